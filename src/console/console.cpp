@@ -1,0 +1,196 @@
+// The console operations and their set-up: one screen model, mirrored live to the controlling
+// terminal, or printed as a transcript at the end when there is no terminal to draw on.
+#include "console/console.h"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/screen_model.h"
+#include "console/terminal_renderer.h"
+#include "console/transcript.h"
+
+namespace {
+
+enum class CONSOLE_MODE {
+  MODEL_ONLY,  // tests, and anything written before start-up or after the finish
+  TERMINAL,    // drawn live through the renderer
+  TRANSCRIPT,  // no terminal: the final screen goes to standard error
+};
+
+// The size a PC text screen has, used when the terminal cannot tell us its own.
+constexpr int DEFAULT_COLUMNS = 80;
+constexpr int DEFAULT_ROWS = 25;
+// Bounds the one allocation of cells against a terminal reporting an absurd size.
+constexpr int MAX_SIDE = 1024;
+// The program's texts are far shorter; a longer result is cut here.
+constexpr size_t CPRINTF_BUFFER_SIZE = 1024;
+
+SCREEN_MODEL SCREEN;
+CONSOLE_MODE MODE = CONSOLE_MODE::MODEL_ONLY;
+int OWNED_FD = -1;  // the controlling terminal, when this file opened it
+
+SCREEN_MODEL& MODEL() {
+  // Output before any start-up lands in a model-only window rather than in unallocated cells.
+  if (SCREEN.cells.empty()) SCREEN_RESET(SCREEN, DEFAULT_COLUMNS, DEFAULT_ROWS, 1, 1, nullptr);
+  return SCREEN;
+}
+
+bool COLOUR_WANTED() {
+  const char* no_color = std::getenv("NO_COLOR");
+  return no_color == nullptr || no_color[0] == '\0';
+}
+
+bool TERMINAL_IS_DUMB() {
+  const char* term = std::getenv("TERM");
+  return term != nullptr && std::strcmp(term, "dumb") == 0;
+}
+
+void STOP_TERMINAL() {
+  RENDERER_STOP();
+  SCREEN.sink = nullptr;
+  if (OWNED_FD >= 0) {
+    close(OWNED_FD);
+    OWNED_FD = -1;
+  }
+  MODE = CONSOLE_MODE::MODEL_ONLY;
+}
+
+void START_RENDERING(int fd, int columns, int rows) {
+  columns = std::clamp(columns, 1, MAX_SIDE);
+  rows = std::clamp(rows, 1, MAX_SIDE);
+  // The shell has just left its cursor at the start of a line, most likely the bottom one. The
+  // renderer moves relatively from there until the program clears or places, so the first output
+  // lands right even when the guess of the row is wrong.
+  SCREEN_RESET(SCREEN, columns, rows, 1, rows, RENDERER_SINK());
+  RENDERER_START(fd, columns, rows, SCREEN.cursor_x, SCREEN.cursor_y, COLOUR_WANTED());
+  MODE = CONSOLE_MODE::TERMINAL;
+}
+
+int OPEN_CONTROLLING_TERMINAL() {
+  int fd;
+  do {
+    fd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+}  // namespace
+
+void CONSOLE_START() {
+  STOP_TERMINAL();
+  // The controlling terminal, not standard output: the screen stays on the terminal when the
+  // output is redirected to a log.
+  const int fd = TERMINAL_IS_DUMB() ? -1 : OPEN_CONTROLLING_TERMINAL();
+  if (fd < 0) {
+    SCREEN_RESET(SCREEN, DEFAULT_COLUMNS, DEFAULT_ROWS, 1, DEFAULT_ROWS, nullptr);
+    MODE = CONSOLE_MODE::TRANSCRIPT;
+    return;
+  }
+  OWNED_FD = fd;
+  int columns = DEFAULT_COLUMNS;
+  int rows = DEFAULT_ROWS;
+  winsize size{};
+  if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    columns = size.ws_col;
+    rows = size.ws_row;
+  }
+  START_RENDERING(fd, columns, rows);
+}
+
+void CONSOLE_START_ON_FD(int fd, int columns, int rows) {
+  STOP_TERMINAL();
+  START_RENDERING(fd, columns, rows);
+}
+
+void CONSOLE_FINISH() {
+  if (MODE == CONSOLE_MODE::TERMINAL) {
+    // The attribute is left as the program last set it; only what is pending goes out.
+    RENDERER_FLUSH(SCREEN.cursor_x, SCREEN.cursor_y);
+  } else if (MODE == CONSOLE_MODE::TRANSCRIPT) {
+    // Nothing more can be done when standard error is gone too.
+    WRITE_TRANSCRIPT(SCREEN, STDERR_FILENO);
+  }
+  STOP_TERMINAL();
+}
+
+void CONSOLE_FLUSH() {
+  if (MODE == CONSOLE_MODE::TERMINAL) RENDERER_FLUSH(SCREEN.cursor_x, SCREEN.cursor_y);
+}
+
+void CLRSCR() {
+  SCREEN_CLEAR(MODEL());
+}
+
+void GOTOXY(int column, int row) {
+  SCREEN_GOTO(MODEL(), column, row);
+}
+
+void TEXTATTR(int attribute) {
+  MODEL().attribute = static_cast<uint8_t>(attribute);
+}
+
+void CPRINTF(const char* format, ...) {
+  char text[CPRINTF_BUFFER_SIZE];
+  va_list arguments;
+  va_start(arguments, format);
+  const int result = std::vsnprintf(text, sizeof text, format, arguments);
+  va_end(arguments);
+  if (result <= 0) return;
+  // The returned length, not strlen: "%c" with 0 yields a real NUL byte, drawn like any other.
+  const size_t length = std::min(static_cast<size_t>(result), sizeof text - 1);
+  SCREEN_MODEL& screen = MODEL();
+  for (size_t i = 0; i < length; i++) SCREEN_PUT_BYTE(screen, static_cast<uint8_t>(text[i]));
+}
+
+void CONSOLE_PUT_BYTE(uint8_t byte) {
+  SCREEN_PUT_BYTE(MODEL(), byte);
+}
+
+void CONSOLE_EMERGENCY_RESTORE() {
+  RENDERER_EMERGENCY_RESTORE();
+}
+
+int CONSOLE_COLUMNS() {
+  return MODEL().columns;
+}
+
+int CONSOLE_ROWS() {
+  return MODEL().rows;
+}
+
+CELL CONSOLE_CELL(int column, int row) {
+  return SCREEN_CELL(MODEL(), column, row);
+}
+
+int CONSOLE_CURSOR_X() {
+  return MODEL().cursor_x;
+}
+
+int CONSOLE_CURSOR_Y() {
+  return MODEL().cursor_y;
+}
+
+int CONSOLE_ATTRIBUTE() {
+  return MODEL().attribute;
+}
+
+long CONSOLE_BELLS() {
+  return MODEL().bells;
+}
+
+void CONSOLE_WRITE_TRANSCRIPT(int fd) {
+  WRITE_TRANSCRIPT(MODEL(), fd);
+}
+
+void CONSOLE_RESET_FOR_TESTS(int columns, int rows) {
+  STOP_TERMINAL();
+  SCREEN_RESET(SCREEN, columns, rows, 1, 1, nullptr);
+}

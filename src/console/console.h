@@ -1,0 +1,61 @@
+// The text console the program draws on: an 80x25-style colour text window kept as a screen model
+// and mirrored to the controlling terminal (or, without one, printed as a transcript at exit).
+#pragma once
+
+#include <cstdint>
+
+// One cell of the window: a code page 437 byte and its text attribute.
+struct CELL {
+  uint8_t ch;
+  uint8_t attr;
+};
+
+// Opens the controlling terminal (/dev/tty) and sizes the window to it; without a usable terminal
+// (none, or TERM=dumb) nothing is drawn live and the final screen is printed by CONSOLE_FINISH.
+void CONSOLE_START();
+
+// Flushes what is pending and, in transcript mode, writes the final screen to standard error.
+void CONSOLE_FINISH();
+
+// Sends buffered terminal output and puts the visible cursor where the model's cursor stands.
+void CONSOLE_FLUSH();
+
+// Fills the window with blanks in the current attribute and puts the cursor at (1,1).
+void CLRSCR();
+
+// Moves the cursor to a 1-based (column, row); a position outside the window is ignored.
+void GOTOXY(int column, int row);
+
+// Sets the current attribute for all later output, clearing and scrolling.
+void TEXTATTR(int attribute);
+
+// Formats like printf into a fixed buffer and writes the bytes at the cursor, applying BEL, BS, LF,
+// CR and drawing every other byte as its glyph.
+void CPRINTF(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Writes one byte at the cursor exactly as CPRINTF("%c", byte) would.
+void CONSOLE_PUT_BYTE(uint8_t byte);
+
+// Async-signal-safe: resets the terminal's attribute and puts its cursor on a fresh line.
+void CONSOLE_EMERGENCY_RESTORE();
+
+// Reading the model, for the program's own layout decisions and for tests.
+int CONSOLE_COLUMNS();
+int CONSOLE_ROWS();
+CELL CONSOLE_CELL(int column, int row);  // 1-based
+int CONSOLE_CURSOR_X();                  // 1-based column
+int CONSOLE_CURSOR_Y();                  // 1-based row
+int CONSOLE_ATTRIBUTE();
+long CONSOLE_BELLS();  // bells rung so far
+
+// Writes the window as plain text to `fd`, as CONSOLE_FINISH does to standard error when there is
+// no terminal: the rows from the first to the last non-blank one, trailing blanks trimmed.
+void CONSOLE_WRITE_TRANSCRIPT(int fd);
+
+// Replaces the console with a model-only window of the given size (no terminal, no transcript),
+// cursor at (1,1), attribute 0x07, all cells blank in 0x07. For tests.
+void CONSOLE_RESET_FOR_TESTS(int columns, int rows);
+
+// For tests: like CONSOLE_START, but renders a window of the given size into `fd` (which the caller
+// keeps and closes) in place of the controlling terminal. NO_COLOR is honoured as at start-up.
+void CONSOLE_START_ON_FD(int fd, int columns, int rows);

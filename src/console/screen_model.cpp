@@ -1,0 +1,106 @@
+// The screen model's rules: drawing, wrapping, scrolling, the control bytes, clearing and moves.
+#include "console/screen_model.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr uint8_t BEL = 0x07;
+constexpr uint8_t BS = 0x08;
+constexpr uint8_t LF = 0x0A;
+constexpr uint8_t CR = 0x0D;
+
+CELL& AT(SCREEN_MODEL& screen, int column, int row) {
+  return screen.cells[static_cast<size_t>(row - 1) * screen.columns + (column - 1)];
+}
+
+// Moves every row up by one and blanks the bottom row in the current attribute.
+void SCROLL_UP(SCREEN_MODEL& screen) {
+  const auto row_length = static_cast<std::ptrdiff_t>(screen.columns);
+  std::copy(screen.cells.begin() + row_length, screen.cells.end(), screen.cells.begin());
+  std::fill(screen.cells.end() - row_length, screen.cells.end(),
+            CELL{SCREEN_BLANK, screen.attribute});
+  if (screen.sink != nullptr && screen.sink->scroll != nullptr) {
+    screen.sink->scroll(screen.attribute);
+  }
+}
+
+// One row down; below the last row the window scrolls and the cursor stays on the last row.
+void LINE_FEED(SCREEN_MODEL& screen) {
+  if (screen.cursor_y < screen.rows) {
+    screen.cursor_y++;
+  } else {
+    SCROLL_UP(screen);
+  }
+}
+
+void DRAW(SCREEN_MODEL& screen, uint8_t byte) {
+  const CELL cell{byte, screen.attribute};
+  AT(screen, screen.cursor_x, screen.cursor_y) = cell;
+  if (screen.sink != nullptr && screen.sink->draw != nullptr) {
+    screen.sink->draw(screen.cursor_x, screen.cursor_y, cell);
+  }
+  // Past the last column the cursor wraps at once, not when the next byte arrives.
+  if (screen.cursor_x < screen.columns) {
+    screen.cursor_x++;
+  } else {
+    screen.cursor_x = 1;
+    LINE_FEED(screen);
+  }
+}
+
+}  // namespace
+
+void SCREEN_RESET(SCREEN_MODEL& screen, int columns, int rows, int cursor_x, int cursor_y,
+                  const SCREEN_SINK* sink) {
+  screen.columns = std::max(columns, 1);
+  screen.rows = std::max(rows, 1);
+  screen.cursor_x = std::clamp(cursor_x, 1, screen.columns);
+  screen.cursor_y = std::clamp(cursor_y, 1, screen.rows);
+  screen.attribute = 0x07;
+  screen.bells = 0;
+  screen.cells.assign(static_cast<size_t>(screen.columns) * screen.rows, CELL{SCREEN_BLANK, 0x07});
+  screen.sink = sink;
+}
+
+void SCREEN_PUT_BYTE(SCREEN_MODEL& screen, uint8_t byte) {
+  switch (byte) {
+    case BEL:
+      screen.bells++;
+      if (screen.sink != nullptr && screen.sink->bell != nullptr) screen.sink->bell();
+      break;
+    case BS:
+      if (screen.cursor_x > 1) screen.cursor_x--;
+      break;
+    case LF:
+      LINE_FEED(screen);
+      break;
+    case CR:
+      screen.cursor_x = 1;
+      break;
+    default:
+      DRAW(screen, byte);
+      break;
+  }
+}
+
+void SCREEN_CLEAR(SCREEN_MODEL& screen) {
+  std::fill(screen.cells.begin(), screen.cells.end(), CELL{SCREEN_BLANK, screen.attribute});
+  screen.cursor_x = 1;
+  screen.cursor_y = 1;
+  if (screen.sink != nullptr && screen.sink->clear != nullptr) screen.sink->clear(screen.attribute);
+}
+
+void SCREEN_GOTO(SCREEN_MODEL& screen, int column, int row) {
+  if (column < 1 || column > screen.columns || row < 1 || row > screen.rows) return;
+  screen.cursor_x = column;
+  screen.cursor_y = row;
+  if (screen.sink != nullptr && screen.sink->place != nullptr) screen.sink->place();
+}
+
+CELL SCREEN_CELL(const SCREEN_MODEL& screen, int column, int row) {
+  if (column < 1 || column > screen.columns || row < 1 || row > screen.rows) {
+    return CELL{SCREEN_BLANK, 0x07};
+  }
+  return screen.cells[static_cast<size_t>(row - 1) * screen.columns + (column - 1)];
+}

@@ -1,0 +1,12 @@
+// The program's entry: console up, signal handlers, the run, console down.
+#include "console/console.h"
+#include "run/run_flow.h"
+#include "run/signals.h"
+
+int main(int argc, char** argv) {
+  CONSOLE_START();
+  INSTALL_SIGNAL_HANDLERS();
+  const int status = MAIN(argc, argv);
+  CONSOLE_FINISH();
+  return status;
+}

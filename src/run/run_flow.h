@@ -1,0 +1,9 @@
+// The run flow: the order of one run from the command line to the closing line.
+#pragma once
+
+// Runs the program on its command line and returns the exit status: 0 when the run did its job
+// (stripped, showed the usage text, or had no argument), 1 when a failure message was shown.
+int MAIN(int argc, char** argv);
+
+// Writes the seven lines of the usage text.
+void DISPLAY_HELP();

@@ -1,0 +1,23 @@
+// Failure messages: the one place that shows them and remembers that the run failed.
+#include "screen/failure.h"
+
+#include "screen/myputs.h"
+
+namespace {
+
+bool FAILED = false;
+
+}  // namespace
+
+void SHOW_FAILURE(const char* message) {
+  MYPUTS(message, 0);
+  FAILED = true;
+}
+
+bool FAILURE_SHOWN() {
+  return FAILED;
+}
+
+void RESET_FAILURES() {
+  FAILED = false;
+}

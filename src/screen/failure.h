@@ -1,0 +1,11 @@
+// Failure messages: shown through the colour-code writer and remembered for the exit status.
+#pragma once
+
+// Writes a failure message with MYPUTS and records that the run has failed.
+void SHOW_FAILURE(const char* message);
+
+// True once any failure message has been shown in this run.
+bool FAILURE_SHOWN();
+
+// Forgets earlier failures; for tests that run several flows in one process.
+void RESET_FAILURES();

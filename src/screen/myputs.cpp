@@ -1,0 +1,52 @@
+// The colour-code writer: sends a message text to the console, turning colour codes into
+// attributes and TABs into blanks.
+#include "screen/myputs.h"
+
+#include "console/console.h"
+
+namespace {
+
+// The attribute of each code character; every byte outside '0'..'7' gives white on black.
+constexpr unsigned char COLOUR_TABLE[8] = {
+    0x0F,  // ^C0 white on black
+    0x0B,  // ^C1 light cyan on black
+    0x0E,  // ^C2 yellow on black
+    0x0D,  // ^C3 light magenta on black
+    0x1F,  // ^C4 white on blue
+    0x02,  // ^C5 green on black
+    0x84,  // ^C6 red on black, blinking
+    0x01,  // ^C7 blue on black
+};
+constexpr unsigned char OTHER_CODE_ATTRIBUTE = 0x0F;
+constexpr int TAB_WIDTH = 5;
+
+}  // namespace
+
+int COLOUR_ATTRIBUTE(unsigned char code) {
+  if (code >= '0' && code <= '7') return COLOUR_TABLE[code - '0'];
+  return OTHER_CODE_ATTRIBUTE;
+}
+
+void MYPUTS(const char* string, int count) {
+  int loop = 0;
+  int actual_loop = 0;
+  while (string[loop] != '\0') {
+    if (count > 0 && actual_loop > count) break;
+    const auto byte = static_cast<unsigned char>(string[loop]);
+    if (byte == 0x03) {
+      const auto code = static_cast<unsigned char>(string[loop + 1]);
+      TEXTATTR(COLOUR_ATTRIBUTE(code));
+      if (code == '\0') break;  // a text ending in 0x03 sets the default and stops
+      loop += 2;
+    } else if (byte == '\t') {
+      CPRINTF("     ");
+      loop += 1;
+      actual_loop += TAB_WIDTH;
+    } else {
+      CONSOLE_PUT_BYTE(byte);
+      loop += 1;
+      actual_loop += 1;
+    }
+  }
+  CONSOLE_FLUSH();
+}

@@ -1,0 +1,85 @@
+// The progress bar, drawn straight through the console operations.
+#include "screen/status_bar.h"
+
+#include "console/console.h"
+
+namespace {
+
+// Text attributes of the bar.
+constexpr int SCALE_MARK_ATTRIBUTE = 0x0E;  // yellow: "0", the one-half sign, "100"
+constexpr int TRACK_ATTRIBUTE = 0x03;       // cyan: dashes, the track and its markers
+constexpr int FILLED_ATTRIBUTE = 0x01;      // blue: the filled cells
+
+// Code page 437 glyphs.
+constexpr int DASH = 0xC4;        // box-drawing light horizontal
+constexpr int ONE_HALF = 0xAB;    // vulgar fraction one half
+constexpr int FULL_BLOCK = 0xDB;  // a filled cell
+constexpr int BLANK = 0x20;
+constexpr int VERTICAL = 0xB3;     // box-drawing light vertical
+constexpr int LEFT_MARKER = 0xC3;  // box-drawing light vertical and right
+constexpr int MIDDLE_MARKER = 0xC5;
+constexpr int RIGHT_MARKER = 0xB4;
+
+void PUT_GLYPH(int glyph) {
+  CPRINTF("%c", glyph);
+}
+
+void DRAW_DASHES(int length) {
+  for (int loop = 0; loop < length / 2 - 2; ++loop) PUT_GLYPH(DASH);
+}
+
+}  // namespace
+
+float PROGRESS_FRACTION(off_t count, off_t total_size) {
+  // A 64-bit significand holds every 64-bit length exactly, so the quotient is rounded only once,
+  // on its way to single precision.
+  return static_cast<float>(static_cast<long double>(count) / static_cast<long double>(total_size));
+}
+
+void DRAW_LINE(int length) {
+  TEXTATTR(SCALE_MARK_ATTRIBUTE);
+  CPRINTF("0");
+  TEXTATTR(TRACK_ATTRIBUTE);
+  DRAW_DASHES(length);
+  TEXTATTR(SCALE_MARK_ATTRIBUTE);
+  PUT_GLYPH(ONE_HALF);
+  TEXTATTR(TRACK_ATTRIBUTE);
+  DRAW_DASHES(length);
+  TEXTATTR(SCALE_MARK_ATTRIBUTE);
+  CPRINTF("100");
+  TEXTATTR(TRACK_ATTRIBUTE);
+}
+
+int STATUS_BAR(int length, float percent_complete, int x, int y, int redraw, int last_fill,
+               int border, int fill) {
+  if (length % 2 != 0) length -= 1;
+  if (redraw != 0 && border != 0) {
+    GOTOXY(x, y);
+    DRAW_LINE(length);
+    GOTOXY(x, y + 2);
+    DRAW_LINE(length);
+  }
+  if (redraw != 0) {
+    TEXTATTR(TRACK_ATTRIBUTE);
+    GOTOXY(x, y + border);
+    for (int loop = 0; loop < length; ++loop) PUT_GLYPH(fill != 0 ? DASH : BLANK);
+    GOTOXY(x, y + border);
+    PUT_GLYPH(fill != 0 ? LEFT_MARKER : VERTICAL);
+    GOTOXY(x + length / 2 - 1, y + border);
+    PUT_GLYPH(fill != 0 ? MIDDLE_MARKER : VERTICAL);
+    GOTOXY(x + length - 1, y + border);
+    PUT_GLYPH(fill != 0 ? RIGHT_MARKER : VERTICAL);
+  }
+  TEXTATTR(FILLED_ATTRIBUTE);
+  // The product is exact in double; in float 40 x 0.175f would round up to 7.0 and fill a cell
+  // too many.
+  const auto current_fill =
+      static_cast<int>(static_cast<double>(length) * static_cast<double>(percent_complete));
+  GOTOXY(x + last_fill, y + border);
+  while (last_fill < current_fill) {
+    PUT_GLYPH(FULL_BLOCK);
+    ++last_fill;
+  }
+  CONSOLE_FLUSH();
+  return last_fill;
+}

@@ -1,0 +1,16 @@
+// The progress bar: a 40-cell track between two 0-to-100 scale lines, filled as the input is read.
+#pragma once
+
+#include <sys/types.h>
+
+// Draws the frame when `redraw` is non-zero (the scale lines too when `border` is non-zero), then
+// the cells from `last_fill` up to `length` x `percent_complete`, and returns the cells now filled.
+// An odd `length` is lowered by one; `fill` chooses a drawn track (non-zero) or a blank one.
+int STATUS_BAR(int length, float percent_complete, int x, int y, int redraw, int last_fill,
+               int border, int fill);
+
+// Draws one scale line from the cursor: "0", dashes, the one-half sign, dashes, "100".
+void DRAW_LINE(int length);
+
+// The share `count` / `total_size` rounded once to single precision; exact for 64-bit lengths.
+float PROGRESS_FRACTION(off_t count, off_t total_size);

@@ -1,0 +1,36 @@
+// The input side of the file layer: a file opened raw and read in large chunks, handed out in
+// blocks of the caller's size.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+
+// Bytes asked of the system per read: one read serves 512 blocks, so system calls stay a small
+// part of the cost. A multiple of the block size, so whole blocks never straddle two reads.
+inline constexpr std::size_t INPUT_CHUNK_SIZE = 256 * 1024;
+
+// An input file and its read-ahead chunk. Static instances are meant: the chunk is large.
+struct INPUT_FILE {
+  int fd = -1;
+  std::size_t start = 0;  // next unread byte in `chunk`
+  std::size_t end = 0;    // one past the last valid byte in `chunk`
+  int read_errno = 0;     // a failed read waiting to be reported after the bytes before it
+  alignas(4096) unsigned char chunk[INPUT_CHUNK_SIZE];
+};
+
+// Opens `name` for reading, raw, and forgets any earlier state of `file`. False when the open
+// fails, with errno set.
+bool INPUT_OPEN(INPUT_FILE& file, const char* name);
+
+// Copies the next `wanted` bytes (at least 1) into `block` and returns how many: `wanted` unless
+// the file ends first, 0 at the end, -1 when a read fails (with errno set). Bytes read before a
+// failure are handed out first; the failure comes with the next call.
+int INPUT_READ(INPUT_FILE& file, unsigned char* block, int wanted);
+
+// True when `name` names the same file as the open input (same device and inode), through any
+// path, hard link or symbolic link. False when `name` does not exist.
+bool INPUT_IS_NAMED_BY(const INPUT_FILE& file, const char* name);
+
+// Closes the input; closing a file that is not open does nothing. False when close() fails.
+bool INPUT_CLOSE(INPUT_FILE& file);

@@ -1,0 +1,137 @@
+// STRIP_FILE: opens both files, runs the block loop through the filter kernel, and reports every
+// failure on the screen.
+#include "strip/strip_file.h"
+
+#include <climits>
+#include <cstring>
+
+#include "console/console.h"
+#include "screen/failure.h"
+#include "screen/myputs.h"
+#include "screen/status_bar.h"
+#include "strip/input_file.h"
+#include "strip/output_file.h"
+#include "strip/staging.h"
+#include "strip/strip_block.h"
+#include "strip/strip_messages.h"
+
+STRIP_BLOCK_HOOK_FUNCTION STRIP_BLOCK_HOOK = nullptr;
+
+namespace {
+
+// Where the progress bar stands: a 40-cell track on row 11, its scales on rows 10 and 12.
+constexpr int PROGRESS_LENGTH = 40;
+constexpr int PROGRESS_X = 10;
+constexpr int PROGRESS_Y = 10;
+constexpr int BELOW_PROGRESS_ROW = 13;
+
+// One run strips one file, so one pair of large buffers serves every call.
+INPUT_FILE INPUT;
+OUTPUT_FILE OUTPUT;
+
+// Copies `name` into the PATH_MAX buffer; false when it does not fit (the system would refuse it
+// anyway).
+bool SETTLE_NAME(char (&output_filename2)[PATH_MAX], const char* name) {
+  const std::size_t length = std::strlen(name);
+  if (length >= sizeof output_filename2) return false;
+  std::memcpy(output_filename2, name, length + 1);
+  return true;
+}
+
+// Opening the output cuts it to zero length, so when it is the input itself the input would be
+// lost before it is read. Only a direct write can do that: a staged output is a fresh file, and
+// the destination is opened only once the whole input has been read.
+bool OUTPUT_WOULD_DESTROY_INPUT(const char* output_filename2) {
+  return INPUT_IS_NAMED_BY(INPUT, output_filename2);
+}
+
+// Opens the file the stripper writes to and leaves its name in `output_filename2`: the staged
+// file when staging is in force, otherwise the destination itself. Returns the failure message
+// to show, or null.
+const char* OPEN_OUTPUT(char (&output_filename2)[PATH_MAX], const char* output_filename) {
+  if (TEMP_PATH != nullptr) {
+    const int fd = CREATE_STAGED_FILE(output_filename2);
+    if (fd < 0) return OUTPUT_OPEN_FAILED_MESSAGE;
+    OUTPUT_ADOPT(OUTPUT, fd);
+    return nullptr;
+  }
+  if (!SETTLE_NAME(output_filename2, output_filename)) return OUTPUT_OPEN_FAILED_MESSAGE;
+  if (OUTPUT_WOULD_DESTROY_INPUT(output_filename2)) return SAME_FILE_MESSAGE;
+  if (!OUTPUT_OPEN(OUTPUT, output_filename2)) return OUTPUT_OPEN_FAILED_MESSAGE;
+  return nullptr;
+}
+
+}  // namespace
+
+int STRIP_FILE(const char* input_filename, const char* output_filename) {
+  off_t count = 0;
+  off_t total_size = 0;
+  int advance_delete = 0;
+  int status_bar_length = 0;
+
+  total_size = CHECK_EXIST(input_filename);
+  if (total_size == 0) return 1;
+
+  if (!INPUT_OPEN(INPUT, input_filename)) {
+    SHOW_FAILURE(INPUT_OPEN_FAILED_MESSAGE);
+    return 0;
+  }
+
+  char output_filename2[PATH_MAX];
+  if (const char* failure = OPEN_OUTPUT(output_filename2, output_filename)) {
+    SHOW_FAILURE(failure);
+    INPUT_CLOSE(INPUT);
+    return 0;
+  }
+
+  unsigned char buffer[STRIP_BLOCK_SIZE];
+  bool read_failed = false;
+  bool write_failed = false;
+  for (;;) {
+    int bytes_read = INPUT_READ(INPUT, buffer, STRIP_BLOCK_SIZE);
+    if (bytes_read == 0) break;
+    if (bytes_read < 0) {
+      read_failed = true;  // what was read so far is written; nothing of the failed read is data
+      break;
+    }
+    // The share read before this block; the first call draws the frame.
+    status_bar_length =
+        STATUS_BAR(PROGRESS_LENGTH, PROGRESS_FRACTION(count, total_size), PROGRESS_X, PROGRESS_Y,
+                   count == 0 ? 1 : 0, status_bar_length, 1, 1);
+    if (STRIP_BLOCK_HOOK != nullptr) STRIP_BLOCK_HOOK(count, total_size, status_bar_length);
+    count += bytes_read;
+    bytes_read = STRIP_BLOCK(buffer, bytes_read, advance_delete);
+    if (!OUTPUT_WRITE(OUTPUT, buffer, static_cast<std::size_t>(bytes_read))) {
+      write_failed = true;  // the partial output stays: it is the user's file, not ours to remove
+      break;
+    }
+  }
+  // The last buffered bytes go out here, so a full disk may show only now.
+  if (!OUTPUT_CLOSE(OUTPUT)) write_failed = true;
+
+  // A staged output goes to its destination only when it is whole; a partial one is ours to drop,
+  // and the destination is left as it was.
+  bool copy_failed = false;
+  if (TEMP_PATH != nullptr) {
+    if (read_failed || write_failed) {
+      DISCARD_STAGED_FILE(output_filename2);
+    } else {
+      copy_failed = !COPY_BACK_STAGED_FILE(output_filename2, output_filename);
+    }
+  }
+
+  // Nothing was written through the input, so its close has nothing to report.
+  INPUT_CLOSE(INPUT);
+
+  // Once the bar is on the screen, a message written at the cursor would land on its track.
+  const bool failed = read_failed || write_failed || copy_failed;
+  if (failed && count > 0) GOTOXY(1, BELOW_PROGRESS_ROW);
+  if (read_failed) SHOW_FAILURE(READ_FAILED_MESSAGE);
+  if (write_failed) SHOW_FAILURE(WRITE_FAILED_MESSAGE);
+  if (copy_failed) SHOW_FAILURE(FORMAT(COPY_FAILED_MESSAGE, output_filename2));
+  if (failed) return 0;
+
+  STATUS_BAR(PROGRESS_LENGTH, 1.0f, PROGRESS_X, PROGRESS_Y, count == 0 ? 1 : 0, status_bar_length,
+             1, 1);
+  return 0;
+}

@@ -1,0 +1,22 @@
+// The stripper: the block loop that turns an input file into its plain-text copy.
+#pragma once
+
+#include <sys/types.h>
+
+// The input's length in bytes; 0 when it cannot be opened for reading, is empty, or is a directory.
+off_t CHECK_EXIST(const char* name);
+
+// Strips `input_filename` into `output_filename` with CR LF line ends, reporting failures on the
+// screen. Returns 1 when CHECK_EXIST gives 0 for the input, 0 in every other case.
+int STRIP_FILE(const char* input_filename, const char* output_filename);
+
+// Input bytes per block of the loop; the progress hook is called once per block.
+inline constexpr int STRIP_BLOCK_SIZE = 512;
+
+// A block observer: called for each block right after the progress bar's block call, with `count`
+// the input bytes read before that block, `total_size` the input's length and the cells the bar
+// now has filled.
+using STRIP_BLOCK_HOOK_FUNCTION = void (*)(off_t count, off_t total_size, int status_bar_length);
+
+// The observer the block loop calls, or none (the default). Lets a caller watch the block calls.
+extern STRIP_BLOCK_HOOK_FUNCTION STRIP_BLOCK_HOOK;

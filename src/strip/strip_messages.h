@@ -1,0 +1,15 @@
+// The stripper's messages to the user, each a colour-coded message text.
+#pragma once
+
+#include "screen/colour_codes.h"
+
+inline constexpr char INPUT_OPEN_FAILED_MESSAGE[] =
+    CC6 "Unable to open input file for stripping" CC0 CRLF CRLF;
+inline constexpr char OUTPUT_OPEN_FAILED_MESSAGE[] =
+    CC6 "Unable to open output file for stripping" CC0 CRLF CRLF;
+inline constexpr char SAME_FILE_MESSAGE[] = CC6 "Input and output are the same file" CC0 CRLF CRLF;
+inline constexpr char READ_FAILED_MESSAGE[] = CC6 "Unable to read input file" CC0 CRLF CRLF;
+inline constexpr char WRITE_FAILED_MESSAGE[] = CC6 "Unable to write output file" CC0 CRLF CRLF;
+// Shown through FORMAT with the staged file's name.
+inline constexpr char COPY_FAILED_MESSAGE[] =
+    CC6 "Unable to copy output file; the stripped text is kept in " CC1 "%s" CC0 CRLF;

@@ -1,0 +1,328 @@
+// The real program in an 80x25 pseudo-terminal, its screen read back through a terminal emulator.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <regex>
+
+#include "e2e/screen_expect.h"
+#include "support/program_run.h"
+#include "support/temp_dir.h"
+#include "support/terminal_screen.h"
+
+namespace {
+
+constexpr int WHITE = 0x0F, CYAN = 0x0B, YELLOW = 0x0E, MAGENTA = 0x0D, GREEN = 0x02;
+constexpr int BLINKING_RED = 0x84;
+constexpr int SCALE_YELLOW = 0x0E, TRACK_CYAN = 0x03, FILLED_BLUE = 0x01;
+
+// The scale line above and below the track: 0, eighteen dashes, one half, eighteen dashes, 100.
+void EXPECT_SCALE(const TERMINAL_SCREEN& screen, int row) {
+  EXPECT_SEGMENTS(screen, row, 10,
+                  {{U"0", SCALE_YELLOW},
+                   {std::u32string(18, U'─'), TRACK_CYAN},
+                   {U"½", SCALE_YELLOW},
+                   {std::u32string(18, U'─'), TRACK_CYAN},
+                   {U"100", SCALE_YELLOW}});
+  EXPECT_EQ(screen.text_at(1, row, 9), std::string(9, ' '));
+  EXPECT_EQ(screen.text_at(51, row, 30), std::string(30, ' '));
+}
+
+// A finished bar: both scales, and 40 blue full blocks over the whole track.
+void EXPECT_FULL_BAR(const TERMINAL_SCREEN& screen) {
+  EXPECT_SCALE(screen, 10);
+  EXPECT_SEGMENTS(screen, 11, 10, {{std::u32string(40, U'█'), FILLED_BLUE}});
+  EXPECT_EQ(screen.text_at(1, 11, 9), std::string(9, ' '));
+  EXPECT_EQ(screen.text_at(50, 11, 31), std::string(31, ' '));
+  EXPECT_SCALE(screen, 12);
+}
+
+size_t COUNT(const std::string& haystack, const std::string& needle) {
+  size_t found = 0;
+  for (size_t at = haystack.find(needle); at != std::string::npos;
+       at = haystack.find(needle, at + 1)) {
+    ++found;
+  }
+  return found;
+}
+
+TERMINAL_SCREEN SHOW(const PROGRAM_RESULT& result) {
+  TERMINAL_SCREEN screen(80, 25);
+  screen.feed(result.terminal);
+  return screen;
+}
+
+void EXPECT_BANNER(const TERMINAL_SCREEN& screen) {
+  EXPECT_SEGMENTS(screen, 2, 1,
+                  {{U"The VORN Project ", CYAN},
+                   {U"Presents ", YELLOW},
+                   {U"The VORN File Stripper.", CYAN},
+                   {U" ", YELLOW},
+                   {U"Version ", WHITE},
+                   {U"1.00ß.", MAGENTA}});
+  EXPECT_EQ(screen.row_text(2), "The VORN Project Presents The VORN File Stripper. Version 1.00ß.");
+  EXPECT_SEGMENTS(screen, 3, 1, {{U"Written by the VORN File Stripper contributors", MAGENTA}});
+}
+
+void EXPECT_FILE_LINES(const TERMINAL_SCREEN& screen, const std::u32string& input,
+                       const std::u32string& output) {
+  EXPECT_SEGMENTS(screen, 5, 1, {{U"Striping File", CYAN}, {U":", WHITE}, {U" " + input, YELLOW}});
+  EXPECT_SEGMENTS(screen, 7, 1, {{U"Output File  ", YELLOW}, {U":", WHITE}, {U" " + output, CYAN}});
+}
+
+class E2ERun : public ::testing::Test {
+ protected:
+  TEMP_DIR dir;
+  PROGRAM_RESULT run(std::vector<std::string> arguments) {
+    PROGRAM_OPTIONS options;
+    options.arguments = std::move(arguments);
+    options.directory = dir.path();
+    return RUN_IN_TERMINAL(options);
+  }
+};
+
+TEST_F(E2ERun, StripRunFillsTheRowsAndWritesTheOutput) {
+  dir.write("IN.TXT",
+            "\x03"
+            "1Hello\x03"
+            "0 world\n\tbye\r\n");
+  const PROGRAM_RESULT result = run({"IN.TXT", "OUT.TXT"});
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(READ_FILE(dir.file("OUT.TXT")), "Hello world\r\nbye\r\n");
+
+  const TERMINAL_SCREEN screen = SHOW(result);
+  EXPECT_BANNER(screen);
+  EXPECT_FILE_LINES(screen, U"IN.TXT", U"OUT.TXT");
+  EXPECT_SEGMENTS(screen, 15, 1, {{U"Done Stripping.", MAGENTA}});
+  EXPECT_SEGMENTS(screen, 16, 1, {{U"Total Time was", CYAN}, {U":", WHITE}});
+  EXPECT_TRUE(
+      std::regex_match(screen.row_text(16), std::regex("Total Time was: [01]\\.00 Seconds")))
+      << screen.row_text(16);
+  EXPECT_SEGMENTS(screen, 16, 21, {{U" Seconds", CYAN}});
+  EXPECT_SEGMENTS(screen, 18, 1, {{U"Run Complete", MAGENTA}});
+  EXPECT_FULL_BAR(screen);
+  EXPECT_EMPTY_ROWS(screen, {1, 4, 6, 8, 9, 13, 14, 17, 19, 20, 21, 22, 23, 24, 25});
+  EXPECT_EQ(screen.cursor_row(), 19);
+  EXPECT_EQ(screen.cursor_column(), 1);
+}
+
+TEST_F(E2ERun, ProgressBarCellsAreEachWrittenOnce) {
+  // Forty blocks: the bar grows over forty calls, and never redraws a cell it has filled.
+  std::string input;
+  while (input.size() < 20480)
+    input +=
+        "\x03"
+        "2line of text\r\n";
+  input.resize(20480);
+  dir.write("IN.TXT", input);
+  const PROGRAM_RESULT result = run({"IN.TXT", "OUT.TXT"});
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(COUNT(result.terminal, "█"), 40u);
+  EXPECT_EQ(COUNT(result.terminal, "½"), 2u) << "the frame is drawn once";
+  const TERMINAL_SCREEN screen = SHOW(result);
+  EXPECT_FULL_BAR(screen);
+  EXPECT_SEGMENTS(screen, 15, 1, {{U"Done Stripping.", MAGENTA}});
+}
+
+TEST_F(E2ERun, OneArgumentWritesTheDefaultOutput) {
+  dir.write("IN.TXT",
+            "A\x03"
+            "6B\n");
+  const PROGRAM_RESULT result = run({"IN.TXT"});
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(READ_FILE(dir.file("1.OUT")), "AB\r\n");
+  EXPECT_FILE_LINES(SHOW(result), U"IN.TXT", U"1.OUT");
+}
+
+TEST_F(E2ERun, UsageTextForSlashQuestionMarkTouchesNoFile) {
+  dir.write("IN.TXT", "text\n");
+  const PROGRAM_RESULT result = run({"/?", "IN.TXT", "OUT.TXT", "NORAM", "extra"});
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_FALSE(FILE_EXISTS(dir.file("OUT.TXT")));
+  EXPECT_FALSE(FILE_EXISTS(dir.file("1.OUT")));
+
+  const TERMINAL_SCREEN screen = SHOW(result);
+  EXPECT_BANNER(screen);
+  EXPECT_SEGMENTS(screen, 5, 1,
+                  {{U"Format of command is", CYAN},
+                   {U": ", WHITE},
+                   {U"<input> ", YELLOW},
+                   {U"<output> ", MAGENTA},
+                   {U"<option>", GREEN}});
+  EXPECT_SEGMENTS(screen, 7, 1, {{U"Where:", WHITE}});
+  EXPECT_SEGMENTS(screen, 9, 1,
+                  {{U"<input>   ", YELLOW}, {U"The name of the file to be stripped.", WHITE}});
+  EXPECT_SEGMENTS(screen, 10, 1,
+                  {{U"<output>  ", MAGENTA},
+                   {U"The name of the file to be created.  If no filename is specified,", WHITE}});
+  EXPECT_SEGMENTS(screen, 11, 1,
+                  {{U"            \"", WHITE}, {U"1.OUT", CYAN}, {U"\" is the default", WHITE}});
+  EXPECT_SEGMENTS(screen, 12, 1,
+                  {{U"<option>  ", GREEN},
+                   {U"Either the path to a RAM drive or NORAM to specify not to use", WHITE}});
+  EXPECT_SEGMENTS(
+      screen, 13, 1,
+      {{U"            the DOS Environment file TEMP to specify the path to the RAM drive", WHITE}});
+  EXPECT_SEGMENTS(screen, 15, 1, {{U"Run Complete", MAGENTA}});
+  EXPECT_EMPTY_ROWS(screen, {1, 4, 6, 8, 14, 16, 17});
+  EXPECT_EQ(screen.cursor_row(), 16);
+  EXPECT_EQ(screen.cursor_column(), 1);
+}
+
+TEST_F(E2ERun, InputThatCannotBeOpenedShowsTheOpenFailureLine) {
+  const PROGRAM_RESULT result = run({"MISSING.TXT", "OUT.TXT"});
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_FALSE(FILE_EXISTS(dir.file("OUT.TXT")));
+
+  const TERMINAL_SCREEN screen = SHOW(result);
+  EXPECT_BANNER(screen);
+  EXPECT_FILE_LINES(screen, U"MISSING.TXT", U"OUT.TXT");
+  // The failure line starts where the output line's LF left the cursor: column 16 + name length.
+  EXPECT_SEGMENTS(screen, 8, 23, {{U"That file was not able to be opened", BLINKING_RED}});
+  EXPECT_EQ(result.terminal.find("─"), std::string::npos) << "no progress bar";
+  EXPECT_SEGMENTS(screen, 10, 1, {{U"Run Complete", MAGENTA}});
+  EXPECT_EMPTY_ROWS(screen, {1, 4, 6, 9, 12, 13, 14, 15, 16});
+  EXPECT_EQ(screen.cursor_row(), 11);
+  EXPECT_EQ(screen.cursor_column(), 1);
+}
+
+TEST_F(E2ERun, EmptyInputIsReportedLikeAMissingOne) {
+  dir.write("EMPTY.TXT", "");
+  const PROGRAM_RESULT result = run({"EMPTY.TXT", "OUT.TXT"});
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_FALSE(FILE_EXISTS(dir.file("OUT.TXT")));
+  EXPECT_EQ(SHOW(result).text_at(23, 8, 35), "That file was not able to be opened");
+}
+
+TEST_F(E2ERun, OutputThatCannotBeCreatedIsReportedAndTheRunGoesOn) {
+  dir.write("IN.TXT", "text\n");
+  const PROGRAM_RESULT result = run({"IN.TXT", "no/such/dir/OUT.TXT"});
+  EXPECT_EQ(result.exit_status, 1);
+  const TERMINAL_SCREEN screen = SHOW(result);
+  EXPECT_SEGMENTS(screen, 8, 35, {{U"Unable to open output file for stripping", BLINKING_RED}});
+  EXPECT_EMPTY_ROWS(screen, {9, 10, 11, 12, 13, 14});
+  EXPECT_SEGMENTS(screen, 15, 1, {{U"Done Stripping.", MAGENTA}});
+  EXPECT_SEGMENTS(screen, 18, 1, {{U"Run Complete", MAGENTA}});
+}
+
+TEST_F(E2ERun, NoArgumentWritesOnlyTheClosingLineWhereTheCursorStands) {
+  const PROGRAM_RESULT result = run({});
+  EXPECT_EQ(result.exit_status, 0);
+  // What the shell left on the screen stays; the closing line follows the cursor.
+  TERMINAL_SCREEN screen(80, 25);
+  screen.feed("$ earlier output\r\n$ vornstrip\r\n");
+  screen.feed(result.terminal);
+  EXPECT_EQ(screen.row_text(1), "$ earlier output");
+  EXPECT_EQ(screen.row_text(2), "$ vornstrip");
+  EXPECT_EQ(screen.row_text(3), "");
+  EXPECT_SEGMENTS(screen, 4, 1, {{U"Run Complete", MAGENTA}});
+  EXPECT_EQ(screen.cursor_row(), 5);
+  EXPECT_EQ(screen.cursor_column(), 1);
+  EXPECT_EQ(result.terminal.find("\x1b[2J"), std::string::npos) << "the screen must not be cleared";
+}
+
+TEST_F(E2ERun, DrawsOnTheTerminalEvenWithOutputRedirected) {
+  dir.write("IN.TXT", "text\n");
+  PROGRAM_OPTIONS options;
+  options.arguments = {"IN.TXT", "OUT.TXT"};
+  options.directory = dir.path();
+  options.output_to_null = true;
+  const PROGRAM_RESULT result = RUN_IN_TERMINAL(options);
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_SEGMENTS(SHOW(result), 18, 1, {{U"Run Complete", MAGENTA}});
+}
+
+TEST_F(E2ERun, WithoutATerminalTheFinalScreenGoesToStandardError) {
+  dir.write("IN.TXT", "text\n");
+  PROGRAM_OPTIONS options;
+  options.arguments = {"IN.TXT", "OUT.TXT"};
+  options.directory = dir.path();
+  const PROGRAM_RESULT result = RUN_WITHOUT_TERMINAL(options);
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(READ_FILE(dir.file("OUT.TXT")), "text\r\n");
+  EXPECT_EQ(result.error.find('\x1b'), std::string::npos);
+  const std::regex transcript(
+      "The VORN Project Presents The VORN File Stripper\\. Version 1\\.00ß\\.\n"
+      "Written by the VORN File Stripper contributors\n"
+      "\n"
+      "Striping File: IN\\.TXT\n"
+      "\n"
+      "Output File  : OUT\\.TXT\n"
+      "(\n|.*\n)*"  // the rows of the progress display
+      "Done Stripping\\.\n"
+      "Total Time was: [01]\\.00 Seconds\n"
+      "\n"
+      "Run Complete\n");
+  EXPECT_TRUE(std::regex_match(result.error, transcript)) << result.error;
+}
+
+TEST_F(E2ERun, DumbTerminalGetsTheTranscriptInstead) {
+  PROGRAM_OPTIONS options;
+  options.arguments = {"MISSING"};
+  options.directory = dir.path();
+  options.environment = {"TERM=dumb"};
+  const PROGRAM_RESULT result = RUN_IN_TERMINAL(options);
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(result.terminal.find('\x1b'), std::string::npos) << result.terminal;
+  EXPECT_NE(result.terminal.find("That file was not able to be opened"), std::string::npos);
+}
+
+TEST_F(E2ERun, NoColorSendsNoColourButTheSameGlyphs) {
+  dir.write("IN.TXT", "text\n");
+  PROGRAM_OPTIONS options;
+  options.arguments = {"IN.TXT", "OUT.TXT"};
+  options.directory = dir.path();
+  options.environment = {"NO_COLOR=1"};
+  const PROGRAM_RESULT result = RUN_IN_TERMINAL(options);
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(std::regex_search(result.terminal, std::regex("\x1b\\[[0-9;]*m")), false);
+  const TERMINAL_SCREEN screen = SHOW(result);
+  EXPECT_EQ(screen.row_text(2), "The VORN Project Presents The VORN File Stripper. Version 1.00ß.");
+  EXPECT_EQ(screen.row_text(18), "Run Complete");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(E2ERun, StagedRunShowsTheSameScreenAsADirectOne) {
+  dir.write("IN.TXT",
+            "\x03"
+            "1Hello\x03"
+            "0 world\n\tbye\r\n");
+  ASSERT_EQ(mkdir(dir.file("ram").c_str(), 0755), 0);
+  const TERMINAL_SCREEN direct = SHOW(run({"IN.TXT", "DIRECT.TXT", "NORAM"}));
+  PROGRAM_OPTIONS options;
+  options.arguments = {"IN.TXT", "STAGED.TXT"};
+  options.directory = dir.path();
+  options.environment = {"TEMP= ram/"};
+  const PROGRAM_RESULT staged_result = RUN_IN_TERMINAL(options);
+  EXPECT_EQ(staged_result.exit_status, 0);
+  const TERMINAL_SCREEN staged = SHOW(staged_result);
+  EXPECT_EQ(READ_FILE(dir.file("STAGED.TXT")), READ_FILE(dir.file("DIRECT.TXT")));
+  EXPECT_FALSE(FILE_EXISTS(dir.file("ram/TMP1.$$$")));
+  for (int row = 1; row <= 25; ++row) {
+    if (row == 7 || row == 16) continue;  // the output name and the time may differ
+    for (int column = 1; column <= 80; ++column) {
+      const SHOWN_CELL a = direct.cell(column, row);
+      const SHOWN_CELL b = staged.cell(column, row);
+      EXPECT_EQ(a.glyph, b.glyph) << row << "," << column;
+      EXPECT_EQ(a.attribute(), b.attribute()) << row << "," << column;
+    }
+  }
+  EXPECT_FULL_BAR(staged);
+}
+
+TEST_F(E2ERun, FailedCopyBackIsReportedBelowTheBar) {
+  dir.write("IN.TXT", "text\n");
+  ASSERT_EQ(mkdir(dir.file("ram").c_str(), 0755), 0);
+  const PROGRAM_RESULT result = run({"IN.TXT", "/dev/full", "ram/"});
+  EXPECT_EQ(result.exit_status, 1);
+  const TERMINAL_SCREEN screen = SHOW(result);
+  EXPECT_SEGMENTS(screen, 13, 1,
+                  {{U"Unable to copy output file; the stripped text is kept in ", BLINKING_RED},
+                   {U"ram/TMP1.$$$", CYAN}});
+  EXPECT_SEGMENTS(screen, 15, 1, {{U"Done Stripping.", MAGENTA}});
+  EXPECT_EQ(READ_FILE(dir.file("ram/TMP1.$$$")), "text\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+// The progress bar against the console model: the fill sequences, the frame and the flags.
+#include "screen/status_bar.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+
+namespace {
+
+constexpr int DASH = 0xC4, HALF = 0xAB, BLOCK = 0xDB, BAR = 0xB3;
+constexpr int YELLOW = 0x0E, CYAN = 0x03, BLUE = 0x01;
+
+// The values the stripper's calls return for an input of `total` bytes read in 512-byte blocks:
+// one per block call, then the closing call.
+std::vector<int> STRIPPER_SEQUENCE(off_t total) {
+  std::vector<int> returned;
+  int status_bar_length = 0;
+  off_t count = 0;
+  while (count < total) {
+    status_bar_length = STATUS_BAR(40, PROGRESS_FRACTION(count, total), 10, 10, count == 0 ? 1 : 0,
+                                   status_bar_length, 1, 1);
+    returned.push_back(status_bar_length);
+    count += total - count < 512 ? total - count : 512;
+  }
+  returned.push_back(STATUS_BAR(40, 1.0f, 10, 10, count == 0 ? 1 : 0, status_bar_length, 1, 1));
+  return returned;
+}
+
+// The glyphs of a row from `first` to `last`, one byte a cell.
+std::string CELLS(int row, int first, int last) {
+  std::string glyphs;
+  for (int column = first; column <= last; ++column)
+    glyphs += static_cast<char>(CONSOLE_CELL(column, row).ch);
+  return glyphs;
+}
+
+int FILLED_CELLS(int row) {
+  int filled = 0;
+  for (int column = 1; column <= 80; ++column) filled += CONSOLE_CELL(column, row).ch == BLOCK;
+  return filled;
+}
+
+class StatusBar : public ::testing::Test {
+ protected:
+  void SetUp() override { CONSOLE_RESET_FOR_TESTS(80, 25); }
+};
+
+TEST_F(StatusBar, StripperSequencesFollowTheSingleShareReadSoFar) {
+  const struct {
+    off_t total;
+    std::vector<int> returned;
+  } rows[] = {
+      {1500, {0, 13, 27, 40}},
+      {1, {0, 40}},
+      {511, {0, 40}},
+      {512, {0, 40}},
+      {513, {0, 39, 40}},
+      // The fraction is rounded to single precision first, so 7/40 gives 6 cells and not 7.
+      {20480, {0,  1,  2,  3,  4,  5,  6,  6,  8,  8,  10, 11, 12, 12, 13, 15, 16, 17, 17, 18, 20,
+               20, 22, 22, 24, 25, 25, 27, 27, 29, 30, 30, 32, 32, 34, 35, 35, 37, 37, 39, 40}},
+  };
+  for (const auto& row : rows) {
+    CONSOLE_RESET_FOR_TESTS(80, 25);
+    EXPECT_EQ(STRIPPER_SEQUENCE(row.total), row.returned) << "total " << row.total;
+    EXPECT_EQ(FILLED_CELLS(11), 40) << "total " << row.total;
+    EXPECT_EQ(CELLS(11, 10, 49), std::string(40, static_cast<char>(BLOCK)));
+  }
+}
+
+TEST_F(StatusBar, FirstBlockCallDrawsTheFrameInItsAttributes) {
+  EXPECT_EQ(STATUS_BAR(40, 0.0f, 10, 10, 1, 0, 1, 1), 0);
+  const std::string dashes(18, static_cast<char>(DASH));
+  const std::string scale = "0" + dashes + static_cast<char>(HALF) + dashes + "100";
+  for (int row : {10, 12}) {
+    EXPECT_EQ(CELLS(row, 10, 50), scale) << "row " << row;
+    EXPECT_EQ(CELLS(row, 1, 9), std::string(9, ' '));
+    for (int column = 10; column <= 50; ++column) {
+      const bool mark = column == 10 || column == 29 || column >= 48;
+      EXPECT_EQ(CONSOLE_CELL(column, row).attr, mark ? YELLOW : CYAN) << row << "," << column;
+    }
+  }
+  std::string track(40, static_cast<char>(DASH));
+  track[0] = static_cast<char>(0xC3);
+  track[19] = static_cast<char>(0xC5);
+  track[39] = static_cast<char>(0xB4);
+  EXPECT_EQ(CELLS(11, 10, 49), track);
+  for (int column = 10; column <= 49; ++column) EXPECT_EQ(CONSOLE_CELL(column, 11).attr, CYAN);
+  EXPECT_EQ(CONSOLE_CELL(50, 11).ch, ' ');
+  EXPECT_EQ(CONSOLE_ATTRIBUTE(), BLUE);
+  EXPECT_EQ(CONSOLE_CURSOR_X(), 10);
+  EXPECT_EQ(CONSOLE_CURSOR_Y(), 11);
+}
+
+TEST_F(StatusBar, FilledCellsAreBlueAndTheCursorEndsPastThem) {
+  STATUS_BAR(40, 0.0f, 10, 10, 1, 0, 1, 1);
+  EXPECT_EQ(STATUS_BAR(40, 512.0f / 1500.0f, 10, 10, 0, 0, 1, 1), 13);
+  for (int column = 10; column <= 22; ++column) {
+    EXPECT_EQ(CONSOLE_CELL(column, 11).ch, BLOCK);
+    EXPECT_EQ(CONSOLE_CELL(column, 11).attr, BLUE);
+  }
+  EXPECT_EQ(CONSOLE_CELL(23, 11).ch, DASH);
+  EXPECT_EQ(CONSOLE_CURSOR_X(), 23);
+}
+
+TEST_F(StatusBar, ClosingCallWithNothingReadDrawsFrameAndFullBar) {
+  EXPECT_EQ(STATUS_BAR(40, 1.0f, 10, 10, 1, 0, 1, 1), 40);
+  EXPECT_EQ(CONSOLE_CELL(10, 10).ch, '0');
+  EXPECT_EQ(CELLS(11, 10, 49), std::string(40, static_cast<char>(BLOCK)));
+  EXPECT_EQ(CONSOLE_CURSOR_X(), 50);
+}
+
+TEST_F(StatusBar, NothingDueDrawsNothingButStillMovesTheCursor) {
+  GOTOXY(1, 1);
+  EXPECT_EQ(STATUS_BAR(40, 0.25f, 10, 10, 0, 20, 1, 1), 20);
+  EXPECT_EQ(FILLED_CELLS(11), 0);
+  EXPECT_EQ(CONSOLE_CURSOR_X(), 30);
+  EXPECT_EQ(CONSOLE_CURSOR_Y(), 11);
+  EXPECT_EQ(STATUS_BAR(40, -0.5f, 10, 10, 0, 0, 1, 1), 0);
+  EXPECT_EQ(FILLED_CELLS(11), 0);
+}
+
+TEST_F(StatusBar, WithoutRedrawOnlyTheNewCellsAreDrawn) {
+  EXPECT_EQ(STATUS_BAR(40, 0.5f, 10, 10, 0, 5, 1, 1), 20);
+  EXPECT_EQ(CELLS(10, 1, 80), std::string(80, ' '));
+  EXPECT_EQ(CELLS(12, 1, 80), std::string(80, ' '));
+  EXPECT_EQ(CELLS(11, 10, 14), std::string(5, ' '));
+  EXPECT_EQ(CELLS(11, 15, 29), std::string(15, static_cast<char>(BLOCK)));
+}
+
+TEST_F(StatusBar, RedrawRepaintsTheTrackOverEarlierCells) {
+  STATUS_BAR(40, 0.5f, 10, 10, 1, 0, 1, 1);
+  EXPECT_EQ(STATUS_BAR(40, 0.75f, 10, 10, 1, 20, 1, 1), 30);
+  EXPECT_EQ(CONSOLE_CELL(10, 11).ch, 0xC3);
+  EXPECT_EQ(CONSOLE_CELL(29, 11).ch, 0xC5);
+  EXPECT_EQ(CELLS(11, 30, 39), std::string(10, static_cast<char>(BLOCK)));
+}
+
+TEST_F(StatusBar, BorderZeroPutsTheTrackOnRowYWithoutScales) {
+  EXPECT_EQ(STATUS_BAR(40, 0.25f, 10, 10, 1, 0, 0, 1), 10);
+  EXPECT_EQ(CELLS(10, 10, 19), std::string(10, static_cast<char>(BLOCK)));
+  EXPECT_EQ(CONSOLE_CELL(20, 10).ch, DASH);
+  EXPECT_EQ(CONSOLE_CELL(20, 10).attr, CYAN);
+  EXPECT_EQ(CELLS(11, 1, 80), std::string(80, ' '));
+  EXPECT_EQ(CELLS(12, 1, 80), std::string(80, ' '));
+}
+
+TEST_F(StatusBar, OddLengthIsLoweredByOneEverywhere) {
+  EXPECT_EQ(STATUS_BAR(41, 1.0f, 10, 10, 1, 0, 1, 1), 40);
+  EXPECT_EQ(CELLS(10, 48, 51), "100 ");
+  EXPECT_EQ(STATUS_BAR(41, 0.5f, 10, 20, 1, 0, 1, 1), 20);
+}
+
+TEST_F(StatusBar, ShortLengthHasNoDashes) {
+  STATUS_BAR(4, 0.0f, 10, 10, 1, 0, 1, 1);
+  EXPECT_EQ(CELLS(10, 10, 15), std::string("0") + static_cast<char>(HALF) + "100 ");
+  EXPECT_EQ(CELLS(12, 10, 14), std::string("0") + static_cast<char>(HALF) + "100");
+}
+
+TEST_F(StatusBar, FillZeroDrawsABlankTrackWithBarMarkers) {
+  STATUS_BAR(40, 0.0f, 10, 10, 1, 0, 1, 0);
+  std::string track(40, ' ');
+  track[0] = track[19] = track[39] = static_cast<char>(BAR);
+  EXPECT_EQ(CELLS(11, 10, 49), track);
+  EXPECT_EQ(STATUS_BAR(40, 0.1f, 10, 10, 0, 0, 1, 0), 4);
+  EXPECT_EQ(CELLS(11, 10, 13), std::string(4, static_cast<char>(BLOCK)));
+}
+
+TEST(ProgressFraction, RoundsOnceToSinglePrecision) {
+  EXPECT_EQ(PROGRESS_FRACTION(7, 40), 0.175f);
+  EXPECT_LT(static_cast<double>(PROGRESS_FRACTION(7, 40)), 0.175);
+  // Lengths past 32 bits give sound shares.
+  const off_t five_gib = off_t{5} << 30;
+  EXPECT_EQ(PROGRESS_FRACTION(five_gib / 2, five_gib), 0.5f);
+  EXPECT_EQ(PROGRESS_FRACTION((off_t{1} << 32) - 512, off_t{1} << 32), 1.0f - 0x1p-23f);
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+// The block loop against the whole-file rule on random inputs whose sizes sit around the block
+// size and the read chunk, with byte mixes that crowd colour codes, low bytes and line ends.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "strip/input_file.h"
+#include "strip/output_file.h"
+#include "strip/strip_block.h"
+#include "strip_test_support.h"
+
+namespace {
+
+// A byte mix: the share (in 1/16) of 0x03, of other bytes below 0x10, and of LF; the rest is
+// any byte at all.
+struct BYTE_MIX {
+  const char* name;
+  int codes;
+  int low;
+  int lf;
+};
+
+const BYTE_MIX MIXES[] = {
+    {"any byte", 0, 0, 0},
+    {"dense in 0x03", 8, 2, 1},
+    {"dense in low bytes", 3, 10, 1},
+    {"dense in LF", 2, 1, 10},
+};
+
+std::string RANDOM_INPUT(std::mt19937& random, std::size_t size, const BYTE_MIX& mix) {
+  std::uniform_int_distribution<int> share(0, 15);
+  std::uniform_int_distribution<int> any(0, 255);
+  std::uniform_int_distribution<int> low(0, 15);
+  std::string input(size, '\0');
+  for (char& byte : input) {
+    const int pick = share(random);
+    if (pick < mix.codes) {
+      byte = 0x03;
+    } else if (pick < mix.codes + mix.low) {
+      byte = static_cast<char>(low(random));
+    } else if (pick < mix.codes + mix.low + mix.lf) {
+      byte = '\n';
+    } else {
+      byte = static_cast<char>(any(random));
+    }
+  }
+  return input;
+}
+
+// Sizes a few bytes either side of block, chunk and output-buffer boundaries.
+std::vector<std::size_t> BOUNDARY_SIZES() {
+  const std::size_t bases[] = {0,
+                               STRIP_BLOCK_SIZE,
+                               2 * STRIP_BLOCK_SIZE,
+                               OUTPUT_BUFFER_SIZE / 2,
+                               INPUT_CHUNK_SIZE,
+                               2 * INPUT_CHUNK_SIZE + STRIP_BLOCK_SIZE};
+  std::vector<std::size_t> sizes;
+  for (std::size_t base : bases) {
+    for (int delta = -2; delta <= 2; ++delta) {
+      if (static_cast<long>(base) + delta > 0) sizes.push_back(base + delta);
+    }
+  }
+  return sizes;
+}
+
+class StripDifferential : public StripFixture {};
+
+TEST_F(StripDifferential, WholeFilesMatchTheRule) {
+  std::mt19937 random(20240512);
+  for (const BYTE_MIX& mix : MIXES) {
+    for (std::size_t size : BOUNDARY_SIZES()) {
+      const std::string input = RANDOM_INPUT(random, size, mix);
+      ASSERT_EQ(strip(input), STRIP_MODEL(input)) << mix.name << ", " << size << " bytes";
+    }
+  }
+}
+
+TEST(StripKernelDifferential, BlocksOfAnyLengthMatchTheRule) {
+  // Block lengths from 1 to 512 put every kind of byte at every place of a block, the last one
+  // above all.
+  std::mt19937 random(1500);
+  std::uniform_int_distribution<int> block_length(1, STRIP_BLOCK_SIZE);
+  for (const BYTE_MIX& mix : MIXES) {
+    for (int round = 0; round < 50; ++round) {
+      const std::string input = RANDOM_INPUT(random, 4 * STRIP_BLOCK_SIZE, mix);
+      std::string block = input;
+      auto* bytes = reinterpret_cast<unsigned char*>(block.data());
+      std::string kept;
+      int advance_delete = 0;
+      for (std::size_t at = 0; at < input.size();) {
+        const int length = std::min(block_length(random), static_cast<int>(input.size() - at));
+        const int left = STRIP_BLOCK(bytes + at, length, advance_delete);
+        kept.append(block, at, left);
+        at += length;
+      }
+      std::string stored;
+      for (char byte : kept) stored += byte == '\n' ? "\r\n" : std::string(1, byte);
+      ASSERT_EQ(stored, STRIP_MODEL(input)) << mix.name << ", round " << round;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+// STRIP_FILE and CHECK_EXIST on real files in a temporary directory: what each failure shows on
+// the screen, and that none of them costs the user a byte.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <string>
+
+#include "console/console.h"
+#include "screen/failure.h"
+#include "strip/output_file.h"
+#include "strip_test_support.h"
+
+namespace {
+
+const std::string INPUT_TEXT =
+    "A\x03"
+    "6B\n";
+
+// The early failures come before the first block, so neither bar call is made.
+void EXPECT_NO_PROGRESS_BAR() {
+  for (int row = 10; row <= 12; ++row) EXPECT_EQ(SCREEN_ROW(row), "") << "bar row " << row;
+}
+
+class StripFiles : public StripFixture {
+ protected:
+  // Strips the file `in` into `out`, expects the run to fail with `message` (on `row`, in the
+  // failure colour, the cursor two lines below) and the input unchanged. Messages stand on row 1,
+  // where the cursor is, unless the progress bar was drawn: then below it, on row 13.
+  void expect_failure(const std::string& in, const std::string& out, const char* message,
+                      int row = 1) {
+    const std::string before = READ_FILE(in);
+    EXPECT_EQ(STRIP_FILE(in.c_str(), out.c_str()), 0);
+    EXPECT_TRUE(FAILURE_SHOWN());
+    EXPECT_EQ(SCREEN_ROW(row), message);
+    EXPECT_EQ(CONSOLE_CELL(1, row).attr, FAILURE_ATTRIBUTE);
+    EXPECT_EQ(SCREEN_ROW(row + 1), "") << "one message only";
+    EXPECT_EQ(SCREEN_ROW(row + 2), "") << "one message only";
+    EXPECT_EQ(CONSOLE_CURSOR_Y(), row + 2);
+    if (row == 1) EXPECT_NO_PROGRESS_BAR();
+    EXPECT_EQ(READ_FILE(in), before) << "the input must survive";
+  }
+
+  // Resets the screen and the failure record between the cases of one test.
+  void fresh_screen() {
+    CONSOLE_RESET_FOR_TESTS(80, 25);
+    RESET_FAILURES();
+    block_calls.clear();
+  }
+};
+
+TEST_F(StripFiles, InputThatCannotBeStrippedGivesOneAndTouchesNothing) {
+  const std::string out = dir.file("out.txt");
+  const std::string empty = dir.write("empty.txt", "");
+  const std::string directory = dir.file("sub");
+  ASSERT_EQ(mkdir(directory.c_str(), 0755), 0);
+  for (const std::string& in : {empty, dir.file("missing.txt"), directory}) {
+    EXPECT_EQ(STRIP_FILE(in.c_str(), out.c_str()), 1) << in;
+    EXPECT_FALSE(FILE_EXISTS(out)) << in;
+    EXPECT_FALSE(FAILURE_SHOWN()) << in;
+    EXPECT_EQ(SCREEN_ROW(1), "") << in;
+    EXPECT_TRUE(block_calls.empty()) << in;
+    EXPECT_NO_PROGRESS_BAR();
+  }
+}
+
+TEST_F(StripFiles, CheckExistGivesLengthsOfFilesOnly) {
+  const std::string fifo = dir.file("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  const std::string directory = dir.file("sub");
+  ASSERT_EQ(mkdir(directory.c_str(), 0755), 0);
+  EXPECT_EQ(CHECK_EXIST(dir.write("a.txt", "12345").c_str()), 5);
+  EXPECT_EQ(CHECK_EXIST(dir.write("e.txt", "").c_str()), 0);
+  EXPECT_EQ(CHECK_EXIST(dir.file("missing").c_str()), 0);
+  EXPECT_EQ(CHECK_EXIST(directory.c_str()), 0);
+  EXPECT_EQ(CHECK_EXIST("/dev/null"), 0);
+  EXPECT_EQ(CHECK_EXIST(fifo.c_str()), 0) << "and it must not wait for a writer";
+}
+
+TEST_F(StripFiles, CheckExistCountsPastFourGibibytes) {
+  // Sparse files: no disk space is used. 4 GiB exactly is 0 in 32 bits, 5 GiB wraps.
+  const off_t gib = off_t{1} << 30;
+  for (const off_t size : {4 * gib, 5 * gib + 3}) {
+    const std::string big = dir.write("big", "");
+    if (truncate(big.c_str(), size) != 0) GTEST_SKIP() << "no sparse file: " << errno;
+    EXPECT_EQ(CHECK_EXIST(big.c_str()), size);
+  }
+}
+
+TEST_F(StripFiles, NewOutputIsAnOrdinaryWritableFile) {
+  const mode_t old_mask = umask(022);
+  const std::string in = dir.write("in.txt", INPUT_TEXT);
+  const std::string out = dir.file("out.txt");
+  EXPECT_EQ(STRIP_FILE(in.c_str(), out.c_str()), 0);
+  umask(old_mask);
+  struct stat info {};
+  ASSERT_EQ(stat(out.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+  EXPECT_EQ(info.st_mode & 07777, 0644u);
+  EXPECT_EQ(READ_FILE(out), "AB\r\n");
+  EXPECT_FALSE(FAILURE_SHOWN());
+}
+
+TEST_F(StripFiles, ExistingLongerOutputKeepsNoneOfItsOldBytes) {
+  const std::string in = dir.write("in.txt", INPUT_TEXT);
+  const std::string out = dir.write("out.txt", std::string(10000, 'o'));
+  EXPECT_EQ(STRIP_FILE(in.c_str(), out.c_str()), 0);
+  EXPECT_EQ(READ_FILE(out), "AB\r\n");
+}
+
+TEST_F(StripFiles, OutputThatCannotBeOpenedShowsTheOutputMessage) {
+  const std::string in = dir.write("in.txt", INPUT_TEXT);
+  const std::string plain = dir.write("plain", "keep");
+  const std::string directory = dir.file("sub");
+  ASSERT_EQ(mkdir(directory.c_str(), 0755), 0);
+  const std::string too_long = dir.file(std::string(PATH_MAX, 'n'));
+  for (const std::string& out : {directory, plain + "/x", dir.file("missing/out.txt"), too_long}) {
+    fresh_screen();
+    expect_failure(in, out, "Unable to open output file for stripping");
+    EXPECT_TRUE(block_calls.empty()) << out.substr(0, 80);
+  }
+  EXPECT_EQ(READ_FILE(plain), "keep");
+}
+
+TEST_F(StripFiles, ReadOnlyOutputShowsTheOutputMessage) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  const std::string in = dir.write("in.txt", INPUT_TEXT);
+  const std::string out = dir.write("out.txt", "old");
+  ASSERT_EQ(chmod(out.c_str(), 0444), 0);
+  expect_failure(in, out, "Unable to open output file for stripping");
+  EXPECT_EQ(READ_FILE(out), "old");
+}
+
+TEST_F(StripFiles, SameFileUnderAnyNameIsRefusedAndLeftAlone) {
+  const std::string in = dir.write("in.txt", INPUT_TEXT);
+  const std::string hard = dir.file("hard.txt");
+  ASSERT_EQ(link(in.c_str(), hard.c_str()), 0);
+  const std::string soft = dir.file("soft.txt");
+  ASSERT_EQ(symlink("in.txt", soft.c_str()), 0);
+  ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);
+  for (const std::string& out :
+       {in, hard, soft, dir.path() + "/./in.txt", dir.path() + "/sub/../in.txt"}) {
+    fresh_screen();
+    expect_failure(in, out, "Input and output are the same file");
+    EXPECT_TRUE(block_calls.empty()) << out;
+  }
+  // The same holds when the input is named through the link.
+  fresh_screen();
+  expect_failure(soft, in, "Input and output are the same file");
+}
+
+TEST_F(StripFiles, FullDiskShowsTheWriteMessage) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  // A small output fails only when the buffer goes out at the close; a large one in the loop.
+  const std::string small = dir.write("small.txt", INPUT_TEXT);
+  const std::string large = dir.write("large.txt", std::string(OUTPUT_BUFFER_SIZE + 1, 'x'));
+  for (const std::string& in : {small, large}) {
+    fresh_screen();
+    expect_failure(in, "/dev/full", "Unable to write output file", 13);
+    EXPECT_LT(FILLED_CELLS(11), 40) << "a failed run never shows a full bar";
+  }
+}
+
+TEST_F(StripFiles, ReadFailureShowsTheReadMessage) {
+  // A real file whose read fails: the loopback interface has no link speed to report.
+  const char* in = "/sys/class/net/lo/speed";
+  char probe[64];
+  const int fd = open(in, O_RDONLY);
+  const bool fails = fd >= 0 && read(fd, probe, sizeof probe) < 0;
+  if (fd >= 0) close(fd);
+  if (!fails || CHECK_EXIST(in) == 0) GTEST_SKIP() << in << " reads or is missing here";
+  const std::string out = dir.file("out.txt");
+  EXPECT_EQ(STRIP_FILE(in, out.c_str()), 0);
+  EXPECT_EQ(SCREEN_ROW(1), "Unable to read input file");
+  EXPECT_EQ(CONSOLE_CELL(1, 1).attr, FAILURE_ATTRIBUTE);
+  EXPECT_TRUE(FAILURE_SHOWN());
+  EXPECT_EQ(READ_FILE(out), "") << "a failed read is no data";
+}
+
+TEST_F(StripFiles, FailedRunLeavesNothingBehindForTheNextCall) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  const std::string large = dir.write("large.txt", std::string(OUTPUT_BUFFER_SIZE + 1, 'x'));
+  EXPECT_EQ(STRIP_FILE(large.c_str(), "/dev/full"), 0);
+  ASSERT_TRUE(FAILURE_SHOWN());
+  fresh_screen();
+  EXPECT_EQ(strip(INPUT_TEXT), "AB\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,46 @@
+// Shared pieces of the stripper tests: the whole-file rule the stripper must match, the screen
+// read back as text, and a fixture with a fresh screen and a temporary directory.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "strip/strip_file.h"
+#include "support/temp_dir.h"
+
+// Blinking red on black: what ^C6 selects for failure messages.
+inline constexpr int FAILURE_ATTRIBUTE = 0x84;
+
+// The stripper's output for `input`, by the rule over the whole file at once: a 0x03 goes with
+// the byte after it, an LF or a byte from 0x10 up stays (LF as CR LF), any other byte goes.
+std::string STRIP_MODEL(const std::string& input);
+
+// One row of the screen model as text, trailing blanks trimmed.
+std::string SCREEN_ROW(int row);
+
+// The number of full-block cells (0xDB) on a row of the console model.
+int FILLED_CELLS(int row);
+
+// One block-progress call as the block loop made it.
+struct BLOCK_CALL {
+  off_t count;
+  off_t total_size;
+  int status_bar_length;
+  bool operator==(const BLOCK_CALL&) const = default;
+};
+
+// Every test starts with an 80x25 screen, no failures, and a hook that records the block calls
+// with the cells the progress bar had filled after each.
+class StripFixture : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Writes `input` to a file, strips it into another and returns the output's bytes.
+  std::string strip(const std::string& input);
+
+  TEMP_DIR dir;
+  static std::vector<BLOCK_CALL> block_calls;
+};

@@ -1,0 +1,133 @@
+// Starting the program under a pseudo-terminal or none, for the end-to-end tests.
+#include "support/program_run.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr auto RUN_LIMIT = std::chrono::seconds(120);
+
+std::vector<std::string> FULL_ENVIRONMENT(const PROGRAM_OPTIONS& options) {
+  std::vector<std::string> env = {"TERM=xterm-256color", "LANG=C.UTF-8"};
+  if (const char* path = std::getenv("PATH")) env.push_back(std::string("PATH=") + path);
+  // Sanitizer settings pass through so a sanitized program reports the same way as the tests.
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
+    if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
+  }
+  // A test's own entry replaces a base entry of the same name.
+  for (const auto& entry : options.environment) {
+    const std::string name = entry.substr(0, entry.find('=') + 1);
+    std::erase_if(env, [&](const std::string& base) { return base.rfind(name, 0) == 0; });
+    env.push_back(entry);
+  }
+  return env;
+}
+
+[[noreturn]] void EXEC_PROGRAM(const PROGRAM_OPTIONS& options) {
+  if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
+  std::vector<std::string> env = FULL_ENVIRONMENT(options);
+  std::vector<char*> argv = {const_cast<char*>(PROGRAM_PATH())};
+  for (const auto& argument : options.arguments)
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (auto& entry : env) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  execve(PROGRAM_PATH(), argv.data(), envp.data());
+  _exit(127);
+}
+
+// Reads `fd` until end of file or error (EIO on a pty master once the child is gone).
+std::string DRAIN(int fd, pid_t child) {
+  std::string bytes;
+  const auto deadline = std::chrono::steady_clock::now() + RUN_LIMIT;
+  char chunk[65536];
+  for (;;) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(child, SIGKILL);
+      break;
+    }
+    pollfd pfd{fd, POLLIN, 0};
+    const int ready = poll(&pfd, 1, 200);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) continue;
+    const ssize_t got = read(fd, chunk, sizeof chunk);
+    if (got > 0) {
+      bytes.append(chunk, static_cast<size_t>(got));
+      continue;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    break;
+  }
+  return bytes;
+}
+
+void COLLECT_STATUS(pid_t child, PROGRAM_RESULT& result) {
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+}
+
+}  // namespace
+
+const char* PROGRAM_PATH() {
+  if (const char* path = std::getenv("VORNSTRIP_UNDER_TEST")) return path;
+  return VORNSTRIP_BINARY;
+}
+
+PROGRAM_RESULT RUN_IN_TERMINAL(const PROGRAM_OPTIONS& options) {
+  PROGRAM_RESULT result;
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(options.columns);
+  size.ws_row = static_cast<unsigned short>(options.rows);
+  int master = -1;
+  const pid_t child = forkpty(&master, nullptr, nullptr, &size);
+  if (child < 0) return result;
+  if (child == 0) {
+    if (options.output_to_null) {
+      const int null_fd = open("/dev/null", O_WRONLY);
+      dup2(null_fd, STDOUT_FILENO);
+      dup2(null_fd, STDERR_FILENO);
+    }
+    EXEC_PROGRAM(options);
+  }
+  result.terminal = DRAIN(master, child);
+  close(master);
+  COLLECT_STATUS(child, result);
+  return result;
+}
+
+PROGRAM_RESULT RUN_WITHOUT_TERMINAL(const PROGRAM_OPTIONS& options) {
+  PROGRAM_RESULT result;
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return result;
+  const pid_t child = fork();
+  if (child < 0) return result;
+  if (child == 0) {
+    setsid();  // a new session has no controlling terminal, so /dev/tty cannot be opened
+    const int null_fd = open("/dev/null", O_RDWR);
+    dup2(null_fd, STDIN_FILENO);
+    dup2(null_fd, STDOUT_FILENO);
+    dup2(pipe_fds[1], STDERR_FILENO);
+    close(pipe_fds[0]);
+    close(pipe_fds[1]);
+    EXEC_PROGRAM(options);
+  }
+  close(pipe_fds[1]);
+  result.error = DRAIN(pipe_fds[0], child);
+  close(pipe_fds[0]);
+  COLLECT_STATUS(child, result);
+  return result;
+}

@@ -1,0 +1,96 @@
+// The libvterm wrapper that the end-to-end tests read the screen through.
+#include "support/terminal_screen.h"
+
+#include <vterm.h>
+
+namespace {
+
+// ANSI colour index (0-7) to the CGA colour number it stands for.
+constexpr int CGA_FROM_ANSI[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+int TO_CGA(const VTermColor& colour, int fallback) {
+  if (!VTERM_COLOR_IS_INDEXED(&colour)) return fallback;
+  const int index = colour.indexed.idx;
+  if (index < 8) return CGA_FROM_ANSI[index];
+  if (index < 16) return CGA_FROM_ANSI[index - 8] | 8;
+  return fallback;
+}
+
+}  // namespace
+
+std::string UTF8(char32_t c) {
+  std::string out;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+TERMINAL_SCREEN::TERMINAL_SCREEN(int columns, int rows)
+    : vt_(vterm_new(rows, columns)), columns_(columns), rows_(rows) {
+  vterm_set_utf8(vt_, 1);
+  VTermScreen* screen = vterm_obtain_screen(vt_);
+  vterm_screen_reset(screen, 1);
+}
+
+TERMINAL_SCREEN::TERMINAL_SCREEN(TERMINAL_SCREEN&& other) noexcept
+    : vt_(other.vt_), columns_(other.columns_), rows_(other.rows_) {
+  other.vt_ = nullptr;
+}
+
+TERMINAL_SCREEN::~TERMINAL_SCREEN() {
+  if (vt_ != nullptr) vterm_free(vt_);
+}
+
+void TERMINAL_SCREEN::feed(const std::string& bytes) {
+  vterm_input_write(vt_, bytes.data(), bytes.size());
+}
+
+SHOWN_CELL TERMINAL_SCREEN::cell(int column, int row) const {
+  VTermScreenCell raw{};
+  VTermPos pos{row - 1, column - 1};
+  vterm_screen_get_cell(vterm_obtain_screen(vt_), pos, &raw);
+  SHOWN_CELL shown{};
+  shown.glyph = raw.chars[0] == 0 ? U' ' : static_cast<char32_t>(raw.chars[0]);
+  // A terminal's default colours count as the console's start-up attribute, grey on black.
+  shown.foreground = TO_CGA(raw.fg, 7);
+  shown.background = TO_CGA(raw.bg, 0) & 7;
+  shown.blink = raw.attrs.blink != 0;
+  return shown;
+}
+
+std::string TERMINAL_SCREEN::text_at(int column, int row, int length) const {
+  std::string text;
+  for (int c = column; c < column + length && c <= columns_; ++c) text += UTF8(cell(c, row).glyph);
+  return text;
+}
+
+std::string TERMINAL_SCREEN::row_text(int row) const {
+  int last = columns_;
+  while (last > 0 && cell(last, row).glyph == U' ') --last;
+  return text_at(1, row, last);
+}
+
+int TERMINAL_SCREEN::cursor_column() const {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return pos.col + 1;
+}
+
+int TERMINAL_SCREEN::cursor_row() const {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return pos.row + 1;
+}
