@@ -40,6 +40,10 @@ TERMINAL_STATE TERMINAL;
 // Read by the signal handler, so kept apart from the state above in signal-safe types.
 volatile sig_atomic_t EMERGENCY_FD = -1;
 volatile sig_atomic_t EMERGENCY_COLOUR = 0;
+// The lowest terminal row drawn on since the screen was cleared (0: none), so that a run ended by
+// a signal leaves the cursor below everything it drew; -1 while rows are only relative.
+volatile sig_atomic_t EMERGENCY_LAST_ROW = -1;
+volatile sig_atomic_t EMERGENCY_ROWS = 25;
 
 constexpr char ESC = '\x1b';
 constexpr uint8_t CGA_TO_ANSI[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -133,6 +137,7 @@ void MOVE_TO(int column, int row) {
 }
 
 void ON_DRAW(int column, int row, CELL cell) {
+  if (TERMINAL.absolute && row > EMERGENCY_LAST_ROW) EMERGENCY_LAST_ROW = row;
   MOVE_TO(column, row);
   SEND_ATTRIBUTE_IF_CHANGED(cell.attr);
   const char* glyph = CP437_GLYPH(cell.ch);
@@ -151,6 +156,7 @@ void ON_SCROLL(uint8_t attribute) {
   // The terminal blanks the new row in the current background, as the model does.
   SEND_ATTRIBUTE_IF_CHANGED(attribute);
   SEND_IND();
+  if (EMERGENCY_LAST_ROW > 0) EMERGENCY_LAST_ROW = EMERGENCY_LAST_ROW - 1;
 }
 
 void ON_CLEAR(uint8_t attribute) {
@@ -163,6 +169,7 @@ void ON_CLEAR(uint8_t attribute) {
   TERMINAL.pending_wrap = false;
   TERMINAL.x = 1;
   TERMINAL.y = 1;
+  EMERGENCY_LAST_ROW = 0;
 }
 
 void ON_PLACE() {
@@ -171,6 +178,8 @@ void ON_PLACE() {
   if (TERMINAL.absolute) return;
   TERMINAL.absolute = true;
   TERMINAL.cursor_known = false;
+  // What the terminal showed before is not known: any row may hold something.
+  EMERGENCY_LAST_ROW = TERMINAL.rows;
 }
 
 void ON_BELL() {
@@ -218,6 +227,8 @@ void RENDERER_START(int fd, int columns, int rows, int cursor_x, int cursor_y, b
   t.attribute = -1;
   t.used = 0;
   EMERGENCY_COLOUR = colour ? 1 : 0;
+  EMERGENCY_LAST_ROW = -1;
+  EMERGENCY_ROWS = rows;
   EMERGENCY_FD = fd;
 }
 
@@ -247,16 +258,24 @@ void RENDERER_EMERGENCY_RESTORE() {
   const int fd = EMERGENCY_FD;
   if (fd < 0) return;
   const int saved_errno = errno;
-  static const char RESET_AND_NEW_LINE[] =
-      "\x1b[0m\r\x1b"
-      "D";
-  static const char NEW_LINE[] =
-      "\r\x1b"
-      "D";
-  if (EMERGENCY_COLOUR != 0) {
-    WRITE_ALL(fd, RESET_AND_NEW_LINE, sizeof RESET_AND_NEW_LINE - 1);
+  // Octal escapes, so that the "D" of IND is not read into the escape as a hex digit.
+  char sequence[32];
+  size_t length = 0;
+  const auto append = [&](const char* text) {
+    while (*text != '\0') sequence[length++] = *text++;
+  };
+  if (EMERGENCY_COLOUR != 0) append("\033[0m");
+  const int last_row = EMERGENCY_LAST_ROW;
+  const int rows = EMERGENCY_ROWS;
+  if (last_row < 0) {
+    append("\r\033D");  // rows are not known: the line after the cursor's
   } else {
-    WRITE_ALL(fd, NEW_LINE, sizeof NEW_LINE - 1);
+    // Column 1 of the row below everything drawn; below the bottom row, one scroll makes it.
+    append("\033[");
+    length += PUT_NUMBER(sequence + length, last_row < rows ? last_row + 1 : rows);
+    append(";1H");
+    if (last_row >= rows) append("\033D");
   }
+  WRITE_ALL(fd, sequence, length);
   errno = saved_errno;
 }

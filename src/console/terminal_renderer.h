@@ -26,7 +26,8 @@ void RENDERER_FLUSH(int cursor_x, int cursor_y);
 bool RENDERER_ALIVE();
 
 // Async-signal-safe: writes an attribute reset and a move to a fresh line straight to the terminal,
-// bypassing the buffer.
+// bypassing the buffer. After a clear the fresh line is column 1 of the row below the lowest one
+// drawn on, so nothing drawn is overwritten by what the shell prints next.
 void RENDERER_EMERGENCY_RESTORE();
 
 // Longest SGR sequence RENDERER_SGR writes: "\x1b[0;97;47;5m".

@@ -20,6 +20,14 @@ void END_BY_SIGNAL(int signal_number) {
 }  // namespace
 
 void INSTALL_SIGNAL_HANDLERS() {
+  // A pipe whose reader has gone (an output name such as /dev/stdout piped into a pager that quit,
+  // or standard error at the transcript) must fail the write with EPIPE, to be reported like any
+  // failed write, rather than end the run at once with no message and the terminal unrestored.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
+
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
     struct sigaction current {};
     if (sigaction(signal_number, nullptr, &current) != 0) continue;

@@ -31,6 +31,9 @@ void DRAW_DASHES(int length) {
 }  // namespace
 
 float PROGRESS_FRACTION(off_t count, off_t total_size) {
+  // An input that grows while it is read gives more bytes than its length at the start; the bar
+  // stays on its track and simply shows full.
+  if (count >= total_size) return 1.0f;
   // A 64-bit significand holds every 64-bit length exactly, so the quotient is rounded only once,
   // on its way to single precision.
   return static_cast<float>(static_cast<long double>(count) / static_cast<long double>(total_size));

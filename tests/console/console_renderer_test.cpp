@@ -223,6 +223,35 @@ TEST_F(ConsoleRenderer, EmergencyRestoreWritesOnlyTheResetAndAFreshLine) {
   EXPECT_EQ(capture.take(), "") << "after the finish the terminal is no longer written";
 }
 
+TEST_F(ConsoleRenderer, EmergencyRestoreAfterAClearGoesBelowEverythingDrawn) {
+  // A signal in the block loop finds the cursor inside the bar: the shell must not print over it.
+  START(80, 25);
+  CLRSCR();
+  GOTOXY(10, 12);
+  CPRINTF("lower scale");
+  GOTOXY(12, 11);
+  CPRINTF("x");
+  FLUSHED();
+  CONSOLE_EMERGENCY_RESTORE();
+  EXPECT_EQ(capture.take(), "\x1b[0m" + CUP(1, 13));
+  // Something on the bottom row: one scroll makes the fresh line.
+  GOTOXY(1, 25);
+  CPRINTF("bottom");
+  FLUSHED();
+  CONSOLE_EMERGENCY_RESTORE();
+  EXPECT_EQ(capture.take(), "\x1b[0m" + CUP(1, 25) + IND);
+  // A scroll moves everything up a row, and the bottom row is blank again.
+  CPRINTF("\n");
+  FLUSHED();
+  CONSOLE_EMERGENCY_RESTORE();
+  EXPECT_EQ(capture.take(), "\x1b[0m" + CUP(1, 25));
+  // A clear forgets it all.
+  CLRSCR();
+  FLUSHED();
+  CONSOLE_EMERGENCY_RESTORE();
+  EXPECT_EQ(capture.take(), "\x1b[0m" + CUP(1, 1));
+}
+
 TEST_F(ConsoleRenderer, FinishFlushesAndLeavesTheAttribute) {
   START();
   TEXTATTR(0x0D);

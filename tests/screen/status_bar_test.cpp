@@ -175,6 +175,10 @@ TEST(ProgressFraction, RoundsOnceToSinglePrecision) {
   const off_t five_gib = off_t{5} << 30;
   EXPECT_EQ(PROGRESS_FRACTION(five_gib / 2, five_gib), 0.5f);
   EXPECT_EQ(PROGRESS_FRACTION((off_t{1} << 32) - 512, off_t{1} << 32), 1.0f - 0x1p-23f);
+  // An input that grew while it was read never takes the bar past its track.
+  EXPECT_EQ(PROGRESS_FRACTION(1024, 1024), 1.0f);
+  EXPECT_EQ(PROGRESS_FRACTION(4096, 1024), 1.0f);
+  EXPECT_EQ(PROGRESS_FRACTION(five_gib * 2, five_gib), 1.0f);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "support/program_run.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -12,10 +13,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace {
 
-constexpr auto RUN_LIMIT = std::chrono::seconds(120);
+// Generous: a sanitizer build takes about a minute over a 5 GiB input.
+constexpr auto RUN_LIMIT = std::chrono::seconds(300);
 
 std::vector<std::string> FULL_ENVIRONMENT(const PROGRAM_OPTIONS& options) {
   std::vector<std::string> env = {"TERM=xterm-256color", "LANG=C.UTF-8"};
@@ -34,6 +37,12 @@ std::vector<std::string> FULL_ENVIRONMENT(const PROGRAM_OPTIONS& options) {
 }
 
 [[noreturn]] void EXEC_PROGRAM(const PROGRAM_OPTIONS& options) {
+  if (options.ignore_hangup) signal(SIGHUP, SIG_IGN);
+  if (options.gid != static_cast<gid_t>(-1)) {
+    if (setgroups(0, nullptr) != 0 || setgid(options.gid) != 0) _exit(125);
+  }
+  if (options.uid != static_cast<uid_t>(-1) && setuid(options.uid) != 0) _exit(125);
+  // After the change of user, so the directory is entered with that user's rights.
   if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
   std::vector<std::string> env = FULL_ENVIRONMENT(options);
   std::vector<char*> argv = {const_cast<char*>(PROGRAM_PATH())};
@@ -47,8 +56,16 @@ std::vector<std::string> FULL_ENVIRONMENT(const PROGRAM_OPTIONS& options) {
   _exit(127);
 }
 
-// Reads `fd` until end of file or error (EIO on a pty master once the child is gone).
-std::string DRAIN(int fd, pid_t child) {
+bool STILL_RUNNING(pid_t child) {
+  // WNOWAIT leaves the child to be reaped later, with its status.
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == 0;
+}
+
+// Reads `fd` until end of file or error (EIO on a pty master once the child is gone), or, with
+// `options.close_terminal`, until `options.wait_for` has been seen and acted on.
+std::string DRAIN(int fd, pid_t child, const PROGRAM_OPTIONS& options, PROGRAM_RESULT& result) {
   std::string bytes;
   const auto deadline = std::chrono::steady_clock::now() + RUN_LIMIT;
   char chunk[65536];
@@ -63,7 +80,17 @@ std::string DRAIN(int fd, pid_t child) {
     if (ready == 0) continue;
     const ssize_t got = read(fd, chunk, sizeof chunk);
     if (got > 0) {
+      // Only the new bytes and a wait_for's length before them can hold a first appearance.
+      const size_t from =
+          bytes.size() > options.wait_for.size() ? bytes.size() - options.wait_for.size() : 0;
       bytes.append(chunk, static_cast<size_t>(got));
+      if (!result.seen && !options.wait_for.empty() &&
+          bytes.find(options.wait_for, from) != std::string::npos) {
+        result.seen = true;
+        result.seen_mid_run = STILL_RUNNING(child);
+        if (options.when_seen) options.when_seen(child);
+        if (options.close_terminal) break;
+      }
       continue;
     }
     if (got < 0 && errno == EINTR) continue;
@@ -72,9 +99,16 @@ std::string DRAIN(int fd, pid_t child) {
   return bytes;
 }
 
+// Waits for the child to end, killing it once the run limit has passed.
 void COLLECT_STATUS(pid_t child, PROGRAM_RESULT& result) {
+  const auto deadline = std::chrono::steady_clock::now() + RUN_LIMIT;
   int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  for (;;) {
+    const pid_t ended = waitpid(child, &status, WNOHANG);
+    if (ended == child) break;
+    if (ended < 0 && errno != EINTR) return;
+    if (std::chrono::steady_clock::now() > deadline) kill(child, SIGKILL);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
@@ -103,7 +137,7 @@ PROGRAM_RESULT RUN_IN_TERMINAL(const PROGRAM_OPTIONS& options) {
     }
     EXEC_PROGRAM(options);
   }
-  result.terminal = DRAIN(master, child);
+  result.terminal = DRAIN(master, child, options, result);
   close(master);
   COLLECT_STATUS(child, result);
   return result;
@@ -113,6 +147,8 @@ PROGRAM_RESULT RUN_WITHOUT_TERMINAL(const PROGRAM_OPTIONS& options) {
   PROGRAM_RESULT result;
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) return result;
+  // A pipe with no reader: what the program writes to it raises SIGPIPE, or fails with EPIPE.
+  if (options.stderr_target == STDERR_TARGET::CLOSED_PIPE) close(pipe_fds[0]);
   const pid_t child = fork();
   if (child < 0) return result;
   if (child == 0) {
@@ -120,14 +156,21 @@ PROGRAM_RESULT RUN_WITHOUT_TERMINAL(const PROGRAM_OPTIONS& options) {
     const int null_fd = open("/dev/null", O_RDWR);
     dup2(null_fd, STDIN_FILENO);
     dup2(null_fd, STDOUT_FILENO);
-    dup2(pipe_fds[1], STDERR_FILENO);
-    close(pipe_fds[0]);
+    if (options.stderr_target == STDERR_TARGET::CLOSED) {
+      close(STDERR_FILENO);
+    } else {
+      dup2(pipe_fds[1], STDERR_FILENO);
+    }
+    if (null_fd > STDERR_FILENO) close(null_fd);
+    if (options.stderr_target != STDERR_TARGET::CLOSED_PIPE) close(pipe_fds[0]);
     close(pipe_fds[1]);
     EXEC_PROGRAM(options);
   }
   close(pipe_fds[1]);
-  result.error = DRAIN(pipe_fds[0], child);
-  close(pipe_fds[0]);
+  if (options.stderr_target != STDERR_TARGET::CLOSED_PIPE) {
+    result.error = DRAIN(pipe_fds[0], child, options, result);
+    close(pipe_fds[0]);
+  }
   COLLECT_STATUS(child, result);
   return result;
 }

@@ -2,14 +2,26 @@
 // detached from any terminal, and collects what it wrote and how it ended.
 #pragma once
 
+#include <sys/types.h>
+
+#include <functional>
 #include <string>
 #include <vector>
 
 struct PROGRAM_RESULT {
-  std::string terminal;  // every byte the program sent to its terminal
-  std::string error;     // standard error, when run without a terminal
-  int exit_status = -1;  // the exit code, or -1 when ended by a signal
-  int signal = 0;        // the signal that ended it, or 0
+  std::string terminal;       // every byte the program sent to its terminal
+  std::string error;          // standard error, when run without a terminal
+  int exit_status = -1;       // the exit code, or -1 when ended by a signal
+  int signal = 0;             // the signal that ended it, or 0
+  bool seen = false;          // the terminal showed PROGRAM_OPTIONS::wait_for
+  bool seen_mid_run = false;  // ... while the program was still running, before its action
+};
+
+// What standard error is when the program runs without a terminal.
+enum class STDERR_TARGET {
+  COLLECTED,    // a pipe, read into PROGRAM_RESULT::error
+  CLOSED,       // descriptor 2 is not open at all
+  CLOSED_PIPE,  // a pipe whose reading end is already closed: writing to it raises SIGPIPE
 };
 
 struct PROGRAM_OPTIONS {
@@ -19,6 +31,18 @@ struct PROGRAM_OPTIONS {
   bool output_to_null = false;           // stdout and stderr to /dev/null (terminal runs only)
   int columns = 80;
   int rows = 25;
+  // Another user and group to run as (set before exec, so the modes of files count even for a
+  // root test); -1 keeps the test's own.
+  uid_t uid = static_cast<uid_t>(-1);
+  gid_t gid = static_cast<gid_t>(-1);
+  bool ignore_hangup = false;  // SIGHUP ignored from before exec on, as nohup does
+  // Terminal runs: once the terminal has received `wait_for`, `when_seen` (if any) is called with
+  // the program's process id, to send it a signal, say; with `close_terminal` the pseudo-
+  // terminal's master side is then closed, so the program loses its terminal in mid-run.
+  std::string wait_for;
+  std::function<void(pid_t)> when_seen;
+  bool close_terminal = false;
+  STDERR_TARGET stderr_target = STDERR_TARGET::COLLECTED;  // runs without a terminal
 };
 
 // The path of the program under test.
@@ -29,5 +53,5 @@ const char* PROGRAM_PATH();
 PROGRAM_RESULT RUN_IN_TERMINAL(const PROGRAM_OPTIONS& options);
 
 // Runs the program in a new session with no controlling terminal; stdout is discarded and stderr
-// is collected.
+// is what `options.stderr_target` says.
 PROGRAM_RESULT RUN_WITHOUT_TERMINAL(const PROGRAM_OPTIONS& options);

@@ -1,6 +1,8 @@
 // Temporary directories and small file helpers for tests.
 #include "support/temp_dir.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +11,30 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+
+namespace {
+
+// Removes the entry `name` of the directory `parent` with all it holds, through descriptors, so
+// that trees deeper than a path may name are removed too.
+void REMOVE_TREE_AT(int parent, const char* name) {
+  if (unlinkat(parent, name, 0) == 0) return;
+  const int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  fchmod(fd, 0700);
+  DIR* entries = fdopendir(fd);
+  if (entries == nullptr) {
+    close(fd);
+    return;
+  }
+  while (const dirent* entry = readdir(entries)) {
+    const std::string child = entry->d_name;
+    if (child != "." && child != "..") REMOVE_TREE_AT(fd, child.c_str());
+  }
+  closedir(entries);
+  unlinkat(parent, name, AT_REMOVEDIR);
+}
+
+}  // namespace
 
 TEMP_DIR::TEMP_DIR() {
   const char* base = std::getenv("TMPDIR");
@@ -25,6 +51,7 @@ TEMP_DIR::~TEMP_DIR() {
     if (it->is_directory(ignored) && !it->is_symlink(ignored)) chmod(it->path().c_str(), 0700);
   }
   std::filesystem::remove_all(path_, ignored);
+  if (FILE_EXISTS(path_)) REMOVE_TREE_AT(AT_FDCWD, path_.c_str());
 }
 
 std::string TEMP_DIR::write(const std::string& name, const std::string& bytes) const {

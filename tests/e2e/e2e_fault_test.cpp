@@ -1,0 +1,465 @@
+// The real program against real faults: full disks, inputs that are no file or fail to read part
+// way, places it may not write, a huge input, long and odd names, an output pipe whose reader
+// leaves, and input and output that are one file. Each checks the message on the screen, the exit
+// status and the files left.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <set>
+
+#include "e2e/fault_files.h"
+#include "e2e/screen_expect.h"
+#include "strip/strip_test_support.h"
+#include "support/failing_file.h"
+#include "support/program_run.h"
+#include "support/temp_dir.h"
+#include "support/terminal_screen.h"
+
+namespace {
+
+constexpr int BLINKING_RED = 0x84;
+constexpr int CYAN = 0x0B;
+constexpr int MAGENTA = 0x0D;
+constexpr uid_t NOBODY = 65534;
+constexpr gid_t NOGROUP = 65534;
+
+const std::string TEXT =
+    "A\x03"
+    "6B\tC\n";
+const std::string STRIPPED = "ABC\r\n";
+
+// The glyph the bar fills its cells with, and the right end of its track: once that is on the
+// terminal, the block loop has begun.
+const std::string FULL_BLOCK = "█";
+const std::string TRACK_END = "┤";
+
+size_t COUNT(const std::string& haystack, const std::string& needle) {
+  size_t found = 0;
+  for (size_t at = haystack.find(needle); at != std::string::npos;
+       at = haystack.find(needle, at + 1)) {
+    ++found;
+  }
+  return found;
+}
+
+TERMINAL_SCREEN SHOW(const PROGRAM_RESULT& result) {
+  TERMINAL_SCREEN screen(80, 25);
+  screen.feed(result.terminal);
+  return screen;
+}
+
+// The failure message at its place, in the failure colour.
+void EXPECT_MESSAGE_AT(const TERMINAL_SCREEN& screen, int column, int row,
+                       const std::u32string& message) {
+  EXPECT_SEGMENTS(screen, row, column, {{message, BLINKING_RED}});
+}
+
+// The cells of the track the bar has filled.
+int FILLED_CELLS(const TERMINAL_SCREEN& screen) {
+  return static_cast<int>(COUNT(screen.text_at(1, 11, 80), FULL_BLOCK));
+}
+
+// Where a message lands that the stripper shows before its block loop: right after the output
+// line, column 16 plus the output name's length, on row 8.
+int AFTER_OUTPUT_LINE(const std::string& output_name) {
+  return 16 + static_cast<int>(output_name.size());
+}
+
+class E2EFaults : public ::testing::Test {
+ protected:
+  TEMP_DIR dir;
+
+  PROGRAM_OPTIONS options(std::vector<std::string> arguments) const {
+    PROGRAM_OPTIONS options;
+    options.arguments = std::move(arguments);
+    options.directory = dir.path();
+    return options;
+  }
+  PROGRAM_RESULT run(std::vector<std::string> arguments) const {
+    return RUN_IN_TERMINAL(options(std::move(arguments)));
+  }
+  std::string make_directory(const std::string& name, mode_t mode = 0755) const {
+    std::string path = dir.file(name);
+    EXPECT_EQ(mkdir(path.c_str(), 0755), 0) << path;
+    EXPECT_EQ(chmod(path.c_str(), mode), 0) << path;
+    return path;
+  }
+};
+
+TEST_F(E2EFaults, FullDiskIsAWriteFailureBelowTheBarAndTheInputStays) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  // A small output fails only when its buffer goes out at the close, a large one in the loop.
+  for (const std::string& input : {TEXT, COLOURED_TEXT(3 << 20)}) {
+    dir.write("IN.TXT", input);
+    const PROGRAM_RESULT result = run({"IN.TXT", "/dev/full", "NORAM"});
+    EXPECT_EQ(result.exit_status, 1) << input.size();
+    const TERMINAL_SCREEN screen = SHOW(result);
+    EXPECT_MESSAGE_AT(screen, 1, 13, U"Unable to write output file");
+    EXPECT_LT(FILLED_CELLS(screen), 40) << "a failed run never shows a full bar";
+    EXPECT_SEGMENTS(screen, 15, 1, {{U"Done Stripping.", MAGENTA}});
+    EXPECT_TRUE(READ_FILE(dir.file("IN.TXT")) == input) << "the input must survive";
+  }
+  // With staging, /dev/full as the destination fails the copy back and keeps the staged file:
+  // E2ERun.FailedCopyBackIsReportedBelowTheBar.
+}
+
+// A small tmpfs mounted on a new directory of the test's, unmounted at the end: a real disk
+// that fills up.
+class SMALL_DISK {
+ public:
+  explicit SMALL_DISK(const std::string& path) : path_(path) {
+    mkdir(path.c_str(), 0755);
+    if (mount("vornstrip-test", path.c_str(), "tmpfs", 0, "size=64k") != 0) {
+      why_not_ = std::string("no small tmpfs here (mounting needs root): ") + std::strerror(errno);
+    }
+  }
+  ~SMALL_DISK() {
+    if (why_not_.empty()) umount2(path_.c_str(), MNT_DETACH);
+  }
+  SMALL_DISK(const SMALL_DISK&) = delete;
+  SMALL_DISK& operator=(const SMALL_DISK&) = delete;
+  const std::string& why_not() const { return why_not_; }
+
+ private:
+  std::string path_;
+  std::string why_not_;
+};
+
+TEST_F(E2EFaults, FullStagingDiskDropsThePartAndLeavesTheDestination) {
+  const SMALL_DISK ram(dir.file("ram"));
+  if (!ram.why_not().empty()) GTEST_SKIP() << ram.why_not();
+  dir.write("IN.TXT", COLOURED_TEXT(1 << 20));
+  dir.write("OUT.TXT", "old");
+  const PROGRAM_RESULT result = run({"IN.TXT", "OUT.TXT", "ram/"});
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_MESSAGE_AT(SHOW(result), 1, 13, U"Unable to write output file");
+  EXPECT_TRUE(NAMES_IN(dir.file("ram")).empty()) << "the cut staged file is removed";
+  EXPECT_EQ(READ_FILE(dir.file("OUT.TXT")), "old") << "the destination is not touched";
+}
+
+TEST_F(E2EFaults, FullDestinationDiskKeepsTheWholeStagedText) {
+  const SMALL_DISK disk(dir.file("disk"));
+  if (!disk.why_not().empty()) GTEST_SKIP() << disk.why_not();
+  make_directory("ram");
+  const std::string input = COLOURED_TEXT(1 << 20);
+  dir.write("IN.TXT", input);
+  const PROGRAM_RESULT result = run({"IN.TXT", "disk/OUT.TXT", "ram/"});
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_SEGMENTS(SHOW(result), 13, 1,
+                  {{U"Unable to copy output file; the stripped text is kept in ", BLINKING_RED},
+                   {U"ram/TMP1.$$$", CYAN}});
+  EXPECT_TRUE(READ_FILE(dir.file("ram/TMP1.$$$")) == STRIP_MODEL(input));
+}
+
+TEST_F(E2EFaults, InputThatIsNoFileIsTheOpenFailureWithNothingCreated) {
+  make_directory("SUB");
+  make_directory("ram");
+  ASSERT_EQ(mkfifo(dir.file("FIFO").c_str(), 0644), 0);
+  for (const std::string input : {"SUB", "FIFO", "/dev/null", "MISSING"}) {
+    for (const std::string staging : {"NORAM", "ram/"}) {
+      const PROGRAM_RESULT result = run({input, "OUT.TXT", staging});
+      EXPECT_EQ(result.exit_status, 1) << input;
+      const TERMINAL_SCREEN screen = SHOW(result);
+      EXPECT_MESSAGE_AT(screen, AFTER_OUTPUT_LINE("OUT.TXT"), 8,
+                        U"That file was not able to be opened");
+      EXPECT_EQ(result.terminal.find(TRACK_END), std::string::npos) << "no progress bar";
+      EXPECT_FALSE(FILE_EXISTS(dir.file("OUT.TXT"))) << input;
+      EXPECT_TRUE(NAMES_IN(dir.file("ram")).empty()) << input;
+    }
+  }
+}
+
+class E2EReadFailure : public E2EFaults {
+ protected:
+  // A megabyte of text before the failure and more after it, the failure inside a block.
+  const std::string content = COLOURED_TEXT(3 << 20);
+  const off_t fail_at = (1 << 20) + 700;
+  std::string mount_point = make_directory("mnt");
+  FAILING_FILE input{mount_point, "IN.TXT", content, fail_at};
+  void SetUp() override {
+    if (!input.mounted()) GTEST_SKIP() << input.why_not();
+  }
+  // The bar shows what was read before the block that held the failure.
+  int filled_before_failure() const {
+    const off_t last_block = (fail_at - 1) / STRIP_BLOCK_SIZE * STRIP_BLOCK_SIZE;
+    return static_cast<int>(40 * last_block / static_cast<off_t>(content.size()));
+  }
+};
+
+TEST_F(E2EReadFailure, DirectOutputKeepsWhatWasReadAndSaysSo) {
+  const PROGRAM_RESULT result = run({input.path(), "OUT.TXT", "NORAM"});
+  EXPECT_EQ(result.exit_status, 1);
+  const TERMINAL_SCREEN screen = SHOW(result);
+  EXPECT_MESSAGE_AT(screen, 1, 13, U"Unable to read input file");
+  EXPECT_EQ(FILLED_CELLS(screen), filled_before_failure());
+  EXPECT_SEGMENTS(screen, 15, 1, {{U"Done Stripping.", MAGENTA}});
+  EXPECT_TRUE(READ_FILE(dir.file("OUT.TXT")) == STRIP_MODEL(content.substr(0, fail_at)))
+      << "every byte read before the failure, and nothing of the failed read";
+}
+
+TEST_F(E2EReadFailure, StagedOutputIsDroppedAndTheDestinationLeftAsItWas) {
+  make_directory("ram");
+  dir.write("OUT.TXT", "old");
+  const PROGRAM_RESULT result = run({input.path(), "OUT.TXT", "ram/"});
+  EXPECT_EQ(result.exit_status, 1);
+  const TERMINAL_SCREEN screen = SHOW(result);
+  EXPECT_MESSAGE_AT(screen, 1, 13, U"Unable to read input file");
+  EXPECT_EQ(FILLED_CELLS(screen), filled_before_failure());
+  EXPECT_EQ(READ_FILE(dir.file("OUT.TXT")), "old");
+  EXPECT_TRUE(NAMES_IN(dir.file("ram")).empty());
+}
+
+TEST_F(E2EFaults, WithoutTheRightsEachPlaceFailsWithItsMessageAndKeepsTheText) {
+  // Root passes every mode check, so the program runs as nobody.
+  if (geteuid() != 0) GTEST_SKIP() << "running the program as another user needs root";
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  dir.write("IN.TXT", TEXT);
+  dir.write("SECRET.TXT", TEXT);
+  ASSERT_EQ(chmod(dir.file("SECRET.TXT").c_str(), 0600), 0);
+  const std::string locked = make_directory("locked", 0555);
+  const std::string ram = make_directory("ram", 0777);
+  dir.write("ram/RO.TXT", "old");
+  ASSERT_EQ(chmod(dir.file("ram/RO.TXT").c_str(), 0444), 0);
+
+  const struct {
+    std::vector<std::string> arguments;
+    int column;  // where the message begins
+    int row;
+    std::u32string message;
+  } cases[] = {
+      {{"SECRET.TXT", "ram/OUT.TXT", "NORAM"},
+       AFTER_OUTPUT_LINE("ram/OUT.TXT"),
+       8,
+       U"That file was not able to be opened"},
+      {{"IN.TXT", "locked/OUT.TXT", "NORAM"},
+       AFTER_OUTPUT_LINE("locked/OUT.TXT"),
+       8,
+       U"Unable to open output file for stripping"},
+      {{"IN.TXT", "ram/RO.TXT", "NORAM"},
+       AFTER_OUTPUT_LINE("ram/RO.TXT"),
+       8,
+       U"Unable to open output file for stripping"},
+      {{"IN.TXT", "ram/OUT.TXT", "locked/"},
+       AFTER_OUTPUT_LINE("ram/OUT.TXT"),
+       8,
+       U"Unable to open output file for stripping"},
+      // Staged well, but the destination cannot be written: the staged file is kept.
+      {{"IN.TXT", "locked/OUT.TXT", "ram/"},
+       1,
+       13,
+       U"Unable to copy output file; the stripped text is kept in "},
+  };
+  for (const auto& c : cases) {
+    PROGRAM_OPTIONS as_nobody = options(c.arguments);
+    as_nobody.uid = NOBODY;
+    as_nobody.gid = NOGROUP;
+    const PROGRAM_RESULT result = RUN_IN_TERMINAL(as_nobody);
+    const std::string label = c.arguments[0] + " " + c.arguments[1] + " " + c.arguments[2];
+    EXPECT_EQ(result.exit_status, 1) << label;
+    EXPECT_MESSAGE_AT(SHOW(result), c.column, c.row, c.message);
+    EXPECT_TRUE(NAMES_IN(locked).empty()) << label;
+    EXPECT_EQ(READ_FILE(dir.file("ram/RO.TXT")), "old") << label;
+    EXPECT_FALSE(FILE_EXISTS(dir.file("ram/OUT.TXT"))) << label;
+  }
+  EXPECT_EQ(NAMES_IN(ram), (std::set<std::string>{"RO.TXT", "TMP1.$$$"}));
+  EXPECT_EQ(READ_FILE(dir.file("ram/TMP1.$$$")), STRIPPED);
+  EXPECT_EQ(READ_FILE(dir.file("IN.TXT")), TEXT);
+}
+
+TEST_F(E2EFaults, FiveGibibyteSparseInputGivesAnEmptyOutputAndAFullBar) {
+  // 5 GiB is 1 GiB in 32 bits: a cut length would overfill the bar five times.
+  const off_t size = off_t{5} << 30;
+  if (!MAKE_SPARSE_FILE(dir.file("BIG.BIN"), size)) GTEST_SKIP() << "no 5 GiB sparse file here";
+  const PROGRAM_RESULT result = run({"BIG.BIN", "OUT.TXT", "NORAM"});
+  EXPECT_EQ(result.exit_status, 0);
+  bool exists = false;
+  EXPECT_EQ(READ_FILE(dir.file("OUT.TXT"), &exists), "") << "NUL bytes are all removed";
+  EXPECT_TRUE(exists);
+  EXPECT_EQ(COUNT(result.terminal, FULL_BLOCK), 40u) << "each cell once, none past the track";
+  const TERMINAL_SCREEN screen = SHOW(result);
+  EXPECT_EQ(screen.text_at(10, 11, 40), REPEATED(FULL_BLOCK, 40));
+  EXPECT_SEGMENTS(screen, 15, 1, {{U"Done Stripping.", MAGENTA}});
+  EXPECT_SEGMENTS(screen, 18, 1, {{U"Run Complete", MAGENTA}});
+}
+
+// A relative path of `length` bytes inside `base`, ending in a file name that starts with
+// `lead`; the directories on the way are made through descriptors, so that paths beyond the
+// system's limit can exist. Returns the path and an open descriptor of its last directory.
+std::pair<std::string, int> DEEP_PATH(const std::string& base, size_t length, char lead) {
+  std::string path;
+  int at = open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const std::string component(99, 'd');
+  while (path.size() + 100 + 100 <= length) {
+    mkdirat(at, component.c_str(), 0755);
+    const int next = openat(at, component.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    close(at);
+    at = next;
+    path += component + "/";
+  }
+  const size_t name_length = length - path.size();
+  path.append(1, lead).append(name_length - 5, 'n').append(".txt");
+  return {path, at};
+}
+
+TEST_F(E2EFaults, LongNamesWorkUpToTheSystemLimitAndAreRefusedPastIt) {
+  const auto [input_500, input_500_dir] = DEEP_PATH(dir.path(), 500, 'i');
+  const auto [output_500, output_500_dir] = DEEP_PATH(dir.path(), 500, 'o');
+  const auto [input_5000, input_5000_dir] = DEEP_PATH(dir.path(), 5000, 'i');
+  const auto [output_5000, output_5000_dir] = DEEP_PATH(dir.path(), 5000, 'o');
+  ASSERT_EQ(input_500.size(), 500u);
+  ASSERT_EQ(input_5000.size(), 5000u);
+  dir.write(input_500, TEXT);
+  const std::string input_name = input_5000.substr(input_5000.rfind('/') + 1);
+  const int fd = openat(input_5000_dir, input_name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, TEXT.data(), TEXT.size()), static_cast<ssize_t>(TEXT.size()));
+  close(fd);
+  const std::string staging_500 = input_500.substr(0, input_500.rfind('/') + 1);
+  const std::string output_5000_name = output_5000.substr(output_5000.rfind('/') + 1);
+
+  {  // 500 bytes: the lines wrap and the bar covers some of them, but the run is whole.
+    const PROGRAM_RESULT result = run({input_500, output_500, "NORAM"});
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(READ_FILE(dir.file(output_500)), STRIPPED);
+    const TERMINAL_SCREEN screen = SHOW(result);
+    EXPECT_EQ(screen.row_text(5), "Striping File: " + input_500.substr(0, 65));
+    EXPECT_SEGMENTS(screen, 15, 1, {{U"Done Stripping.", MAGENTA}});
+    EXPECT_SEGMENTS(screen, 18, 1, {{U"Run Complete", MAGENTA}});
+  }
+  {  // ... also through a staging directory of about that length.
+    ASSERT_EQ(unlink(dir.file(output_500).c_str()), 0);
+    const PROGRAM_RESULT result = run({input_500, output_500, staging_500});
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(READ_FILE(dir.file(output_500)), STRIPPED);
+    EXPECT_FALSE(FILE_EXISTS(dir.file(staging_500 + "TMP1.$$$")));
+  }
+  {  // 5,000 bytes: more than a path may have, so the input cannot be opened.
+    const PROGRAM_RESULT result = run({input_5000, "OUT.TXT", "NORAM"});
+    EXPECT_EQ(result.exit_status, 1);
+    const TERMINAL_SCREEN screen = SHOW(result);
+    const auto [column, row] = FIND_ON_SCREEN(screen, "That file was not able to be opened");
+    ASSERT_GT(row, 0) << "no open-failure line";
+    EXPECT_EQ(screen.cell(column, row).attribute(), BLINKING_RED);
+    EXPECT_FALSE(FILE_EXISTS(dir.file("OUT.TXT")));
+  }
+  {  // ... nor such an output created; staged, the text is kept and the user told where.
+    for (const std::string staging : {"NORAM", "ram/"}) {
+      if (staging == "ram/") make_directory("ram");
+      const PROGRAM_RESULT result = run({input_500, output_5000, staging});
+      EXPECT_EQ(result.exit_status, 1) << staging;
+      const TERMINAL_SCREEN screen = SHOW(result);
+      const std::string message = staging == "ram/"
+                                      ? "Unable to copy output file; the stripped text is kept in"
+                                      : "Unable to open output file for stripping";
+      const auto [column, row] = FIND_ON_SCREEN(screen, message);
+      ASSERT_GT(row, 0) << "no message: " << message;
+      EXPECT_EQ(screen.cell(column, row).attribute(), BLINKING_RED);
+      EXPECT_NE(faccessat(output_5000_dir, output_5000_name.c_str(), F_OK, 0), 0);
+    }
+    EXPECT_EQ(READ_FILE(dir.file("ram/TMP1.$$$")), STRIPPED);
+  }
+  for (int fd_left : {input_500_dir, output_500_dir, input_5000_dir, output_5000_dir}) {
+    close(fd_left);
+  }
+}
+
+TEST_F(E2EFaults, NamesWithColourCodesTabsAndHighBytesWork) {
+  const struct {
+    std::string input;
+    std::string output;
+    const char* shown;  // the input line as the screen shows it
+  } cases[] = {
+      {"a\x03"
+       "6b.txt",
+       "o\x03"
+       "6p.txt",
+       "Striping File: ab.txt"},
+      {"tab\there.txt", "out\tput.txt", "Striping File: tab     here.txt"},
+      {"\xE9\xFF\x80.txt", "\x80\xFE\xFF.out", "Striping File: \u0398\u00A0\u00C7.txt"},
+      // Names go through the colour-code writer like every text: a final 0x03 takes the 0x03 of
+      // the line's closing ^C0 as its code character, and the "0" after it shows.
+      {"ends in code\x03", "out ends in code\x03", "Striping File: ends in code0"},
+  };
+  const std::string staging =
+      "r\x03"
+      "am\t\xFF/";
+  make_directory(staging);
+  for (const auto& c : cases) {
+    dir.write(c.input, TEXT);
+    for (const char* staged : {"NORAM", staging.c_str()}) {
+      const PROGRAM_RESULT result = run({c.input, c.output, staged});
+      EXPECT_EQ(result.exit_status, 0) << c.input;
+      EXPECT_EQ(READ_FILE(dir.file(c.output)), STRIPPED) << c.input;
+      EXPECT_EQ(READ_FILE(dir.file(c.input)), TEXT) << c.input;
+      EXPECT_TRUE(NAMES_IN(dir.file(staging)).empty()) << c.input;
+      EXPECT_EQ(SHOW(result).row_text(5), c.shown);
+      ASSERT_EQ(unlink(dir.file(c.output).c_str()), 0);
+    }
+  }
+}
+
+TEST_F(E2EFaults, SameFileIsRefusedDirectAndStrippedInPlaceWhenStaged) {
+  const std::string ram = make_directory("ram");
+  for (const std::string output : {"IN.TXT", "./IN.TXT", "HARD.TXT", "SOFT.TXT"}) {
+    for (const std::string staging : {"NORAM", "ram/"}) {
+      const std::string label = output + " " + staging;
+      std::filesystem::remove(dir.file("HARD.TXT"));
+      std::filesystem::remove(dir.file("SOFT.TXT"));
+      dir.write("IN.TXT", TEXT);
+      ASSERT_EQ(link(dir.file("IN.TXT").c_str(), dir.file("HARD.TXT").c_str()), 0);
+      ASSERT_EQ(symlink("IN.TXT", dir.file("SOFT.TXT").c_str()), 0);
+
+      const PROGRAM_RESULT result = run({"IN.TXT", output, staging});
+      if (staging == "NORAM") {
+        EXPECT_EQ(result.exit_status, 1) << label;
+        EXPECT_MESSAGE_AT(SHOW(result), AFTER_OUTPUT_LINE(output), 8,
+                          U"Input and output are the same file");
+        EXPECT_EQ(result.terminal.find(TRACK_END), std::string::npos) << label;
+        EXPECT_EQ(READ_FILE(dir.file("IN.TXT")), TEXT) << label;
+      } else {
+        EXPECT_EQ(result.exit_status, 0) << label;
+        EXPECT_EQ(READ_FILE(dir.file("IN.TXT")), STRIPPED) << label;
+        EXPECT_TRUE(NAMES_IN(ram).empty()) << label;
+      }
+      // Every name still leads to the one file: the links are written through, not replaced.
+      struct stat in {};
+      struct stat hard {};
+      struct stat soft {};
+      ASSERT_EQ(stat(dir.file("IN.TXT").c_str(), &in), 0);
+      ASSERT_EQ(stat(dir.file("HARD.TXT").c_str(), &hard), 0);
+      ASSERT_EQ(lstat(dir.file("SOFT.TXT").c_str(), &soft), 0);
+      EXPECT_EQ(in.st_ino, hard.st_ino) << label;
+      EXPECT_TRUE(S_ISLNK(soft.st_mode)) << label;
+    }
+  }
+}
+
+TEST_F(E2EFaults, OutputPipeWhoseReaderLeavesIsAWriteFailure) {
+  // Far more output than the pipe holds: the program is still writing when the reader goes.
+  dir.write("IN.TXT", COLOURED_TEXT(4 << 20));
+  const std::string pipe = dir.file("PIPE");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+  int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  PROGRAM_OPTIONS leaving = options({"IN.TXT", "PIPE", "NORAM"});
+  leaving.wait_for = TRACK_END;
+  leaving.when_seen = [&reader](pid_t) {
+    close(reader);
+    reader = -1;
+  };
+  const PROGRAM_RESULT result = RUN_IN_TERMINAL(leaving);
+  if (reader >= 0) close(reader);
+  EXPECT_TRUE(result.seen_mid_run);
+  EXPECT_EQ(result.signal, 0) << "ended by signal " << result.signal;
+  EXPECT_EQ(result.exit_status, 1);
+  const TERMINAL_SCREEN screen = SHOW(result);
+  EXPECT_MESSAGE_AT(screen, 1, 13, U"Unable to write output file");
+  EXPECT_SEGMENTS(screen, 18, 1, {{U"Run Complete", MAGENTA}});
+}
+
+}  // namespace
