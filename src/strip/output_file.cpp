@@ -5,28 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+
+#include "strip/full_io.h"
+#include "strip/line_ends.h"
 
 namespace {
-
-// Writes all `size` bytes, looping over short writes and retrying on EINTR. A write that takes
-// no bytes means the disk is full.
-bool WRITE_ALL(int fd, const unsigned char* bytes, std::size_t size) {
-  while (size > 0) {
-    const ssize_t put = write(fd, bytes, size);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (put == 0) {
-      errno = ENOSPC;
-      return false;
-    }
-    bytes += put;
-    size -= static_cast<std::size_t>(put);
-  }
-  return true;
-}
 
 bool FLUSH(OUTPUT_FILE& file) {
   if (file.failed) return false;
@@ -36,26 +19,6 @@ bool FLUSH(OUTPUT_FILE& file) {
   }
   file.used = 0;
   return true;
-}
-
-// Copies `size` bytes into the buffer, LF as CR LF; the caller has made room for 2 * size.
-void STORE_TRANSLATED(OUTPUT_FILE& file, const unsigned char* bytes, std::size_t size) {
-  unsigned char* out = file.buffer + file.used;
-  const unsigned char* const end = bytes + size;
-  while (bytes < end) {
-    // Copy the run up to the next LF in one piece.
-    const auto* lf = static_cast<const unsigned char*>(std::memchr(bytes, '\n', end - bytes));
-    const std::size_t run = (lf != nullptr ? lf : end) - bytes;
-    std::memcpy(out, bytes, run);
-    out += run;
-    bytes += run;
-    if (lf != nullptr) {
-      *out++ = '\r';
-      *out++ = '\n';
-      ++bytes;
-    }
-  }
-  file.used = static_cast<std::size_t>(out - file.buffer);
 }
 
 }  // namespace
@@ -81,7 +44,8 @@ bool OUTPUT_WRITE(OUTPUT_FILE& file, const unsigned char* bytes, std::size_t siz
   while (size > 0) {
     const std::size_t piece = size < piece_limit ? size : piece_limit;
     if (OUTPUT_BUFFER_SIZE - file.used < 2 * piece && !FLUSH(file)) return false;
-    STORE_TRANSLATED(file, bytes, piece);
+    file.used =
+        static_cast<std::size_t>(STORE_CR_LF(file.buffer + file.used, bytes, piece) - file.buffer);
     bytes += piece;
     size -= piece;
   }

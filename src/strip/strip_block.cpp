@@ -1,22 +1,17 @@
-// The filter kernel: one linear pass over a block that compacts the kept bytes to its front.
+// The filter kernel: the plain byte-at-a-time reference, and STRIP_BLOCK, which runs the fastest
+// kernel this processor can run.
 #include "strip/strip_block.h"
 
 #include "strip/byte_class.h"
+#include "strip/cpu_features.h"
+#include "strip/strip_kernels.h"
 
-int STRIP_BLOCK_SCALAR(unsigned char* buffer, int bytes_read, int& advance_delete) {
-  if (bytes_read <= 0) return 0;  // nothing to drop from yet: a pending code character waits
+namespace {
 
-  int read = 0;
-  int write = 0;
-  if (advance_delete != 0) {
-    read = 1;  // the code character of a code split across blocks
-    advance_delete = 0;
-  } else {
-    // Until the first byte to drop, kept bytes are already in place and need no copy.
-    while (read < bytes_read && BYTE_CLASS_TABLE[buffer[read]] == BYTE_KEEP) ++read;
-    write = read;
-  }
-
+// The byte-at-a-time loop from `read` (a byte to look at, not a pending code character) to the
+// end of the block, kept bytes going to `write`.
+int STRIP_FROM(unsigned char* buffer, int read, int write, int bytes_read, int& advance_delete) {
+  advance_delete = 0;
   while (read < bytes_read) {
     const unsigned char byte = buffer[read];
     switch (BYTE_CLASS_TABLE[byte]) {
@@ -40,6 +35,66 @@ int STRIP_BLOCK_SCALAR(unsigned char* buffer, int bytes_read, int& advance_delet
   return write;
 }
 
+}  // namespace
+
+int STRIP_BLOCK_SCALAR(unsigned char* buffer, int bytes_read, int& advance_delete) {
+  if (bytes_read <= 0) return 0;  // nothing to drop from yet: a pending code character waits
+
+  int read = 0;
+  int write = 0;
+  if (advance_delete != 0) {
+    read = 1;  // the code character of a code split across blocks
+  } else {
+    // Until the first byte to drop, kept bytes are already in place and need no copy.
+    while (read < bytes_read && BYTE_CLASS_TABLE[buffer[read]] == BYTE_KEEP) ++read;
+    write = read;
+  }
+  return STRIP_FROM(buffer, read, write, bytes_read, advance_delete);
+}
+
+int STRIP_BLOCK_FINISH(unsigned char* buffer, int read, int write, int bytes_read, bool skip_next,
+                       int& advance_delete) {
+  if (skip_next) {
+    if (read == bytes_read) {
+      advance_delete = 1;  // the code character is still to come, in the next block
+      return write;
+    }
+    ++read;
+  }
+  return STRIP_FROM(buffer, read, write, bytes_read, advance_delete);
+}
+
+namespace {
+
+// The kernels in the order of preference, slowest first.
+struct KERNEL_LIST {
+  STRIP_KERNEL kernels[3];
+  std::size_t count = 0;
+};
+
+KERNEL_LIST LIST_KERNELS() {
+  KERNEL_LIST list{};
+  list.kernels[list.count++] = {"scalar", STRIP_BLOCK_SCALAR};
+#if defined(__x86_64__)
+  list.kernels[list.count++] = {"sse2", STRIP_BLOCK_SSE2};
+  if (CPU_HAS_AVX2()) list.kernels[list.count++] = {"avx2", STRIP_BLOCK_AVX2};
+#endif
+  return list;
+}
+
+const KERNEL_LIST& KERNELS() {
+  static const KERNEL_LIST list = LIST_KERNELS();
+  return list;
+}
+
+}  // namespace
+
+std::span<const STRIP_KERNEL> STRIP_KERNELS() {
+  return {KERNELS().kernels, KERNELS().count};
+}
+
 int STRIP_BLOCK(unsigned char* buffer, int bytes_read, int& advance_delete) {
-  return STRIP_BLOCK_SCALAR(buffer, bytes_read, advance_delete);
+  // Chosen on the first call; each block then pays one indirect call.
+  static const STRIP_KERNEL_FUNCTION chosen = STRIP_KERNELS().back().function;
+  return chosen(buffer, bytes_read, advance_delete);
 }
