@@ -56,6 +56,16 @@ void DRAW_LINE(int length) {
 int STATUS_BAR(int length, float percent_complete, int x, int y, int redraw, int last_fill,
                int border, int fill) {
   if (length % 2 != 0) length -= 1;
+  // The product is exact in double; in float 40 x 0.175f would round up to 7.0 and fill a cell
+  // too many.
+  const auto current_fill =
+      static_cast<int>(static_cast<double>(length) * static_cast<double>(percent_complete));
+  // Most calls of a long run find no cell due, with the cursor and attribute already where the
+  // call would leave them: then it has nothing to change, and costs no console call.
+  if (redraw == 0 && current_fill <= last_fill && CONSOLE_ATTRIBUTE() == FILLED_ATTRIBUTE &&
+      CONSOLE_CURSOR_X() == x + last_fill && CONSOLE_CURSOR_Y() == y + border) {
+    return last_fill;
+  }
   if (redraw != 0 && border != 0) {
     GOTOXY(x, y);
     DRAW_LINE(length);
@@ -74,10 +84,6 @@ int STATUS_BAR(int length, float percent_complete, int x, int y, int redraw, int
     PUT_GLYPH(fill != 0 ? RIGHT_MARKER : VERTICAL);
   }
   TEXTATTR(FILLED_ATTRIBUTE);
-  // The product is exact in double; in float 40 x 0.175f would round up to 7.0 and fill a cell
-  // too many.
-  const auto current_fill =
-      static_cast<int>(static_cast<double>(length) * static_cast<double>(percent_complete));
   GOTOXY(x + last_fill, y + border);
   while (last_fill < current_fill) {
     PUT_GLYPH(FULL_BLOCK);

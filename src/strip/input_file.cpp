@@ -62,6 +62,26 @@ int INPUT_READ(INPUT_FILE& file, unsigned char* block, int wanted) {
   return filled;
 }
 
+int INPUT_NEXT_BLOCK(INPUT_FILE& file, unsigned char** block, int wanted) {
+  if (file.start == file.end && file.read_errno == 0) {
+    const ssize_t got = REFILL(file);
+    if (got == 0) return 0;
+    if (got < 0) {
+      file.read_errno = errno;
+      return -1;
+    }
+  }
+  // A whole block in the chunk, as always on a regular file: the chunk is a multiple of the block.
+  if (file.end - file.start >= static_cast<std::size_t>(wanted)) {
+    *block = file.chunk + file.start;
+    file.start += static_cast<std::size_t>(wanted);
+    return wanted;
+  }
+  // The end of the input, or a short read from a pipe: the block is put together by copying.
+  *block = file.assembled;
+  return INPUT_READ(file, file.assembled, wanted);
+}
+
 bool INPUT_IS_NAMED_BY(const INPUT_FILE& file, const char* name) {
   struct stat input {};
   struct stat named {};

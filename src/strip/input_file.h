@@ -10,6 +10,9 @@
 // part of the cost. A multiple of the block size, so whole blocks never straddle two reads.
 inline constexpr std::size_t INPUT_CHUNK_SIZE = 256 * 1024;
 
+// The largest block INPUT_NEXT_BLOCK hands out.
+inline constexpr int INPUT_BLOCK_MAX = 512;
+
 // An input file and its read-ahead chunk. Static instances are meant: the chunk is large.
 struct INPUT_FILE {
   int fd = -1;
@@ -17,6 +20,8 @@ struct INPUT_FILE {
   std::size_t end = 0;    // one past the last valid byte in `chunk`
   int read_errno = 0;     // a failed read waiting to be reported after the bytes before it
   alignas(4096) unsigned char chunk[INPUT_CHUNK_SIZE];
+  // Where a block that straddles two short reads is put together.
+  alignas(64) unsigned char assembled[INPUT_BLOCK_MAX];
 };
 
 // Opens `name` for reading, raw, and forgets any earlier state of `file`. False when the open
@@ -27,6 +32,11 @@ bool INPUT_OPEN(INPUT_FILE& file, const char* name);
 // the file ends first, 0 at the end, -1 when a read fails (with errno set). Bytes read before a
 // failure are handed out first; the failure comes with the next call.
 int INPUT_READ(INPUT_FILE& file, unsigned char* block, int wanted);
+
+// Like INPUT_READ, but without copying: points `block` at the next `wanted` bytes (1 to
+// INPUT_BLOCK_MAX) inside the file's own buffers, where the caller may change them in place until
+// its next call. Returns the count as INPUT_READ does.
+int INPUT_NEXT_BLOCK(INPUT_FILE& file, unsigned char** block, int wanted);
 
 // True when `name` names the same file as the open input (same device and inode), through any
 // path, hard link or symbolic link. False when `name` does not exist.

@@ -84,11 +84,12 @@ int STRIP_FILE(const char* input_filename, const char* output_filename) {
     return 0;
   }
 
-  unsigned char buffer[STRIP_BLOCK_SIZE];
   bool read_failed = false;
   bool write_failed = false;
   for (;;) {
-    int bytes_read = INPUT_READ(INPUT, buffer, STRIP_BLOCK_SIZE);
+    // The block is filtered where the file layer holds it, with no copy.
+    unsigned char* buffer = nullptr;
+    int bytes_read = INPUT_NEXT_BLOCK(INPUT, &buffer, STRIP_BLOCK_SIZE);
     if (bytes_read == 0) break;
     if (bytes_read < 0) {
       read_failed = true;  // what was read so far is written; nothing of the failed read is data

@@ -38,20 +38,6 @@ const std::string STRIPPED = "ABC\r\n";
 const std::string FULL_BLOCK = "█";
 const std::string TRACK_END = "┤";
 
-size_t COUNT(const std::string& haystack, const std::string& needle) {
-  size_t found = 0;
-  for (size_t at = haystack.find(needle); at != std::string::npos;
-       at = haystack.find(needle, at + 1)) {
-    ++found;
-  }
-  return found;
-}
-
-TERMINAL_SCREEN SHOW(const PROGRAM_RESULT& result) {
-  TERMINAL_SCREEN screen(80, 25);
-  screen.feed(result.terminal);
-  return screen;
-}
 
 // The failure message at its place, in the failure colour.
 void EXPECT_MESSAGE_AT(const TERMINAL_SCREEN& screen, int column, int row,

@@ -36,20 +36,6 @@ void EXPECT_FULL_BAR(const TERMINAL_SCREEN& screen) {
   EXPECT_SCALE(screen, 12);
 }
 
-size_t COUNT(const std::string& haystack, const std::string& needle) {
-  size_t found = 0;
-  for (size_t at = haystack.find(needle); at != std::string::npos;
-       at = haystack.find(needle, at + 1)) {
-    ++found;
-  }
-  return found;
-}
-
-TERMINAL_SCREEN SHOW(const PROGRAM_RESULT& result) {
-  TERMINAL_SCREEN screen(80, 25);
-  screen.feed(result.terminal);
-  return screen;
-}
 
 void EXPECT_BANNER(const TERMINAL_SCREEN& screen) {
   EXPECT_SEGMENTS(screen, 2, 1,

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/program_run.h"
 #include "support/terminal_screen.h"
 
 // A run of glyphs drawn in one text attribute.
@@ -36,4 +37,21 @@ inline void EXPECT_SEGMENTS(const TERMINAL_SCREEN& screen, int row, int column,
 
 inline void EXPECT_EMPTY_ROWS(const TERMINAL_SCREEN& screen, const std::vector<int>& rows) {
   for (int row : rows) EXPECT_EQ(screen.row_text(row), "") << "row " << row;
+}
+
+// How many times `needle` occurs in `haystack`, overlapping ones included.
+inline size_t COUNT(const std::string& haystack, const std::string& needle) {
+  size_t found = 0;
+  for (size_t at = haystack.find(needle); at != std::string::npos;
+       at = haystack.find(needle, at + 1)) {
+    ++found;
+  }
+  return found;
+}
+
+// The 80x25 screen that a run's terminal output leaves.
+inline TERMINAL_SCREEN SHOW(const PROGRAM_RESULT& result) {
+  TERMINAL_SCREEN screen(80, 25);
+  screen.feed(result.terminal);
+  return screen;
 }
