@@ -2,7 +2,6 @@
 // output, and takes the terminal's size.
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
-#include <vterm.h>
 
 #include <cstdlib>
 

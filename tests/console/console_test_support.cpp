@@ -8,7 +8,6 @@
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vterm.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -20,31 +19,8 @@ namespace console_test {
 
 namespace {
 
-constexpr int CGA_TO_ANSI[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
 // Written to the slave after the renderer's output so the reader knows it has seen all of it.
 const char SYNC_MARKER[] = "\x1b]console-test-sync\x07";
-
-std::string UTF8(char32_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
-}
-
-VTermScreenCell CELL_AT(VTerm* vt, int column, int row) {
-  VTermScreenCell cell{};
-  vterm_screen_get_cell(vterm_obtain_screen(vt), VTermPos{row - 1, column - 1}, &cell);
-  return cell;
-}
 
 }  // namespace
 
@@ -72,25 +48,22 @@ std::string BYTE_CAPTURE::take() {
   return bytes;
 }
 
-PTY_SCREEN::PTY_SCREEN(int columns_, int rows_) : columns(columns_), rows(rows_) {
+PTY_SCREEN::PTY_SCREEN(int columns_, int rows_)
+    : columns(columns_), rows(rows_), shown(columns_, rows_) {
   winsize size{};
   size.ws_col = static_cast<unsigned short>(columns);
   size.ws_row = static_cast<unsigned short>(rows);
   // The kernel's default line discipline stays on, so a raw LF would come out as CR LF.
   if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) ADD_FAILURE() << "openpty failed";
-  vt = vterm_new(rows, columns);
-  vterm_set_utf8(vt, 1);
-  vterm_screen_reset(vterm_obtain_screen(vt), 1);
 }
 
 PTY_SCREEN::~PTY_SCREEN() {
-  vterm_free(vt);
   if (slave >= 0) close(slave);
   if (master >= 0) close(master);
 }
 
 void PTY_SCREEN::feed(const std::string& bytes) {
-  vterm_input_write(vt, bytes.data(), bytes.size());
+  shown.feed(bytes);
 }
 
 std::string PTY_SCREEN::drain() {
@@ -102,28 +75,15 @@ std::string PTY_SCREEN::drain() {
 }
 
 std::string PTY_SCREEN::row_text(int row) const {
-  std::string text;
-  int last = 0;
-  for (int column = 1; column <= columns; column++) {
-    const VTermScreenCell cell = CELL_AT(vt, column, row);
-    const char32_t c = cell.chars[0] == 0 ? U' ' : cell.chars[0];
-    text += UTF8(c);
-    if (c != U' ') last = static_cast<int>(text.size());
-  }
-  text.resize(static_cast<size_t>(last));
-  return text;
+  return shown.row_text(row);
 }
 
 int PTY_SCREEN::cursor_column() const {
-  VTermPos pos{};
-  vterm_state_get_cursorpos(vterm_obtain_state(vt), &pos);
-  return pos.col + 1;
+  return shown.cursor_column();
 }
 
 int PTY_SCREEN::cursor_row() const {
-  VTermPos pos{};
-  vterm_state_get_cursorpos(vterm_obtain_state(vt), &pos);
-  return pos.row + 1;
+  return shown.cursor_row();
 }
 
 std::string READ_UNTIL(int fd, const std::string& marker) {
@@ -207,27 +167,21 @@ void EXPECT_SCREEN_SHOWS_MODEL(const PTY_SCREEN& screen, bool colour) {
   for (int row = 1; row <= screen.rows && mismatches < 10; row++) {
     for (int column = 1; column <= screen.columns && mismatches < 10; column++) {
       const CELL want = CONSOLE_CELL(column, row);
-      const VTermScreenCell got = CELL_AT(screen.vt, column, row);
+      const SHOWN_CELL got = screen.shown.cell(column, row);
       const char32_t want_char = FIRST_CODE_POINT(CP437_GLYPH(want.ch));
-      // An erased cell holds no character; the model holds a blank there.
-      const char32_t got_char = got.chars[0] == 0 ? U' ' : got.chars[0];
-      bool same = got_char == want_char;
+      bool same = got.glyph == want_char;
       if (colour) {
-        const int foreground = CGA_TO_ANSI[want.attr & 7] + ((want.attr & 0x08) != 0 ? 8 : 0);
-        const int background = CGA_TO_ANSI[(want.attr >> 4) & 7];
-        same = same && VTERM_COLOR_IS_INDEXED(&got.fg) && got.fg.indexed.idx == foreground &&
-               VTERM_COLOR_IS_INDEXED(&got.bg) && got.bg.indexed.idx == background;
+        same = same && !got.default_colour && got.foreground == (want.attr & 0x0F) &&
+               got.background == ((want.attr >> 4) & 7);
         // The terminal keeps only the colours of an erased cell, so blink is seen on drawn ones.
-        if (got.chars[0] != 0) same = same && (got.attrs.blink != 0) == ((want.attr & 0x80) != 0);
+        if (!got.erased) same = same && got.blink == ((want.attr & 0x80) != 0);
       }
       if (!same) {
         mismatches++;
         ADD_FAILURE() << "cell (" << column << "," << row << "): model has byte 0x" << std::hex
                       << int{want.ch} << " attribute 0x" << int{want.attr} << ", terminal shows U+"
-                      << uint32_t{got_char} << " fg " << std::dec
-                      << (VTERM_COLOR_IS_INDEXED(&got.fg) ? int{got.fg.indexed.idx} : -1) << " bg "
-                      << (VTERM_COLOR_IS_INDEXED(&got.bg) ? int{got.bg.indexed.idx} : -1)
-                      << " blink " << got.attrs.blink;
+                      << uint32_t{got.glyph} << " attribute 0x" << got.attribute()
+                      << (got.default_colour ? " (default colours)" : "");
       }
     }
   }

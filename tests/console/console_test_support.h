@@ -6,7 +6,7 @@
 
 #include <string>
 
-struct VTerm;
+#include "support/terminal_screen.h"
 
 namespace console_test {
 
@@ -45,7 +45,7 @@ struct PTY_SCREEN {
   int slave = -1;
   int columns;
   int rows;
-  VTerm* vt = nullptr;
+  TERMINAL_SCREEN shown;
 };
 
 // How a child process run by RUN_CHILD ended and what it wrote.

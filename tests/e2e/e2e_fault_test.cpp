@@ -38,7 +38,6 @@ const std::string STRIPPED = "ABC\r\n";
 const std::string FULL_BLOCK = "█";
 const std::string TRACK_END = "┤";
 
-
 // The failure message at its place, in the failure colour.
 void EXPECT_MESSAGE_AT(const TERMINAL_SCREEN& screen, int column, int row,
                        const std::u32string& message) {

@@ -36,7 +36,6 @@ void EXPECT_FULL_BAR(const TERMINAL_SCREEN& screen) {
   EXPECT_SCALE(screen, 12);
 }
 
-
 void EXPECT_BANNER(const TERMINAL_SCREEN& screen) {
   EXPECT_SEGMENTS(screen, 2, 1,
                   {{U"The VORN Project ", CYAN},

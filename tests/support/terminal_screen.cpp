@@ -68,6 +68,8 @@ SHOWN_CELL TERMINAL_SCREEN::cell(int column, int row) const {
   shown.foreground = TO_CGA(raw.fg, 7);
   shown.background = TO_CGA(raw.bg, 0) & 7;
   shown.blink = raw.attrs.blink != 0;
+  shown.erased = raw.chars[0] == 0;
+  shown.default_colour = !VTERM_COLOR_IS_INDEXED(&raw.fg) || !VTERM_COLOR_IS_INDEXED(&raw.bg);
   return shown;
 }
 

@@ -13,6 +13,8 @@ struct SHOWN_CELL {
   int foreground;  // 0-15 in CGA order
   int background;  // 0-7 in CGA order
   bool blink;
+  bool erased;          // never drawn since it was erased: it keeps only colours
+  bool default_colour;  // the terminal's default foreground or background, not a palette colour
   int attribute() const { return foreground | (background << 4) | (blink ? 0x80 : 0); }
 };
 
