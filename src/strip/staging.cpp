@@ -105,7 +105,13 @@ bool COPY_BACK_STAGED_FILE(const char* output_filename2, const char* output_file
   // removed, no whole copy anywhere; so the copy runs to its end first.
   const sigset_t previous = BLOCK_ENDING_SIGNALS();
   bool copied = true;
-  if (!SAME_FILE(output_filename2, output_filename)) {
+  if (SAME_FILE(output_filename2, output_filename)) {
+    // The destination is the staged file itself: it is already in place, and only needs the
+    // rights of an ordinary new file instead of the staging's private ones.
+    const mode_t mask = umask(0);
+    umask(mask);
+    chmod(output_filename2, 0666 & ~mask);
+  } else {
     copied = FILECOPY(output_filename2, output_filename);
     if (copied) unlink(output_filename2);
   }

@@ -219,6 +219,19 @@ TEST_F(StagingRun, InputAndOutputMayBeTheSameFile) {
   EXPECT_FALSE(FAILURE_SHOWN());
 }
 
+TEST_F(StagingRun, DestinationThatIsTheStagedFileStaysAsAnOrdinaryFile) {
+  // With an empty staging text the first staged name is TMP1.$$$ in the current directory.
+  const mode_t old_mask = umask(022);
+  strip_staged(
+      "A\x03"
+      "6B\n",
+      "", "TMP1.$$$");
+  umask(old_mask);
+  EXPECT_EQ(READ_FILE("TMP1.$$$"), "AB\r\n");
+  EXPECT_EQ(MODE_OF("TMP1.$$$"), 0644u);
+  EXPECT_FALSE(FAILURE_SHOWN());
+}
+
 TEST_F(StagingRun, MissingOrTooLongStagingDirectoryIsAnOutputFailure) {
   const std::string too_long = std::string(PATH_MAX, 'd') + "/";
   for (const std::string& staging : {std::string("nowhere/"), too_long}) {
