@@ -99,10 +99,6 @@ VORNSTRIP_AVX2 int STRIP_BLOCK_AVX2(unsigned char* buffer, int bytes_read, int& 
     out = COMPACT_LANE(out, _mm256_extracti128_si256(second, 1), static_cast<unsigned>(keep >> 48));
     write = static_cast<int>(out - buffer);
   }
-  if (read == bytes_read) {
-    advance_delete = static_cast<int>(carry);
-    return write;
-  }
   return STRIP_BLOCK_FINISH(buffer, read, write, bytes_read, carry != 0, advance_delete);
 }
 

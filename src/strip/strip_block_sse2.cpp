@@ -61,10 +61,6 @@ int STRIP_BLOCK_SSE2(unsigned char* buffer, int bytes_read, int& advance_delete)
     }
     write = static_cast<int>(out - buffer);
   }
-  if (read == bytes_read) {
-    advance_delete = static_cast<int>(carry);
-    return write;
-  }
   return STRIP_BLOCK_FINISH(buffer, read, write, bytes_read, carry != 0, advance_delete);
 }
 
