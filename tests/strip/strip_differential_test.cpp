@@ -14,41 +14,16 @@
 
 namespace {
 
-// A byte mix: the share (in 1/16) of 0x03, of other bytes below 0x10, and of LF; the rest is
-// any byte at all.
-struct BYTE_MIX {
+// Byte mixes that crowd colour codes, low bytes or line ends.
+const struct {
   const char* name;
-  int codes;
-  int low;
-  int lf;
+  BYTE_MIX mix;
+} MIXES[] = {
+    {"any byte", {0, 0, 0}},
+    {"dense in 0x03", {8, 2, 1}},
+    {"dense in low bytes", {3, 10, 1}},
+    {"dense in LF", {2, 1, 10}},
 };
-
-const BYTE_MIX MIXES[] = {
-    {"any byte", 0, 0, 0},
-    {"dense in 0x03", 8, 2, 1},
-    {"dense in low bytes", 3, 10, 1},
-    {"dense in LF", 2, 1, 10},
-};
-
-std::string RANDOM_INPUT(std::mt19937& random, std::size_t size, const BYTE_MIX& mix) {
-  std::uniform_int_distribution<int> share(0, 15);
-  std::uniform_int_distribution<int> any(0, 255);
-  std::uniform_int_distribution<int> low(0, 15);
-  std::string input(size, '\0');
-  for (char& byte : input) {
-    const int pick = share(random);
-    if (pick < mix.codes) {
-      byte = 0x03;
-    } else if (pick < mix.codes + mix.low) {
-      byte = static_cast<char>(low(random));
-    } else if (pick < mix.codes + mix.low + mix.lf) {
-      byte = '\n';
-    } else {
-      byte = static_cast<char>(any(random));
-    }
-  }
-  return input;
-}
 
 // Sizes a few bytes either side of block, chunk and output-buffer boundaries.
 std::vector<std::size_t> BOUNDARY_SIZES() {
@@ -71,10 +46,10 @@ class StripDifferential : public StripFixture {};
 
 TEST_F(StripDifferential, WholeFilesMatchTheRule) {
   std::mt19937 random(20240512);
-  for (const BYTE_MIX& mix : MIXES) {
+  for (const auto& named : MIXES) {
     for (std::size_t size : BOUNDARY_SIZES()) {
-      const std::string input = RANDOM_INPUT(random, size, mix);
-      ASSERT_EQ(strip(input), STRIP_MODEL(input)) << mix.name << ", " << size << " bytes";
+      const std::string input = RANDOM_BYTES(random, size, named.mix);
+      ASSERT_EQ(strip(input), STRIP_MODEL(input)) << named.name << ", " << size << " bytes";
     }
   }
 }
@@ -84,9 +59,9 @@ TEST(StripKernelDifferential, BlocksOfAnyLengthMatchTheRule) {
   // above all.
   std::mt19937 random(1500);
   std::uniform_int_distribution<int> block_length(1, STRIP_BLOCK_SIZE);
-  for (const BYTE_MIX& mix : MIXES) {
+  for (const auto& named : MIXES) {
     for (int round = 0; round < 50; ++round) {
-      const std::string input = RANDOM_INPUT(random, 4 * STRIP_BLOCK_SIZE, mix);
+      const std::string input = RANDOM_BYTES(random, 4 * STRIP_BLOCK_SIZE, named.mix);
       std::string block = input;
       auto* bytes = reinterpret_cast<unsigned char*>(block.data());
       std::string kept;
@@ -99,7 +74,7 @@ TEST(StripKernelDifferential, BlocksOfAnyLengthMatchTheRule) {
       }
       std::string stored;
       for (char byte : kept) stored += byte == '\n' ? "\r\n" : std::string(1, byte);
-      ASSERT_EQ(stored, STRIP_MODEL(input)) << mix.name << ", round " << round;
+      ASSERT_EQ(stored, STRIP_MODEL(input)) << named.name << ", round " << round;
     }
   }
 }

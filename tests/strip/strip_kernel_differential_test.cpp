@@ -14,6 +14,7 @@
 #include "strip/strip_block.h"
 #include "strip/strip_file.h"
 #include "strip/strip_kernels.h"
+#include "strip_test_support.h"
 
 namespace {
 
@@ -63,34 +64,7 @@ void EXPECT_KERNELS_AGREE(const std::string& input, int advance_delete,
   }
 }
 
-// A mix of bytes: the share in 1/16 of 0x03, of other bytes below 0x10, and of LF; the rest
-// are any byte.
-struct BYTE_MIX {
-  int codes;
-  int low;
-  int lf;
-};
-
 constexpr BYTE_MIX MIXES[] = {{0, 0, 0}, {1, 1, 1}, {8, 2, 1}, {3, 10, 1}, {2, 1, 10}, {15, 1, 0}};
-
-std::string RANDOM_BYTES(std::mt19937& random, std::size_t size, const BYTE_MIX& mix) {
-  std::uniform_int_distribution<int> share(0, 15);
-  std::uniform_int_distribution<int> any(0, 255);
-  std::string bytes(size, '\0');
-  for (char& byte : bytes) {
-    const int pick = share(random);
-    if (pick < mix.codes) {
-      byte = 0x03;
-    } else if (pick < mix.codes + mix.low) {
-      byte = static_cast<char>(any(random) & 0x0F);
-    } else if (pick < mix.codes + mix.low + mix.lf) {
-      byte = '\n';
-    } else {
-      byte = static_cast<char>(any(random));
-    }
-  }
-  return bytes;
-}
 
 TEST(StripKernels, AgreeOnRandomBlocksOfEveryLength) {
   std::mt19937 random(5);

@@ -29,6 +29,25 @@ std::string SCREEN_ROW(int row) {
   return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
+std::string RANDOM_BYTES(std::mt19937& random, std::size_t size, const BYTE_MIX& mix) {
+  std::uniform_int_distribution<int> share(0, 15);
+  std::uniform_int_distribution<int> any(0, 255);
+  std::string bytes(size, '\0');
+  for (char& byte : bytes) {
+    const int pick = share(random);
+    if (pick < mix.codes) {
+      byte = 0x03;
+    } else if (pick < mix.codes + mix.low) {
+      byte = static_cast<char>(any(random) & 0x0F);
+    } else if (pick < mix.codes + mix.low + mix.lf) {
+      byte = '\n';
+    } else {
+      byte = static_cast<char>(any(random));
+    }
+  }
+  return bytes;
+}
+
 int FILLED_CELLS(int row) {
   int filled = 0;
   for (int column = 1; column <= CONSOLE_COLUMNS(); ++column) {

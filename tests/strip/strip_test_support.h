@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,17 @@ inline constexpr int FAILURE_ATTRIBUTE = 0x84;
 // The stripper's output for `input`, by the rule over the whole file at once: a 0x03 goes with
 // the byte after it, an LF or a byte from 0x10 up stays (LF as CR LF), any other byte goes.
 std::string STRIP_MODEL(const std::string& input);
+
+// A mix of random bytes: the share in 1/16 of 0x03, of other bytes below 0x10, and of LF; the
+// rest are any byte.
+struct BYTE_MIX {
+  int codes;
+  int low;
+  int lf;
+};
+
+// `size` random bytes drawn from `random` in the proportions of `mix`.
+std::string RANDOM_BYTES(std::mt19937& random, std::size_t size, const BYTE_MIX& mix);
 
 // One row of the screen model as text, trailing blanks trimmed.
 std::string SCREEN_ROW(int row);
