@@ -1,10 +1,10 @@
 // The run flow: banner, usage or file lines, the stripping, the timing and the closing line.
 #include "run/run_flow.h"
 
-#include <cstring>
 #include <ctime>
 
 #include "console/console.h"
+#include "run/command_line.h"
 #include "run/run_messages.h"
 #include "screen/failure.h"
 #include "screen/myputs.h"
@@ -25,6 +25,11 @@ void DISPLAY_HELP() {
 }
 
 int MAIN(int argc, char** argv) {
+  const COMMAND_LINE line = READ_COMMAND_LINE(argc, argv);
+  if (line.request == REQUEST::VERSION) return SHOW_VERSION();
+  argc = line.argc;
+  argv = line.argv;
+
   SETUP_STAGING(argc, argv);
   if (argc <= 1) {
     MYPUTS(FORMAT(CLOSING_LINE), 0);
@@ -36,7 +41,7 @@ int MAIN(int argc, char** argv) {
   MYPUTS(FORMAT(BANNER_LINE, VERSION_TEXT), 0);
   MYPUTS(FORMAT(CREDIT_LINE), 0);
 
-  if (std::strcmp(argv[1], HELP_ARGUMENT) == 0) {
+  if (line.request == REQUEST::USAGE) {
     DISPLAY_HELP();
   } else {
     const char* output_name = argc >= 3 ? argv[2] : DEFAULT_OUTPUT_NAME;

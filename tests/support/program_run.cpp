@@ -135,6 +135,11 @@ PROGRAM_RESULT RUN_IN_TERMINAL(const PROGRAM_OPTIONS& options) {
       dup2(null_fd, STDOUT_FILENO);
       dup2(null_fd, STDERR_FILENO);
     }
+    if (!options.stdout_file.empty()) {
+      const int out_fd = open(options.stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (out_fd < 0 || dup2(out_fd, STDOUT_FILENO) < 0) _exit(124);
+      close(out_fd);
+    }
     EXEC_PROGRAM(options);
   }
   result.terminal = DRAIN(master, child, options, result);

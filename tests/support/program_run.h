@@ -29,6 +29,7 @@ struct PROGRAM_OPTIONS {
   std::vector<std::string> environment;  // NAME=value entries added to a small base
   std::string directory;                 // working directory; empty for the current one
   bool output_to_null = false;           // stdout and stderr to /dev/null (terminal runs only)
+  std::string stdout_file;               // terminal runs: stdout to this file, made or emptied
   int columns = 80;
   int rows = 25;
   // Another user and group to run as (set before exec, so the modes of files count even for a

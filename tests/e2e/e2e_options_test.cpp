@@ -1,0 +1,107 @@
+// The usual options in front of the program's own arguments: --help and -h, --version, and "--"
+// ending the options, run as a user types them, in a pseudo-terminal read back by libvterm.
+#include <gtest/gtest.h>
+
+#include "e2e/screen_expect.h"
+#include "support/program_run.h"
+#include "support/temp_dir.h"
+#include "support/terminal_screen.h"
+
+namespace {
+
+constexpr int MAGENTA = 0x0D;
+
+class E2EOptions : public ::testing::Test {
+ protected:
+  TEMP_DIR dir;
+  PROGRAM_RESULT run(std::vector<std::string> arguments, std::string stdout_file = "") {
+    PROGRAM_OPTIONS options;
+    options.arguments = std::move(arguments);
+    options.directory = dir.path();
+    options.stdout_file = std::move(stdout_file);
+    return RUN_IN_TERMINAL(options);
+  }
+};
+
+TEST_F(E2EOptions, HelpWordsShowTheUsageScreenOfSlashQuestionMark) {
+  dir.write("IN.TXT", "text\n");
+  const PROGRAM_RESULT usage = run({"/?"});
+  ASSERT_EQ(usage.exit_status, 0);
+  ASSERT_NE(SHOW(usage).row_text(5).find("Format of command is"), std::string::npos);
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{{"--help"}, {"-h"}, {"--help", "IN.TXT", "OUT.TXT"}}) {
+    const PROGRAM_RESULT result = run(arguments);
+    EXPECT_EQ(result.exit_status, 0) << arguments[0];
+    // Byte for byte what "/?" sends: the same screen, drawn the same way.
+    EXPECT_EQ(result.terminal, usage.terminal) << arguments[0];
+  }
+  EXPECT_FALSE(FILE_EXISTS(dir.file("OUT.TXT")));
+  EXPECT_FALSE(FILE_EXISTS(dir.file("1.OUT")));
+}
+
+TEST_F(E2EOptions, VersionIsOneUtf8LineOnStandardOutputAndNothingIsDrawn) {
+  // On the terminal itself: the line and not one byte more, no clear, no colour, no move.
+  const PROGRAM_RESULT shown = run({"--version"});
+  EXPECT_EQ(shown.exit_status, 0);
+  EXPECT_EQ(shown.terminal, "vornstrip 1.00\xC3\x9F\r\n");
+
+  // Redirected: the line goes to the file, the terminal gets nothing at all.
+  const PROGRAM_RESULT redirected = run({"--version", "IN.TXT"}, dir.file("version.txt"));
+  EXPECT_EQ(redirected.exit_status, 0);
+  EXPECT_EQ(READ_FILE(dir.file("version.txt")), "vornstrip 1.00\xC3\x9F\n");
+  EXPECT_EQ(redirected.terminal, "");
+  EXPECT_FALSE(FILE_EXISTS(dir.file("1.OUT")));
+
+  // A line that cannot be written is a failure, still with nothing drawn.
+  const PROGRAM_RESULT full = run({"--version"}, "/dev/full");
+  EXPECT_EQ(full.exit_status, 1);
+  EXPECT_EQ(full.terminal, "");
+}
+
+// Words that look like options but are names: after "--", and any that is not one of the above.
+struct NAMED_RUN {
+  std::vector<std::string> arguments;
+  std::string input;   // the file stripped
+  std::string output;  // the file written
+};
+
+TEST_F(E2EOptions, DashWordsAreFileNamesAfterDoubleDashAndWhenUnknown) {
+  const NAMED_RUN runs[] = {
+      {{"--", "--help", "out.txt"}, "--help", "out.txt"},
+      {{"--", "--version", "-h"}, "--version", "-h"},
+      {{"--", "--"}, "--", "1.OUT"},
+      {{"-x", "-y"}, "-x", "-y"},
+      {{"IN.TXT", "--help"}, "IN.TXT", "--help"},
+  };
+  for (const NAMED_RUN& named : runs) {
+    TEMP_DIR here;
+    here.write(named.input,
+               "A\x03"
+               "6B\n");
+    PROGRAM_OPTIONS options;
+    options.arguments = named.arguments;
+    options.directory = here.path();
+    const PROGRAM_RESULT result = RUN_IN_TERMINAL(options);
+    EXPECT_EQ(result.exit_status, 0) << named.input;
+    EXPECT_EQ(READ_FILE(here.file(named.output)), "AB\r\n") << named.input;
+    const TERMINAL_SCREEN screen = SHOW(result);
+    EXPECT_EQ(screen.row_text(5), "Striping File: " + named.input);
+    EXPECT_EQ(screen.row_text(7), "Output File  : " + named.output);
+    EXPECT_SEGMENTS(screen, 18, 1, {{U"Run Complete", MAGENTA}});
+  }
+}
+
+TEST_F(E2EOptions, DoubleDashAloneIsARunWithNoArgument) {
+  const PROGRAM_RESULT result = run({"--"});
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.terminal.find("\x1b[2J"), std::string::npos) << "the screen must not be cleared";
+  EXPECT_NE(result.terminal.find("Run Complete"), std::string::npos);
+}
+
+TEST_F(E2EOptions, SlashQuestionMarkAfterDoubleDashIsAName) {
+  const TERMINAL_SCREEN screen = SHOW(run({"--", "/?"}));
+  EXPECT_EQ(screen.row_text(5), "Striping File: /?");
+  EXPECT_EQ(screen.text_at(21, 8, 35), "That file was not able to be opened");
+}
+
+}  // namespace
