@@ -1,6 +1,8 @@
 // The usual options in front of the program's own arguments: --help and -h, --version, and "--"
 // ending the options, run as a user types them, in a pseudo-terminal read back by libvterm.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "e2e/screen_expect.h"
 #include "support/program_run.h"
@@ -14,12 +16,18 @@ constexpr int MAGENTA = 0x0D;
 class E2EOptions : public ::testing::Test {
  protected:
   TEMP_DIR dir;
-  PROGRAM_RESULT run(std::vector<std::string> arguments, std::string stdout_file = "") {
+  // With `stdout_file`, standard output goes to that file instead of the terminal.
+  PROGRAM_RESULT run(std::vector<std::string> arguments, const std::string& stdout_file = "") {
     PROGRAM_OPTIONS options;
     options.arguments = std::move(arguments);
     options.directory = dir.path();
-    options.stdout_file = std::move(stdout_file);
-    return RUN_IN_TERMINAL(options);
+    if (!stdout_file.empty()) {
+      options.stdout_handle =
+          open(stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    }
+    const PROGRAM_RESULT result = RUN_IN_TERMINAL(options);
+    if (options.stdout_handle >= 0) close(options.stdout_handle);
+    return result;
   }
 };
 

@@ -56,6 +56,42 @@ std::vector<std::string> FULL_ENVIRONMENT(const PROGRAM_OPTIONS& options) {
   _exit(127);
 }
 
+// Gives the program the caller's standard input and output, when the options name them.
+void REDIRECT_STANDARD_STREAMS(const PROGRAM_OPTIONS& options) {
+  if (options.stdin_handle >= 0 && dup2(options.stdin_handle, STDIN_FILENO) < 0) _exit(124);
+  if (options.stdout_handle >= 0 && dup2(options.stdout_handle, STDOUT_FILENO) < 0) _exit(124);
+}
+
+// Called in the session leader of the terminal: runs the program as a foreground job and ends as
+// it ended. A process group whose parent is outside its session is orphaned, and the system
+// ignores stops for such a group; a job under a shell is not.
+[[noreturn]] void RUN_AS_FOREGROUND_JOB(const PROGRAM_OPTIONS& options) {
+  const int terminal = open("/dev/tty", O_RDWR | O_CLOEXEC);
+  if (terminal < 0) _exit(123);
+  // A background group may not hand the terminal over; this one may, as a shell does.
+  signal(SIGTTOU, SIG_IGN);
+  const pid_t job = fork();
+  if (job < 0) _exit(123);
+  if (job == 0) {
+    setpgid(0, 0);
+    tcsetpgrp(terminal, getpid());
+    signal(SIGTTOU, SIG_DFL);
+    EXEC_PROGRAM(options);
+  }
+  // Both sides set the group, so that it is set whichever runs first.
+  setpgid(job, job);
+  tcsetpgrp(terminal, job);
+  int status = 0;
+  while (waitpid(job, &status, 0) < 0) {
+    if (errno != EINTR) _exit(122);
+  }
+  if (WIFSIGNALED(status)) {
+    signal(WTERMSIG(status), SIG_DFL);
+    raise(WTERMSIG(status));
+  }
+  _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 121);
+}
+
 bool STILL_RUNNING(pid_t child) {
   // WNOWAIT leaves the child to be reaped later, with its status.
   siginfo_t info{};
@@ -88,7 +124,8 @@ std::string DRAIN(int fd, pid_t child, const PROGRAM_OPTIONS& options, PROGRAM_R
           bytes.find(options.wait_for, from) != std::string::npos) {
         result.seen = true;
         result.seen_mid_run = STILL_RUNNING(child);
-        if (options.when_seen) options.when_seen(child);
+        // A job's process group bears its process id, and it is the terminal's foreground group.
+        if (options.when_seen) options.when_seen(options.as_shell_job ? tcgetpgrp(fd) : child);
         if (options.close_terminal) break;
       }
       continue;
@@ -135,11 +172,8 @@ PROGRAM_RESULT RUN_IN_TERMINAL(const PROGRAM_OPTIONS& options) {
       dup2(null_fd, STDOUT_FILENO);
       dup2(null_fd, STDERR_FILENO);
     }
-    if (!options.stdout_file.empty()) {
-      const int out_fd = open(options.stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (out_fd < 0 || dup2(out_fd, STDOUT_FILENO) < 0) _exit(124);
-      close(out_fd);
-    }
+    REDIRECT_STANDARD_STREAMS(options);
+    if (options.as_shell_job) RUN_AS_FOREGROUND_JOB(options);
     EXEC_PROGRAM(options);
   }
   result.terminal = DRAIN(master, child, options, result);
@@ -161,6 +195,7 @@ PROGRAM_RESULT RUN_WITHOUT_TERMINAL(const PROGRAM_OPTIONS& options) {
     const int null_fd = open("/dev/null", O_RDWR);
     dup2(null_fd, STDIN_FILENO);
     dup2(null_fd, STDOUT_FILENO);
+    REDIRECT_STANDARD_STREAMS(options);
     if (options.stderr_target == STDERR_TARGET::CLOSED) {
       close(STDERR_FILENO);
     } else {

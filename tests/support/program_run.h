@@ -29,7 +29,11 @@ struct PROGRAM_OPTIONS {
   std::vector<std::string> environment;  // NAME=value entries added to a small base
   std::string directory;                 // working directory; empty for the current one
   bool output_to_null = false;           // stdout and stderr to /dev/null (terminal runs only)
-  std::string stdout_file;               // terminal runs: stdout to this file, made or emptied
+  // Descriptors the program gets as its standard input and output in place of the terminal (or
+  // of /dev/null without one): a file, a pipe. They stay the caller's to close, and should be
+  // close-on-exec, so that the program holds no other end of a pipe; -1 for none.
+  int stdin_handle = -1;
+  int stdout_handle = -1;
   int columns = 80;
   int rows = 25;
   // Another user and group to run as (set before exec, so the modes of files count even for a
@@ -37,6 +41,10 @@ struct PROGRAM_OPTIONS {
   uid_t uid = static_cast<uid_t>(-1);
   gid_t gid = static_cast<gid_t>(-1);
   bool ignore_hangup = false;  // SIGHUP ignored from before exec on, as nohup does
+  // Terminal runs: the program runs as a job-control shell runs a foreground job, in a process
+  // group of its own under a parent in the terminal's session, so that a stop (SIGTSTP) really
+  // stops it; `when_seen` then gets the job's process id.
+  bool as_shell_job = false;
   // Terminal runs: once the terminal has received `wait_for`, `when_seen` (if any) is called with
   // the program's process id, to send it a signal, say; with `close_terminal` the pseudo-
   // terminal's master side is then closed, so the program loses its terminal in mid-run.
