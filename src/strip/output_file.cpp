@@ -7,7 +7,7 @@
 #include <cerrno>
 
 #include "strip/full_io.h"
-#include "strip/line_ends.h"
+#include "filter/line_ends.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "strip/input_file.h"
 #include "strip/output_file.h"
 #include "strip/staging.h"
-#include "strip/strip_block.h"
+#include "filter/strip_block.h"
 #include "strip/strip_messages.h"
 
 STRIP_BLOCK_HOOK_FUNCTION STRIP_BLOCK_HOOK = nullptr;
