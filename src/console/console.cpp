@@ -99,7 +99,9 @@ void CONSOLE_START_ON_FD(int fd, int columns, int rows) {
 
 void CONSOLE_FINISH() {
   if (MODE == CONSOLE_MODE::TERMINAL) {
-    // The attribute is left as the program last set it; only what is pending goes out.
+    // The model keeps the attribute last set; the terminal goes back to its own colours, which
+    // the shell's text after the run expects.
+    RENDERER_RESET_ATTRIBUTE(RENDERER);
     RENDERER_FLUSH(RENDERER, SCREEN.cursor_x, SCREEN.cursor_y);
   } else if (MODE == CONSOLE_MODE::TRANSCRIPT) {
     // Nothing more can be done when standard error is gone too.

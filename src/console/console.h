@@ -10,7 +10,8 @@
 // (none, or TERM=dumb) nothing is drawn live and the final screen is printed by CONSOLE_FINISH.
 void CONSOLE_START();
 
-// Flushes what is pending and, in transcript mode, writes the final screen to standard error.
+// Flushes what is pending, leaving a terminal in its default colours (the window's cells keep
+// theirs), and, in transcript mode, writes the final screen to standard error.
 void CONSOLE_FINISH();
 
 // Sends buffered terminal output and puts the visible cursor where the model's cursor stands.

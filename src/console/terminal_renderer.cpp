@@ -101,8 +101,10 @@ void MOVE_TO(TERMINAL_RENDERER& t, int column, int row) {
     if (t.cursor_known && !t.pending_wrap && t.x == column && t.y == row) return;
     SEND_CUP(t, column, row);
   } else {
-    // CHA also cancels a deferred wrap, so it goes first whenever one may be pending.
-    if (t.pending_wrap || t.x != column) SEND_CSI(t, column, 'G');
+    // Until the first absolute move the column is not known (the shell may have left the cursor
+    // mid-line), so the first horizontal move is absolute. CHA also cancels a deferred wrap, so
+    // it goes first whenever one may be pending.
+    if (!t.cursor_known || t.pending_wrap || t.x != column) SEND_CSI(t, column, 'G');
     for (int step = t.y; step < row; step++) SEND_IND(t);
     if (row < t.y) SEND_CSI(t, t.y - row, 'A');
   }
@@ -203,7 +205,8 @@ void RENDERER_START(TERMINAL_RENDERER& renderer, int fd, int columns, int rows, 
   t.columns = columns;
   t.rows = rows;
   t.absolute = false;
-  t.cursor_known = true;
+  // The row is a guess that relative moves make harmless; the column is not known at all.
+  t.cursor_known = false;
   t.pending_wrap = false;
   t.x = cursor_x;
   t.y = cursor_y;
@@ -236,8 +239,16 @@ const SCREEN_SINK* RENDERER_SINK(TERMINAL_RENDERER& renderer) {
 
 void RENDERER_FLUSH(TERMINAL_RENDERER& renderer, int cursor_x, int cursor_y) {
   if (!renderer.alive) return;
-  MOVE_TO(renderer, cursor_x, cursor_y);
+  // A cursor never moved stays where the shell left it: the model's start there is only a guess.
+  if (renderer.absolute || renderer.cursor_known) MOVE_TO(renderer, cursor_x, cursor_y);
   SEND_BUFFER(renderer);
+}
+
+void RENDERER_RESET_ATTRIBUTE(TERMINAL_RENDERER& renderer) {
+  if (!renderer.colour || renderer.attribute < 0) return;
+  const char reset[] = {ESC, '[', '0', 'm'};
+  SEND(renderer, reset, sizeof reset);
+  renderer.attribute = -1;
 }
 
 bool RENDERER_ALIVE(const TERMINAL_RENDERER& renderer) {

@@ -35,8 +35,9 @@ struct TERMINAL_RENDERER {
 };
 
 // Renders a `columns` x `rows` window into `fd`, which stays the caller's to close. Until the
-// first clear or absolute placement the terminal's cursor is taken to stand at the model's
-// (cursor_x, cursor_y) and is moved relatively. With `colour` false no SGR sequence is ever sent.
+// first clear or absolute placement the terminal's cursor is taken to stand in the model's row
+// `cursor_y` and is moved relatively; its column is not known, so the first horizontal move is
+// absolute (CHA). With `colour` false no SGR sequence is ever sent.
 // The renderer started last is the one RENDERER_EMERGENCY_RESTORE restores.
 void RENDERER_START(TERMINAL_RENDERER& renderer, int fd, int columns, int rows, int cursor_x,
                     int cursor_y, bool colour);
@@ -47,8 +48,14 @@ void RENDERER_STOP(TERMINAL_RENDERER& renderer);
 // The sink to attach to the screen model while rendering; it carries the renderer as context.
 const SCREEN_SINK* RENDERER_SINK(TERMINAL_RENDERER& renderer);
 
-// Moves the visible cursor to the model's (cursor_x, cursor_y) and sends the buffered output.
+// Moves the visible cursor to the model's (cursor_x, cursor_y) and sends the buffered output. A
+// cursor that nothing has moved yet is left where it stands.
 void RENDERER_FLUSH(TERMINAL_RENDERER& renderer, int cursor_x, int cursor_y);
+
+// Puts the terminal back in its own default colours (SGR 0) once any colour has been sent, as at
+// the end of a run, so that the last attribute does not colour the shell's text. Buffered like
+// any other output; the screen does not change.
+void RENDERER_RESET_ATTRIBUTE(TERMINAL_RENDERER& renderer);
 
 // False once a write to the terminal has failed; from then on output is dropped silently.
 bool RENDERER_ALIVE(const TERMINAL_RENDERER& renderer);

@@ -21,6 +21,8 @@ const std::string IND =
     "D";
 const std::string CLEAR_AND_HOME = "\x1b[2J\x1b[H";
 const std::string GREY_ON_BLACK = "\x1b[0;37;40m";
+// CHA to column 1: before the first clear or placement the column the shell left is not known.
+const std::string FIRST_COLUMN = "\x1b[G";
 
 std::string CUP(int column, int row) {
   return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
@@ -86,8 +88,8 @@ TEST_F(ConsoleRenderer, AttributesBecomeSixteenColourSgrInCgaOrder) {
     START();
     TEXTATTR(c.attribute);
     CPRINTF("x");
-    // The cursor starts where the terminal's is, so the glyph needs no move before or after.
-    EXPECT_EQ(FLUSHED(), std::string(c.sgr) + "x") << std::hex << c.attribute;
+    // The cursor starts in the terminal's row; the column is stated once, before the glyph.
+    EXPECT_EQ(FLUSHED(), FIRST_COLUMN + c.sgr + "x") << std::hex << c.attribute;
   }
 }
 
@@ -99,7 +101,7 @@ TEST_F(ConsoleRenderer, SgrIsSentOnlyWhenTheNextGlyphNeedsAnother) {
   TEXTATTR(0x01);
   CPRINTF("c");
   TEXTATTR(0x0E);
-  EXPECT_EQ(FLUSHED(), "\x1b[0;34;40mabc");
+  EXPECT_EQ(FLUSHED(), FIRST_COLUMN + "\x1b[0;34;40mabc");
   CPRINTF("d");
   EXPECT_EQ(FLUSHED(), "\x1b[0;93;40md");
 }
@@ -130,8 +132,9 @@ TEST_F(ConsoleRenderer, AWrapIsFollowedByAnExplicitMove) {
 TEST_F(ConsoleRenderer, BeforeTheFirstPlacementMovesAreRelative) {
   // What the closing line of a run without arguments costs, written where the shell left off.
   START(20, 5);
+  // The column the shell left the cursor in is not known: the first move says column 1.
   CPRINTF("\r\nRun\r\n");
-  EXPECT_EQ(FLUSHED(), GREY_ON_BLACK + IND + "Run" + IND + "\x1b[G");
+  EXPECT_EQ(FLUSHED(), FIRST_COLUMN + GREY_ON_BLACK + IND + "Run" + IND + FIRST_COLUMN);
   CPRINTF("ab\bc");
   EXPECT_EQ(FLUSHED(), "ab\x1b[2Gc");
 }
@@ -183,7 +186,7 @@ TEST_F(ConsoleRenderer, NoColorSendsNoSgrAtAll) {
 TEST_F(ConsoleRenderer, GlyphsGoOutAsUtf8) {
   START();
   for (int byte : {0x01, 0xB3, 0xC4, 0xDB, 0xAB, 0xE1, 0x7F, 0x41}) CONSOLE_PUT_BYTE(byte);
-  EXPECT_EQ(FLUSHED(), GREY_ON_BLACK + "☺│─█½ß⌂A");
+  EXPECT_EQ(FLUSHED(), FIRST_COLUMN + GREY_ON_BLACK + "☺│─█½ß⌂A");
 }
 
 TEST_F(ConsoleRenderer, GlyphTableHoldsTheCodePage) {
@@ -255,12 +258,14 @@ TEST_F(ConsoleRenderer, EmergencyRestoreAfterAClearGoesBelowEverythingDrawn) {
   EXPECT_EQ(capture.take(), "\x1b[0m" + CUP(1, 1));
 }
 
-TEST_F(ConsoleRenderer, FinishFlushesAndLeavesTheAttribute) {
+TEST_F(ConsoleRenderer, FinishFlushesAndResetsTheTerminalsAttribute) {
   START();
   TEXTATTR(0x0D);
   CPRINTF("done");
   CONSOLE_FINISH();
-  EXPECT_EQ(capture.take(), "\x1b[0;95;40mdone") << "no reset of the attribute at a normal end";
+  EXPECT_EQ(capture.take(), FIRST_COLUMN + "\x1b[0;95;40mdone\x1b[0m")
+      << "the shell gets its own colours";
+  EXPECT_EQ(CONSOLE_ATTRIBUTE(), 0x0D) << "the model's attribute stays";
   CPRINTF("more");
   CONSOLE_FLUSH();
   EXPECT_EQ(capture.take(), "");
@@ -309,7 +314,8 @@ TEST(RendererContext, EachRendererKeepsItsOwnTerminal) {
   RENDERER_STOP(second_renderer);
 
   EXPECT_EQ(first_capture.take(), CLEAR_AND_HOME + "a");
-  EXPECT_EQ(second_capture.take(), "bc") << "the second renderer never saw the clear";
+  EXPECT_EQ(second_capture.take(), FIRST_COLUMN + "bc")
+      << "the second renderer never saw the clear";
 }
 
 }  // namespace
