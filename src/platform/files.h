@@ -12,6 +12,11 @@ inline constexpr std::size_t FILE_NAME_MAX = 4096;
 // The handle of standard error, open from the start of the program.
 inline constexpr int STANDARD_ERROR_HANDLE = 2;
 
+// The handles of standard input and output, made ready for raw bytes (no line-end translation).
+// -1 when the stream is not open.
+int FILE_STANDARD_INPUT();
+int FILE_STANDARD_OUTPUT();
+
 // What FILE_CREATE_NEW gives when the name is taken already (by a file, a directory or a link).
 inline constexpr int FILE_NAME_TAKEN = -2;
 
@@ -50,6 +55,11 @@ struct FILE_STATUS {
   // device), else 0; 0 for a directory.
   std::int64_t length;
 };
+
+// How many bytes an open input still holds, from its position to its end, without moving it:
+// known for a regular file; -1 for a pipe, a terminal or a device, whose end shows only when it
+// is read.
+std::int64_t FILE_LENGTH_AHEAD(int handle);
 
 // What the open file is, and its length. For a file of another kind this moves its position to
 // its end. False when the system cannot tell.

@@ -13,6 +13,32 @@ static_assert(STANDARD_ERROR_HANDLE == STDERR_FILENO);
 
 namespace {
 
+// `handle` when it is open, else -1. POSIX reads and writes raw bytes on every handle.
+int IF_OPEN(int handle) {
+  return fcntl(handle, F_GETFL) == -1 ? -1 : handle;
+}
+
+}  // namespace
+
+int FILE_STANDARD_INPUT() {
+  return IF_OPEN(STDIN_FILENO);
+}
+
+int FILE_STANDARD_OUTPUT() {
+  return IF_OPEN(STDOUT_FILENO);
+}
+
+std::int64_t FILE_LENGTH_AHEAD(int handle) {
+  struct stat info {};
+  if (fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+  // Standard input may have been read part way before the program started.
+  const off_t position = lseek(handle, 0, SEEK_CUR);
+  if (position < 0 || position >= info.st_size) return position < 0 ? info.st_size : 0;
+  return info.st_size - position;
+}
+
+namespace {
+
 // An open that a signal handler interrupted is tried again.
 int OPEN_RETRYING(const char* name, int flags, mode_t mode = 0) {
   int fd;

@@ -11,6 +11,7 @@
 #include "screen/screen_layout.h"
 #include "strip/check_exist.h"
 #include "strip/staging.h"
+#include "strip/standard_stream.h"
 #include "strip/strip_file.h"
 
 void DISPLAY_HELP() {
@@ -40,7 +41,8 @@ int MAIN(int argc, char** argv) {
     const char* output_name = argc >= 3 ? argv[2] : DEFAULT_OUTPUT_NAME;
     MYPUTS(FORMAT(INPUT_LINE, argv[1]), 0);
     MYPUTS(FORMAT(OUTPUT_LINE, output_name), 0);
-    if (CHECK_EXIST(argv[1]) == 0) {
+    // Standard input is not tested: it may be a pipe, and an empty one is an empty input.
+    if (!NAMES_STANDARD_STREAM(argv[1]) && CHECK_EXIST(argv[1]) == 0) {
       SHOW_FAILURE(OPEN_FAILURE_LINE);
     } else {
       STRIP_FILE(argv[1], output_name);

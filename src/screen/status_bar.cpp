@@ -31,6 +31,8 @@ void DRAW_DASHES(int length) {
 }  // namespace
 
 float PROGRESS_FRACTION(std::int64_t count, std::int64_t total_size) {
+  // A length not known in advance (a pipe) shows no share until the closing call fills the bar.
+  if (total_size < 0) return 0.0f;
   // An input that grows while it is read gives more bytes than its length at the start; the bar
   // stays on its track and simply shows full.
   if (count >= total_size) return 1.0f;

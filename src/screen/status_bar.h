@@ -13,5 +13,6 @@ int STATUS_BAR(int length, float percent_complete, int x, int y, int redraw, int
 void DRAW_LINE(int length);
 
 // The share `count` / `total_size` rounded once to single precision; exact for 64-bit lengths.
-// At most 1: a `count` past `total_size` (the input grew while it was read) gives 1.
+// At most 1: a `count` past `total_size` (the input grew while it was read) gives 1. A negative
+// `total_size` (a length not known in advance) gives 0.
 float PROGRESS_FRACTION(std::int64_t count, std::int64_t total_size);

@@ -55,6 +55,17 @@ bool INPUT_OPEN(INPUT_FILE& file, const char* name) {
   return file.fd >= 0;
 }
 
+bool INPUT_OPEN_STANDARD(INPUT_FILE& file) {
+  file.start = file.end = 0;
+  file.read_errno = 0;
+  file.fd = FILE_STANDARD_INPUT();
+  return file.fd >= 0;
+}
+
+std::int64_t INPUT_LENGTH_AHEAD(const INPUT_FILE& file) {
+  return FILE_LENGTH_AHEAD(file.fd);
+}
+
 int INPUT_NEXT_BLOCK(INPUT_FILE& file, unsigned char** block, int wanted) {
   if (file.start == file.end && file.read_errno == 0) {
     const std::int64_t got = REFILL(file);
@@ -79,6 +90,12 @@ bool INPUT_IS_NAMED_BY(const INPUT_FILE& file, const char* name) {
   FILE_IDENTITY input{};
   FILE_IDENTITY named{};
   return FILE_IDENTITY_OF(file.fd, input) && FILE_IDENTITY_OF_NAME(name, named) && input == named;
+}
+
+bool INPUT_IS_SAME_FILE_AS(const INPUT_FILE& file, int handle) {
+  FILE_IDENTITY input{};
+  FILE_IDENTITY other{};
+  return FILE_IDENTITY_OF(file.fd, input) && FILE_IDENTITY_OF(handle, other) && input == other;
 }
 
 bool INPUT_CLOSE(INPUT_FILE& file) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // Bytes asked of the system per read: one read serves 512 blocks, so system calls stay a small
 // part of the cost. A multiple of the block size, so whole blocks never straddle two reads.
@@ -26,6 +27,14 @@ struct INPUT_FILE {
 // fails, with errno set.
 bool INPUT_OPEN(INPUT_FILE& file, const char* name);
 
+// Reads standard input instead, from where it stands, and forgets any earlier state of `file`.
+// False when standard input is not open.
+bool INPUT_OPEN_STANDARD(INPUT_FILE& file);
+
+// The bytes the open input holds from here to its end: its length for a regular file, -1 when
+// that is known only at the end (a pipe, a terminal, a device).
+std::int64_t INPUT_LENGTH_AHEAD(const INPUT_FILE& file);
+
 // Points `block` at the next `wanted` bytes (1 to INPUT_BLOCK_MAX) inside the file's own buffers,
 // where the caller may change them in place until its next call, and returns how many there are:
 // `wanted` unless the file ends first, 0 at the end, -1 when a read fails (with errno set). Bytes
@@ -35,6 +44,9 @@ int INPUT_NEXT_BLOCK(INPUT_FILE& file, unsigned char** block, int wanted);
 // True when `name` names the same file as the open input (same device and inode), through any
 // path, hard link or symbolic link. False when `name` does not exist.
 bool INPUT_IS_NAMED_BY(const INPUT_FILE& file, const char* name);
+
+// True when the open `handle` leads to the same file as the open input.
+bool INPUT_IS_SAME_FILE_AS(const INPUT_FILE& file, int handle);
 
 // Closes the input; closing a file that is not open does nothing. False when the close fails.
 bool INPUT_CLOSE(INPUT_FILE& file);

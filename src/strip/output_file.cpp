@@ -25,6 +25,11 @@ bool OUTPUT_OPEN(OUTPUT_FILE& file, const char* name) {
   return file.fd >= 0;
 }
 
+bool OUTPUT_OPEN_STANDARD(OUTPUT_FILE& file) {
+  OUTPUT_ADOPT(file, FILE_STANDARD_OUTPUT());
+  return file.fd >= 0;
+}
+
 void OUTPUT_ADOPT(OUTPUT_FILE& file, int fd) {
   file.used = 0;
   file.failed = false;

@@ -20,6 +20,10 @@ struct OUTPUT_FILE {
 // (0666 less the umask), and forgets any earlier state of `file`. False when the open fails.
 bool OUTPUT_OPEN(OUTPUT_FILE& file, const char* name);
 
+// Writes to standard output instead, raw, and forgets any earlier state of `file`; closing the
+// file closes standard output. False when standard output is not open.
+bool OUTPUT_OPEN_STANDARD(OUTPUT_FILE& file);
+
 // Takes over a descriptor already open for writing (a staged file created exclusively) and
 // forgets any earlier state of `file`.
 void OUTPUT_ADOPT(OUTPUT_FILE& file, int fd);

@@ -8,6 +8,7 @@
 
 #include "platform/interruptions.h"
 #include "strip/file_copy.h"
+#include "strip/standard_stream.h"
 #include "strip/temp_name.h"
 
 const char* TEMP_PATH = nullptr;
@@ -41,6 +42,7 @@ bool SAME_FILE(const char* first, const char* second) {
 }  // namespace
 
 const char* STAGING_DIRECTORY(int argc, char** argv, const char* temp_value) {
+  if (argc >= 3 && NAMES_STANDARD_STREAM(argv[2])) return nullptr;
   if (argc >= 4) return IS_NO_STAGING_KEYWORD(argv[3]) ? nullptr : argv[3];
   if (temp_value == nullptr) return nullptr;
   while (*temp_value == ' ') ++temp_value;

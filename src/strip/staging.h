@@ -8,7 +8,8 @@ extern const char* TEMP_PATH;
 
 // The staging directory that the third argument or, without one, the value of "TEMP"
 // (`temp_value`, null when undefined) calls for: null for "NORAM" in any case or when neither is
-// there; the "TEMP" value loses its leading blanks.
+// there, and null when the output is standard output ("-"), which has nothing to copy back to;
+// the "TEMP" value loses its leading blanks.
 const char* STAGING_DIRECTORY(int argc, char** argv, const char* temp_value);
 
 // Settles TEMP_PATH from the command line and the environment variable "TEMP".

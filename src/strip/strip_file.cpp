@@ -15,6 +15,7 @@
 #include "strip/input_file.h"
 #include "strip/output_file.h"
 #include "strip/staging.h"
+#include "strip/standard_stream.h"
 #include "strip/strip_messages.h"
 
 STRIP_BLOCK_HOOK_FUNCTION STRIP_BLOCK_HOOK = nullptr;
@@ -34,25 +35,46 @@ bool SETTLE_NAME(char (&output_filename2)[FILE_NAME_MAX], const char* name) {
   return true;
 }
 
-// Opening the output cuts it to zero length, so when it is the input itself the input would be
-// lost before it is read. Only a direct write can do that: a staged output is a fresh file, and
-// the destination is opened only once the whole input has been read.
-bool OUTPUT_WOULD_DESTROY_INPUT(const char* output_filename2) {
-  return INPUT_IS_NAMED_BY(INPUT, output_filename2);
+// Opening the output cuts it to zero length, and writing to it overwrites what is still to be
+// read, so when it is the input itself the input would be lost. Only a direct write can do that:
+// a staged output is a fresh file, and the destination is opened only once the whole input has
+// been read. An input that is a stream (a pipe, a terminal) loses nothing to a write.
+bool OUTPUT_WOULD_DESTROY_INPUT(const char* output_filename, bool input_is_stream) {
+  if (input_is_stream) return false;
+  if (NAMES_STANDARD_STREAM(output_filename)) {
+    const int standard_output = FILE_STANDARD_OUTPUT();
+    return standard_output >= 0 && INPUT_IS_SAME_FILE_AS(INPUT, standard_output);
+  }
+  return INPUT_IS_NAMED_BY(INPUT, output_filename);
 }
 
-// Opens the file the stripper writes to and leaves its name in `output_filename2`: the staged
-// file when staging is in force, otherwise the destination itself. Returns the failure message
-// to show, or null.
-const char* OPEN_OUTPUT(char (&output_filename2)[FILE_NAME_MAX], const char* output_filename) {
-  if (TEMP_PATH != nullptr) {
+// Opens the input, the named file or standard input, and gives its length; -1 when that shows
+// only at its end. Returns the failure message to show, or null.
+const char* OPEN_INPUT(const char* input_filename, std::int64_t& total_size) {
+  if (NAMES_STANDARD_STREAM(input_filename)) {
+    if (!INPUT_OPEN_STANDARD(INPUT)) return INPUT_OPEN_FAILED_MESSAGE;
+    total_size = INPUT_LENGTH_AHEAD(INPUT);
+    return nullptr;
+  }
+  return INPUT_OPEN(INPUT, input_filename) ? nullptr : INPUT_OPEN_FAILED_MESSAGE;
+}
+
+// Opens what the stripper writes to and leaves its name in `output_filename2`: standard output,
+// the staged file when staging is in force, otherwise the destination itself. Identities are
+// compared before anything is opened for writing. Returns the failure message to show, or null.
+const char* OPEN_OUTPUT(char (&output_filename2)[FILE_NAME_MAX], const char* output_filename,
+                        bool staged, bool input_is_stream) {
+  if (staged) {
     const int fd = CREATE_STAGED_FILE(output_filename2);
     if (fd < 0) return OUTPUT_OPEN_FAILED_MESSAGE;
     OUTPUT_ADOPT(OUTPUT, fd);
     return nullptr;
   }
   if (!SETTLE_NAME(output_filename2, output_filename)) return OUTPUT_OPEN_FAILED_MESSAGE;
-  if (OUTPUT_WOULD_DESTROY_INPUT(output_filename2)) return SAME_FILE_MESSAGE;
+  if (OUTPUT_WOULD_DESTROY_INPUT(output_filename2, input_is_stream)) return SAME_FILE_MESSAGE;
+  if (NAMES_STANDARD_STREAM(output_filename2)) {
+    return OUTPUT_OPEN_STANDARD(OUTPUT) ? nullptr : OUTPUT_OPEN_FAILED_MESSAGE;
+  }
   if (!OUTPUT_OPEN(OUTPUT, output_filename2)) return OUTPUT_OPEN_FAILED_MESSAGE;
   return nullptr;
 }
@@ -65,16 +87,24 @@ int STRIP_FILE(const char* input_filename, const char* output_filename) {
   int advance_delete = 0;
   int status_bar_length = 0;
 
-  total_size = CHECK_EXIST(input_filename);
-  if (total_size == 0) return 1;
-
-  if (!INPUT_OPEN(INPUT, input_filename)) {
-    SHOW_FAILURE(INPUT_OPEN_FAILED_MESSAGE);
-    return 0;
+  // Standard input is taken as it comes: its length may show only at its end, and an empty one
+  // is an empty input, not a failure.
+  if (!NAMES_STANDARD_STREAM(input_filename)) {
+    total_size = CHECK_EXIST(input_filename);
+    if (total_size == 0) return 1;
   }
 
+  if (const char* failure = OPEN_INPUT(input_filename, total_size)) {
+    SHOW_FAILURE(failure);
+    return 0;
+  }
+  const bool input_is_stream = total_size < 0;
+
+  // There is nothing to copy back to standard output, so it is always written directly.
+  const bool staged = TEMP_PATH != nullptr && !NAMES_STANDARD_STREAM(output_filename);
   char output_filename2[FILE_NAME_MAX];
-  if (const char* failure = OPEN_OUTPUT(output_filename2, output_filename)) {
+  if (const char* failure =
+          OPEN_OUTPUT(output_filename2, output_filename, staged, input_is_stream)) {
     SHOW_FAILURE(failure);
     INPUT_CLOSE(INPUT);
     return 0;
@@ -109,7 +139,7 @@ int STRIP_FILE(const char* input_filename, const char* output_filename) {
   // A staged output goes to its destination only when it is whole; a partial one is ours to drop,
   // and the destination is left as it was.
   bool copy_failed = false;
-  if (TEMP_PATH != nullptr) {
+  if (staged) {
     if (read_failed || write_failed) {
       DISCARD_STAGED_FILE(output_filename2);
     } else {

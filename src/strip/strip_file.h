@@ -4,15 +4,16 @@
 #include <cstdint>
 
 // Strips `input_filename` into `output_filename` with CR LF line ends, reporting failures on the
-// screen. Returns 1 when CHECK_EXIST gives 0 for the input, 0 in every other case.
+// screen. "-" as the input reads standard input, "-" as the output writes standard output (never
+// staged). Returns 1 when CHECK_EXIST gives 0 for a named input, 0 in every other case.
 int STRIP_FILE(const char* input_filename, const char* output_filename);
 
 // Input bytes per block of the loop; the progress hook is called once per block.
 inline constexpr int STRIP_BLOCK_SIZE = 512;
 
 // A block observer: called for each block right after the progress bar's block call, with `count`
-// the input bytes read before that block, `total_size` the input's length and the cells the bar
-// now has filled.
+// the input bytes read before that block, `total_size` the input's length (-1 for standard input
+// whose length shows only at its end) and the cells the bar now has filled.
 using STRIP_BLOCK_HOOK_FUNCTION = void (*)(std::int64_t count, std::int64_t total_size,
                                            int status_bar_length);
 
