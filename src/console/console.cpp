@@ -13,6 +13,7 @@
 #include "console/terminal_renderer.h"
 #include "console/transcript.h"
 #include "platform/files.h"
+#include "platform/interruptions.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -73,6 +74,12 @@ void START_RENDERING(int fd, int columns, int rows) {
   MODE = CONSOLE_MODE::TERMINAL;
 }
 
+// Sends what is pending, first drawing the whole window again when a repaint was requested.
+void FLUSH_TERMINAL() {
+  if (TAKE_REPAINT_REQUEST()) RENDERER_REPAINT(RENDERER, SCREEN);
+  RENDERER_FLUSH(RENDERER, SCREEN.cursor_x, SCREEN.cursor_y);
+}
+
 }  // namespace
 
 void CONSOLE_START() {
@@ -101,6 +108,7 @@ void CONSOLE_FINISH() {
   if (MODE == CONSOLE_MODE::TERMINAL) {
     // The model keeps the attribute last set; the terminal goes back to its own colours, which
     // the shell's text after the run expects.
+    if (TAKE_REPAINT_REQUEST()) RENDERER_REPAINT(RENDERER, SCREEN);
     RENDERER_RESET_ATTRIBUTE(RENDERER);
     RENDERER_FLUSH(RENDERER, SCREEN.cursor_x, SCREEN.cursor_y);
   } else if (MODE == CONSOLE_MODE::TRANSCRIPT) {
@@ -111,7 +119,11 @@ void CONSOLE_FINISH() {
 }
 
 void CONSOLE_FLUSH() {
-  if (MODE == CONSOLE_MODE::TERMINAL) RENDERER_FLUSH(RENDERER, SCREEN.cursor_x, SCREEN.cursor_y);
+  if (MODE == CONSOLE_MODE::TERMINAL) FLUSH_TERMINAL();
+}
+
+bool CONSOLE_REPAINT_DUE() {
+  return MODE == CONSOLE_MODE::TERMINAL && REPAINT_REQUESTED();
 }
 
 void CLRSCR() {

@@ -15,7 +15,12 @@ void CONSOLE_START();
 void CONSOLE_FINISH();
 
 // Sends buffered terminal output and puts the visible cursor where the model's cursor stands.
+// When a repaint was requested (the program was stopped and continued), the whole window is
+// drawn again from the model first.
 void CONSOLE_FLUSH();
+
+// True when a repaint waits for the next CONSOLE_FLUSH, which should then come soon.
+bool CONSOLE_REPAINT_DUE();
 
 // Fills the window with blanks in the current attribute and puts the cursor at (1,1).
 void CLRSCR();

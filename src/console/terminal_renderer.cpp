@@ -114,11 +114,7 @@ void MOVE_TO(TERMINAL_RENDERER& t, int column, int row) {
   t.pending_wrap = false;
 }
 
-void ON_DRAW(void* context, int column, int row, CELL cell) {
-  TERMINAL_RENDERER& t = *static_cast<TERMINAL_RENDERER*>(context);
-  if (t.absolute && IS_EMERGENCY_RENDERER(t) && row > EMERGENCY_LAST_ROW) {
-    EMERGENCY_LAST_ROW = row;
-  }
+void DRAW_CELL(TERMINAL_RENDERER& t, int column, int row, CELL cell) {
   MOVE_TO(t, column, row);
   SEND_ATTRIBUTE_IF_CHANGED(t, cell.attr);
   const char* glyph = CP437_GLYPH(cell.ch);
@@ -128,6 +124,14 @@ void ON_DRAW(void* context, int column, int row, CELL cell) {
   } else {
     t.pending_wrap = true;
   }
+}
+
+void ON_DRAW(void* context, int column, int row, CELL cell) {
+  TERMINAL_RENDERER& t = *static_cast<TERMINAL_RENDERER*>(context);
+  if (t.absolute && IS_EMERGENCY_RENDERER(t) && row > EMERGENCY_LAST_ROW) {
+    EMERGENCY_LAST_ROW = row;
+  }
+  DRAW_CELL(t, column, row, cell);
 }
 
 void ON_SCROLL(void* context, uint8_t attribute) {
@@ -242,6 +246,23 @@ void RENDERER_FLUSH(TERMINAL_RENDERER& renderer, int cursor_x, int cursor_y) {
   // A cursor never moved stays where the shell left it: the model's start there is only a guess.
   if (renderer.absolute || renderer.cursor_known) MOVE_TO(renderer, cursor_x, cursor_y);
   SEND_BUFFER(renderer);
+}
+
+void RENDERER_REPAINT(TERMINAL_RENDERER& renderer, const SCREEN_MODEL& screen) {
+  TERMINAL_RENDERER& t = renderer;
+  if (!t.alive || !t.absolute) return;
+  // Output still pending was meant for a screen that is gone, and the model holds all of it.
+  t.used = 0;
+  // Nothing of what the terminal shows, or of its cursor and attribute, can be trusted.
+  t.attribute = -1;
+  t.cursor_known = false;
+  t.pending_wrap = false;
+  // The same cells as before, so the lowest row drawn on stays what it was.
+  for (int row = 1; row <= screen.rows && row <= t.rows; ++row) {
+    for (int column = 1; column <= screen.columns && column <= t.columns; ++column) {
+      DRAW_CELL(t, column, row, SCREEN_CELL(screen, column, row));
+    }
+  }
 }
 
 void RENDERER_RESET_ATTRIBUTE(TERMINAL_RENDERER& renderer) {

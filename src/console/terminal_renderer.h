@@ -52,6 +52,12 @@ const SCREEN_SINK* RENDERER_SINK(TERMINAL_RENDERER& renderer);
 // cursor that nothing has moved yet is left where it stands.
 void RENDERER_FLUSH(TERMINAL_RENDERER& renderer, int cursor_x, int cursor_y);
 
+// Draws the whole window again from `screen`, every cell in its attribute, trusting nothing the
+// renderer remembered of the terminal; for a terminal that others have written over (the shell,
+// while the program was stopped). Pending output is dropped, the model redraws it. Nothing is
+// drawn before the first clear or placement, while the model's rows are not the terminal's.
+void RENDERER_REPAINT(TERMINAL_RENDERER& renderer, const SCREEN_MODEL& screen);
+
 // Puts the terminal back in its own default colours (SGR 0) once any colour has been sent, as at
 // the end of a run, so that the last attribute does not colour the shell's text. Buffered like
 // any other output; the screen does not change.

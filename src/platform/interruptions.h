@@ -1,5 +1,5 @@
-// Interruptions that end a run from outside (an interrupt key, a hang-up, a request to end), and
-// the writes to a pipe nobody reads any more.
+// Interruptions that end a run from outside (an interrupt key, a hang-up, a request to end), stops
+// and continues (a suspend key, the shell's fg), and the writes to a pipe nobody reads any more.
 #pragma once
 
 // Run when an interruption ends the program, before it ends: it must be async-signal-safe.
@@ -16,3 +16,15 @@ void IGNORE_BROKEN_PIPES();
 // takes effect then. Pairs may nest.
 void HOLD_INTERRUPTIONS();
 void RELEASE_INTERRUPTIONS();
+
+// From now on a stop (a suspend key) runs `before_stop` (async-signal-safe) and then stops the
+// program as a stop does by default. A stop that was ignored at start stays ignored. However the
+// program was stopped, once it goes on a repaint is requested: the shell has likely written over
+// its window meanwhile.
+void INSTALL_STOP_HANDLERS(INTERRUPTION_HOOK before_stop);
+
+// True while a repaint is requested and not yet taken.
+bool REPAINT_REQUESTED();
+
+// Takes the request: true when a repaint was requested since the last call.
+bool TAKE_REPAINT_REQUEST();

@@ -63,9 +63,11 @@ int STATUS_BAR(int length, float percent_complete, int x, int y, int redraw, int
   const auto current_fill =
       static_cast<int>(static_cast<double>(length) * static_cast<double>(percent_complete));
   // Most calls of a long run find no cell due, with the cursor and attribute already where the
-  // call would leave them: then it has nothing to change, and costs no console call.
+  // call would leave them: then it has nothing to change, and costs no console call, unless a
+  // repaint waits for a flush.
   if (redraw == 0 && current_fill <= last_fill && CONSOLE_ATTRIBUTE() == FILLED_ATTRIBUTE &&
-      CONSOLE_CURSOR_X() == x + last_fill && CONSOLE_CURSOR_Y() == y + border) {
+      CONSOLE_CURSOR_X() == x + last_fill && CONSOLE_CURSOR_Y() == y + border &&
+      !CONSOLE_REPAINT_DUE()) {
     return last_fill;
   }
   if (redraw != 0 && border != 0) {

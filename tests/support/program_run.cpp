@@ -81,6 +81,11 @@ void REDIRECT_STANDARD_STREAMS(const PROGRAM_OPTIONS& options) {
   // Both sides set the group, so that it is set whichever runs first.
   setpgid(job, job);
   tcsetpgrp(terminal, job);
+  // This process never execs, so close-on-exec does not apply to it: it lets go of every
+  // descriptor but the terminal itself, so that one end of a test's pipe held here cannot keep an
+  // end of file away. The terminal stays open until the job has been reaped, as under a shell.
+  dup2(terminal, STDIN_FILENO);
+  closefrom(STDIN_FILENO + 1);
   int status = 0;
   while (waitpid(job, &status, 0) < 0) {
     if (errno != EINTR) _exit(122);
