@@ -2,12 +2,7 @@
 // terminal, or printed as a transcript at the end when there is no terminal to draw on.
 #include "console/console.h"
 
-#include <fcntl.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +11,8 @@
 #include "console/screen_model.h"
 #include "console/terminal_renderer.h"
 #include "console/transcript.h"
+#include "platform/files.h"
+#include "platform/terminal.h"
 
 namespace {
 
@@ -57,7 +54,7 @@ void STOP_TERMINAL() {
   RENDERER_STOP();
   SCREEN.sink = nullptr;
   if (OWNED_FD >= 0) {
-    close(OWNED_FD);
+    TERMINAL_CLOSE(OWNED_FD);
     OWNED_FD = -1;
   }
   MODE = CONSOLE_MODE::MODEL_ONLY;
@@ -74,21 +71,13 @@ void START_RENDERING(int fd, int columns, int rows) {
   MODE = CONSOLE_MODE::TERMINAL;
 }
 
-int OPEN_CONTROLLING_TERMINAL() {
-  int fd;
-  do {
-    fd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
 }  // namespace
 
 void CONSOLE_START() {
   STOP_TERMINAL();
   // The controlling terminal, not standard output: the screen stays on the terminal when the
   // output is redirected to a log.
-  const int fd = TERMINAL_IS_DUMB() ? -1 : OPEN_CONTROLLING_TERMINAL();
+  const int fd = TERMINAL_IS_DUMB() ? -1 : TERMINAL_OPEN();
   if (fd < 0) {
     SCREEN_RESET(SCREEN, DEFAULT_COLUMNS, DEFAULT_ROWS, 1, DEFAULT_ROWS, nullptr);
     MODE = CONSOLE_MODE::TRANSCRIPT;
@@ -97,11 +86,7 @@ void CONSOLE_START() {
   OWNED_FD = fd;
   int columns = DEFAULT_COLUMNS;
   int rows = DEFAULT_ROWS;
-  winsize size{};
-  if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
-    columns = size.ws_col;
-    rows = size.ws_row;
-  }
+  TERMINAL_SIZE(fd, columns, rows);
   START_RENDERING(fd, columns, rows);
 }
 
@@ -116,7 +101,7 @@ void CONSOLE_FINISH() {
     RENDERER_FLUSH(SCREEN.cursor_x, SCREEN.cursor_y);
   } else if (MODE == CONSOLE_MODE::TRANSCRIPT) {
     // Nothing more can be done when standard error is gone too.
-    WRITE_TRANSCRIPT(SCREEN, STDERR_FILENO);
+    WRITE_TRANSCRIPT(SCREEN, STANDARD_ERROR_HANDLE);
   }
   STOP_TERMINAL();
 }

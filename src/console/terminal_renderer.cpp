@@ -2,12 +2,12 @@
 // output buffer they go through.
 #include "console/terminal_renderer.h"
 
+#include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 
 #include "console/cp437_glyphs.h"
-#include "console/write_all.h"
+#include "platform/terminal.h"
 
 namespace {
 
@@ -37,20 +37,21 @@ struct TERMINAL_STATE {
 
 TERMINAL_STATE TERMINAL;
 
-// Read by the signal handler, so kept apart from the state above in signal-safe types.
-volatile sig_atomic_t EMERGENCY_FD = -1;
-volatile sig_atomic_t EMERGENCY_COLOUR = 0;
+// Read by the interruption handler, so kept apart from the state above in lock-free atomics.
+std::atomic<int> EMERGENCY_FD = -1;
+std::atomic<int> EMERGENCY_COLOUR = 0;
 // The lowest terminal row drawn on since the screen was cleared (0: none), so that a run ended by
-// a signal leaves the cursor below everything it drew; -1 while rows are only relative.
-volatile sig_atomic_t EMERGENCY_LAST_ROW = -1;
-volatile sig_atomic_t EMERGENCY_ROWS = 25;
+// an interruption leaves the cursor below everything it drew; -1 while rows are only relative.
+std::atomic<int> EMERGENCY_LAST_ROW = -1;
+std::atomic<int> EMERGENCY_ROWS = 25;
+static_assert(std::atomic<int>::is_always_lock_free, "read by the interruption handler");
 
 constexpr char ESC = '\x1b';
 constexpr uint8_t CGA_TO_ANSI[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 void SEND_BUFFER() {
   if (TERMINAL.used > 0 && TERMINAL.alive &&
-      !WRITE_ALL(TERMINAL.fd, TERMINAL.buffer, TERMINAL.used)) {
+      !TERMINAL_WRITE(TERMINAL.fd, TERMINAL.buffer, TERMINAL.used)) {
     // A closed or broken terminal never stops the run: drop everything from now on.
     TERMINAL.alive = false;
   }
@@ -62,7 +63,7 @@ void SEND(const char* data, size_t length) {
   // Pieces stay whole so a write never ends inside an escape sequence.
   if (length > BUFFER_SIZE - TERMINAL.used) SEND_BUFFER();
   if (length > BUFFER_SIZE) {
-    if (!WRITE_ALL(TERMINAL.fd, data, length)) TERMINAL.alive = false;
+    if (!TERMINAL_WRITE(TERMINAL.fd, data, length)) TERMINAL.alive = false;
     return;
   }
   std::memcpy(TERMINAL.buffer + TERMINAL.used, data, length);
@@ -276,6 +277,6 @@ void RENDERER_EMERGENCY_RESTORE() {
     append(";1H");
     if (last_row >= rows) append("\033D");
   }
-  WRITE_ALL(fd, sequence, length);
+  TERMINAL_WRITE(fd, sequence, length);
   errno = saved_errno;
 }

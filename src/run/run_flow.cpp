@@ -8,15 +8,14 @@
 #include "run/run_messages.h"
 #include "screen/failure.h"
 #include "screen/myputs.h"
+#include "screen/screen_layout.h"
+#include "strip/check_exist.h"
 #include "strip/staging.h"
 #include "strip/strip_file.h"
 
 namespace {
 
 constexpr const char* USAGE[] = USAGE_LINES;
-
-// The row the cursor moves to after the stripper, just below the progress bar.
-constexpr int COMPLETION_ROW = 14;
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 
 #include "console/console.h"
 #include "screen/failure.h"
+#include "strip/check_exist.h"
 #include "strip/output_file.h"
 #include "strip_test_support.h"
 
