@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/console_testing.h"
 #include "console/screen_model.h"
 #include "console/terminal_renderer.h"
 #include "console/transcript.h"
@@ -31,6 +32,7 @@ constexpr int MAX_SIDE = 1024;
 constexpr size_t CPRINTF_BUFFER_SIZE = 1024;
 
 SCREEN_MODEL SCREEN;
+TERMINAL_RENDERER RENDERER;
 CONSOLE_MODE MODE = CONSOLE_MODE::MODEL_ONLY;
 int OWNED_FD = -1;  // the controlling terminal, when this file opened it
 
@@ -51,7 +53,7 @@ bool TERMINAL_IS_DUMB() {
 }
 
 void STOP_TERMINAL() {
-  RENDERER_STOP();
+  RENDERER_STOP(RENDERER);
   SCREEN.sink = nullptr;
   if (OWNED_FD >= 0) {
     TERMINAL_CLOSE(OWNED_FD);
@@ -66,8 +68,8 @@ void START_RENDERING(int fd, int columns, int rows) {
   // The shell has just left its cursor at the start of a line, most likely the bottom one. The
   // renderer moves relatively from there until the program clears or places, so the first output
   // lands right even when the guess of the row is wrong.
-  SCREEN_RESET(SCREEN, columns, rows, 1, rows, RENDERER_SINK());
-  RENDERER_START(fd, columns, rows, SCREEN.cursor_x, SCREEN.cursor_y, COLOUR_WANTED());
+  SCREEN_RESET(SCREEN, columns, rows, 1, rows, RENDERER_SINK(RENDERER));
+  RENDERER_START(RENDERER, fd, columns, rows, SCREEN.cursor_x, SCREEN.cursor_y, COLOUR_WANTED());
   MODE = CONSOLE_MODE::TERMINAL;
 }
 
@@ -98,7 +100,7 @@ void CONSOLE_START_ON_FD(int fd, int columns, int rows) {
 void CONSOLE_FINISH() {
   if (MODE == CONSOLE_MODE::TERMINAL) {
     // The attribute is left as the program last set it; only what is pending goes out.
-    RENDERER_FLUSH(SCREEN.cursor_x, SCREEN.cursor_y);
+    RENDERER_FLUSH(RENDERER, SCREEN.cursor_x, SCREEN.cursor_y);
   } else if (MODE == CONSOLE_MODE::TRANSCRIPT) {
     // Nothing more can be done when standard error is gone too.
     WRITE_TRANSCRIPT(SCREEN, STANDARD_ERROR_HANDLE);
@@ -107,7 +109,7 @@ void CONSOLE_FINISH() {
 }
 
 void CONSOLE_FLUSH() {
-  if (MODE == CONSOLE_MODE::TERMINAL) RENDERER_FLUSH(SCREEN.cursor_x, SCREEN.cursor_y);
+  if (MODE == CONSOLE_MODE::TERMINAL) RENDERER_FLUSH(RENDERER, SCREEN.cursor_x, SCREEN.cursor_y);
 }
 
 void CLRSCR() {
@@ -178,4 +180,8 @@ void CONSOLE_WRITE_TRANSCRIPT(int fd) {
 void CONSOLE_RESET_FOR_TESTS(int columns, int rows) {
   STOP_TERMINAL();
   SCREEN_RESET(SCREEN, columns, rows, 1, 1, nullptr);
+}
+
+bool CONSOLE_RENDERER_ALIVE() {
+  return RENDERER_ALIVE(RENDERER);
 }

@@ -13,14 +13,8 @@
 #include "strip/staging.h"
 #include "strip/strip_file.h"
 
-namespace {
-
-constexpr const char* USAGE[] = USAGE_LINES;
-
-}  // namespace
-
 void DISPLAY_HELP() {
-  for (const char* line : USAGE) MYPUTS(FORMAT("%s", line), 0);
+  for (const char* line : USAGE_LINES) MYPUTS(FORMAT("%s", line), 0);
 }
 
 int MAIN(int argc, char** argv) {

@@ -12,7 +12,9 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/console_testing.h"
 #include "screen/failure.h"
+#include "screen/failure_testing.h"
 #include "strip/file_copy.h"
 #include "strip/temp_name.h"
 #include "strip/temp_name_testing.h"

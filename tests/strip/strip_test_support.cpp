@@ -2,7 +2,9 @@
 #include "strip_test_support.h"
 
 #include "console/console.h"
+#include "console/console_testing.h"
 #include "screen/failure.h"
+#include "screen/failure_testing.h"
 
 std::vector<BLOCK_CALL> StripFixture::block_calls;
 
