@@ -3,6 +3,7 @@
 // only to give the rest of the program a small integer; reads and writes go to the handle itself.
 #include <windows.h>
 #include <aclapi.h>
+#include <shellapi.h>
 #include <fcntl.h>
 #include <io.h>
 // winnt.h's FILE_CREATE (a disposition of the native calls) would hide the function of that name.
@@ -10,6 +11,10 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cwchar>
+#include <deque>
+#include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/wide_names_win32.h"
@@ -115,6 +120,20 @@ class OWNER_ONLY_SECURITY {
   SECURITY_ATTRIBUTES attributes_{};
   bool ready_ = false;
 };
+
+// UTF-16 text as UTF-8; stored for the whole run.
+std::deque<std::string> UTF8_TEXTS;
+
+char* UTF8_TEXT(const wchar_t* wide) {
+  std::string& text = UTF8_TEXTS.emplace_back();
+  const int size = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+  if (size > 0) {
+    text.resize(static_cast<std::size_t>(size));
+    WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), size, nullptr, nullptr);
+    text.pop_back();  // the NUL the conversion wrote; the string keeps its own
+  }
+  return text.data();
+}
 
 }  // namespace
 
@@ -241,4 +260,27 @@ bool FILE_NAME_EXISTS(const char* name) {
   const DWORD error = GetLastError();
   return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND &&
          error != ERROR_INVALID_NAME && error != ERROR_BAD_NETPATH;
+}
+
+char** FILE_NAME_ARGUMENTS(int argc, char** argv) {
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  // Should the system split the line otherwise than the C runtime did, its own split stands.
+  if (wide == nullptr || count != argc) {
+    if (wide != nullptr) LocalFree(wide);
+    return argv;
+  }
+  static std::vector<char*> arguments;
+  arguments.clear();
+  for (int i = 0; i < count; i++) arguments.push_back(UTF8_TEXT(wide[i]));
+  arguments.push_back(nullptr);
+  LocalFree(wide);
+  return arguments.data();
+}
+
+const char* FILE_NAME_FROM_ENVIRONMENT(const char* name) {
+  wchar_t wide_name[WIDE_NAME_MAX];
+  if (!WIDE_NAME(name, wide_name)) return nullptr;
+  const wchar_t* value = _wgetenv(wide_name);
+  return value == nullptr ? nullptr : UTF8_TEXT(value);
 }

@@ -22,9 +22,6 @@
 
 namespace {
 
-constexpr int BLINKING_RED = 0x84;
-constexpr int CYAN = 0x0B;
-constexpr int MAGENTA = 0x0D;
 constexpr uid_t NOBODY = 65534;
 constexpr gid_t NOGROUP = 65534;
 
