@@ -45,7 +45,8 @@ void ON_SCROLL(void* context, uint8_t attribute) {
   std::copy(r.last + 1, r.last + r.rows, r.last);
   r.first[r.rows - 1] = r.columns + 1;
   r.last[r.rows - 1] = 0;
-  if (&r == EMERGENCY_RENDERER && EMERGENCY_LAST_ROW > 0) EMERGENCY_LAST_ROW = EMERGENCY_LAST_ROW - 1;
+  if (&r == EMERGENCY_RENDERER && EMERGENCY_LAST_ROW > 0)
+    EMERGENCY_LAST_ROW = EMERGENCY_LAST_ROW - 1;
 }
 
 void ON_CLEAR(void* context, uint8_t attribute) {

@@ -1,11 +1,11 @@
 // The file calls on Windows. Every file is opened through CreateFileW, so no byte is ever
 // translated (a Ctrl-Z is data, LF stays LF), and the handle is wrapped in a C runtime descriptor
 // only to give the rest of the program a small integer; reads and writes go to the handle itself.
-#include <windows.h>
 #include <aclapi.h>
-#include <shellapi.h>
 #include <fcntl.h>
 #include <io.h>
+#include <shellapi.h>
+#include <windows.h>
 // winnt.h's FILE_CREATE (a disposition of the native calls) would hide the function of that name.
 #undef FILE_CREATE
 
@@ -149,7 +149,18 @@ int FILE_OPEN_TO_LOOK(const char* name) {
 }
 
 int FILE_CREATE(const char* name) {
-  return DESCRIPTOR(OPEN_SYSTEM(name, GENERIC_WRITE, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL),
+  // Windows refuses to write a read-only file for every user; Wine leaves that to the POSIX
+  // rights, which do not hold for root. Asked here, so that the file stays as it is either way.
+  wchar_t wide[WIDE_NAME_MAX];
+  if (!WIDE_NAME(name, wide)) return -1;
+  const DWORD attributes = GetFileAttributesW(wide);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+      !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    errno = EACCES;
+    return -1;
+  }
+  return DESCRIPTOR(CreateFileW(wide, GENERIC_WRITE, SHARE_ALL, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr),
                     _O_WRONLY);
 }
 
@@ -157,9 +168,9 @@ int FILE_CREATE_NEW(const char* name) {
   OWNER_ONLY_SECURITY security;
   // CREATE_NEW fails on any existing entry, and with FILE_FLAG_OPEN_REPARSE_POINT a planted
   // symbolic link or junction is never followed.
-  const HANDLE file = OPEN_SYSTEM(name, GENERIC_WRITE, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                                  security.get());
+  const HANDLE file =
+      OPEN_SYSTEM(name, GENERIC_WRITE, CREATE_NEW,
+                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, security.get());
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return FILE_NAME_TAKEN;
@@ -214,9 +225,9 @@ bool FILE_STATUS_OF(int handle, FILE_STATUS& status) {
   if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
     status = {FILE_KIND::DIRECTORY, 0};
   } else {
-    status = {FILE_KIND::REGULAR,
-              static_cast<std::int64_t>((std::uint64_t{info.nFileSizeHigh} << 32) |
-                                        info.nFileSizeLow)};
+    status = {
+        FILE_KIND::REGULAR,
+        static_cast<std::int64_t>((std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow)};
   }
   return true;
 }

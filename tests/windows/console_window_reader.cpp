@@ -72,9 +72,9 @@ BOOL WINAPI IGNORE_CONTROL(DWORD) {
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 5) return 2;
-  HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                               nullptr);
+  HANDLE console =
+      CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
   if (console == INVALID_HANDLE_VALUE) return 3;
   const SHORT top = static_cast<SHORT>(_wtoi(argv[2]));
   SetConsoleScreenBufferSize(console, COORD{COLUMNS, BUFFER_ROWS});
@@ -118,10 +118,9 @@ int wmain(int argc, wchar_t** argv) {
   const std::vector<CHAR_INFO> cells = READ_WINDOW(console, info.srWindow);
   FILE* dump = _wfopen(argv[1], L"w");
   if (dump == nullptr) return 6;
-  std::fprintf(dump, "exit %lu\nwindow %d %d %d %d\ncursor %d %d\nattribute %x\nseen %d\n",
-               code, info.srWindow.Left, info.srWindow.Top, info.srWindow.Right,
-               info.srWindow.Bottom, info.dwCursorPosition.X, info.dwCursorPosition.Y,
-               info.wAttributes, seen ? 1 : 0);
+  std::fprintf(dump, "exit %lu\nwindow %d %d %d %d\ncursor %d %d\nattribute %x\nseen %d\n", code,
+               info.srWindow.Left, info.srWindow.Top, info.srWindow.Right, info.srWindow.Bottom,
+               info.dwCursorPosition.X, info.dwCursorPosition.Y, info.wAttributes, seen ? 1 : 0);
   const int width = info.srWindow.Right - info.srWindow.Left + 1;
   for (size_t i = 0; i < cells.size(); i++) {
     std::fprintf(dump, "%04x:%02x%c", cells[i].Char.UnicodeChar, cells[i].Attributes & 0xFF,

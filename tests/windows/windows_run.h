@@ -18,10 +18,13 @@ struct WINDOWS_RUN_OPTIONS {
 };
 
 struct WINDOWS_RUN {
-  bool finished = false;   // ended by itself within the time limit
+  bool finished = false;  // ended by itself within the time limit
   unsigned long exit_code = 0;
-  std::string error;       // standard error (the transcript), console-less runs
+  std::string error;  // standard error (the transcript), console-less runs
 };
+
+// The full name of `name` in the directory the tests run from.
+std::string BESIDE_TESTS(const char* name);
 
 // Runs the program with no console at all.
 WINDOWS_RUN RUN_DETACHED(const WINDOWS_RUN_OPTIONS& options);
@@ -33,10 +36,10 @@ struct CONSOLE_SHOT {
   unsigned long exit_code = 0;
   int columns = 0;
   int rows = 0;
-  int top = 0;               // the window's first row in the taller screen buffer
-  int cursor_x = 0;          // 1-based, in the window
+  int top = 0;       // the window's first row in the taller screen buffer
+  int cursor_x = 0;  // 1-based, in the window
   int cursor_y = 0;
-  int attribute = 0;         // the console's attribute for later output
+  int attribute = 0;  // the console's attribute for later output
   std::vector<SHOWN_CELL> cells;
   SHOWN_CELL cell(int column, int row) const { return cells[(row - 1) * columns + column - 1]; }
   std::string row_text(int row) const;
