@@ -1,13 +1,11 @@
 // The file calls on Windows. Every file is opened through CreateFileW, so no byte is ever
 // translated (a Ctrl-Z is data, LF stays LF), and the handle is wrapped in a C runtime descriptor
 // only to give the rest of the program a small integer; reads and writes go to the handle itself.
+// First, so that the system headers after it see its clean-up.
 #include <aclapi.h>
 #include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
-#include <windows.h>
-// winnt.h's FILE_CREATE (a disposition of the native calls) would hide the function of that name.
-#undef FILE_CREATE
 
 #include <cerrno>
 #include <cstdint>
@@ -18,6 +16,7 @@
 
 #include "platform/files.h"
 #include "platform/wide_names_win32.h"
+#include "platform/windows_api_win32.h"
 
 static_assert(WIDE_NAME_MAX >= FILE_NAME_MAX, "a UTF-8 name never needs more UTF-16 units");
 

@@ -3,9 +3,8 @@
 // its own while the main thread goes on. A hold is therefore a lock: the handler takes it before
 // it runs the hook, so it never sees the staged file half recorded or a copy half done, and it
 // keeps it until the process has ended.
-#include <windows.h>
-
 #include "platform/interruptions.h"
+#include "platform/windows_api_win32.h"
 
 namespace {
 

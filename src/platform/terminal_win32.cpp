@@ -1,13 +1,11 @@
 // The terminal on Windows: the console, drawn cell by cell through the console calls in its
 // visible window. No escape sequences are sent: consoles that do not honour them show them.
-// Before windows.h, whose FILE_CREATE macro would otherwise spoil files.h.
-#include <windows.h>
-
 #include <algorithm>
 #include <atomic>
 
 #include "platform/files.h"
 #include "platform/terminal.h"
+#include "platform/windows_api_win32.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // UTF-8 names into the UTF-16 the wide Windows calls take.
 #include "platform/wide_names_win32.h"
 
-#include <windows.h>
-
 #include <cerrno>
+
+#include "platform/windows_api_win32.h"
 
 bool WIDE_NAME(const char* name, wchar_t (&wide)[WIDE_NAME_MAX]) {
   // -1: the NUL is converted too.
