@@ -1,7 +1,10 @@
 // The file calls on Windows. Every file is opened through CreateFileW, so no byte is ever
 // translated (a Ctrl-Z is data, LF stays LF), and the handle is wrapped in a C runtime descriptor
 // only to give the rest of the program a small integer; reads and writes go to the handle itself.
-// First, so that the system headers after it see its clean-up.
+// clang-format off
+// First, so that the system headers after it find windows.h included and its clash undone.
+#include "platform/windows_api_win32.h"
+// clang-format on
 #include <aclapi.h>
 #include <fcntl.h>
 #include <io.h>
@@ -16,7 +19,6 @@
 
 #include "platform/files.h"
 #include "platform/wide_names_win32.h"
-#include "platform/windows_api_win32.h"
 
 static_assert(WIDE_NAME_MAX >= FILE_NAME_MAX, "a UTF-8 name never needs more UTF-16 units");
 
