@@ -70,7 +70,7 @@ TEST_F(ConsoleTerminal, ShowsWhatTheModelHoldsAfterAMixedWorkload) {
   CPRINTF("after");
   SHOW(screen);
   EXPECT_SCREEN_SHOWS_MODEL(screen);
-  EXPECT_EQ(screen.row_text(8), "after");
+  EXPECT_EQ(screen.shown.row_text(8), "after");
 }
 
 TEST_F(ConsoleTerminal, NoColorKeepsGlyphsAndPositions) {
@@ -140,15 +140,15 @@ TEST_F(ConsoleTerminal, BeforeAnyPlacementOutputFollowsTheShellsCursor) {
     TEXTATTR(0x0F);
     CPRINTF("\r\n");
     SHOW(screen);
-    EXPECT_EQ(screen.row_text(c.text_row), "Run Complete") << c.what;
-    EXPECT_EQ(screen.cursor_row(), c.text_row + 1) << c.what;
-    EXPECT_EQ(screen.cursor_column(), 1) << c.what;
-    EXPECT_EQ(screen.row_text(1), c.prompt_kept ? "$ old prompt" : "") << c.what;
+    EXPECT_EQ(screen.shown.row_text(c.text_row), "Run Complete") << c.what;
+    EXPECT_EQ(screen.shown.cursor_row(), c.text_row + 1) << c.what;
+    EXPECT_EQ(screen.shown.cursor_column(), 1) << c.what;
+    EXPECT_EQ(screen.shown.row_text(1), c.prompt_kept ? "$ old prompt" : "") << c.what;
     // From the first placement on, rows are the terminal's own, whatever the guess was.
     GOTOXY(2, 6);
     CPRINTF("x");
     SHOW(screen);
-    EXPECT_EQ(screen.row_text(6), " x") << c.what;
+    EXPECT_EQ(screen.shown.row_text(6), " x") << c.what;
   }
 }
 
@@ -158,10 +158,10 @@ TEST_F(ConsoleTerminal, ALongLineBeforeAnyPlacementWrapsAndScrolls) {
   CONSOLE_START_ON_FD(screen.slave, 30, 8);
   CPRINTF("%s", (std::string(30, 'a') + std::string(30, 'b') + "cc\r\nend").c_str());
   SHOW(screen);
-  EXPECT_EQ(screen.row_text(5), std::string(30, 'a'));
-  EXPECT_EQ(screen.row_text(6), std::string(30, 'b'));
-  EXPECT_EQ(screen.row_text(7), "cc");
-  EXPECT_EQ(screen.row_text(8), "end");
+  EXPECT_EQ(screen.shown.row_text(5), std::string(30, 'a'));
+  EXPECT_EQ(screen.shown.row_text(6), std::string(30, 'b'));
+  EXPECT_EQ(screen.shown.row_text(7), "cc");
+  EXPECT_EQ(screen.shown.row_text(8), "end");
   EXPECT_SCREEN_SHOWS_MODEL(screen, false);
 }
 

@@ -14,7 +14,8 @@
 
 #include "e2e/fault_files.h"
 #include "e2e/screen_expect.h"
-#include "strip/strip_test_support.h"
+#include "strip/strip_file.h"
+#include "support/byte_rule.h"
 #include "support/failing_file.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
