@@ -152,6 +152,37 @@ TEST_F(ConsoleTerminal, BeforeAnyPlacementOutputFollowsTheShellsCursor) {
   }
 }
 
+TEST_F(ConsoleTerminal, FirstPlacementLandsWhereverTheShellLeftTheCursor) {
+  // Until the first placement the terminal's cursor is wherever the shell left it, so a move to
+  // any cell, even the one the model takes the cursor to be in, must really be made.
+  struct PLACE_CASE {
+    int shell_column, shell_row;  // where the shell left its cursor
+    int column, row;              // the first placement
+  };
+  const PLACE_CASE cases[] = {
+      {4, 2, 1, 8},    // the cell the model starts in
+      {4, 2, 4, 8},    // the shell's column on the model's row
+      {30, 5, 30, 5},  // the shell's own cell
+  };
+  for (const PLACE_CASE& c : cases) {
+    const std::string label = "shell at (" + std::to_string(c.shell_column) + "," +
+                              std::to_string(c.shell_row) + "), placed at (" +
+                              std::to_string(c.column) + "," + std::to_string(c.row) + ")";
+    PTY_SCREEN screen(30, 8);
+    screen.feed("\x1b[" + std::to_string(c.shell_row) + ";" + std::to_string(c.shell_column) + "H");
+    CONSOLE_START_ON_FD(screen.slave, 30, 8);
+    GOTOXY(c.column, c.row);
+    CPRINTF("X");
+    GOTOXY(2, 1);
+    CPRINTF("Y");
+    SHOW(screen);
+    EXPECT_EQ(screen.shown.cell(c.column, c.row).glyph, U'X') << label;
+    EXPECT_EQ(screen.shown.cell(2, 1).glyph, U'Y') << label;
+    EXPECT_EQ(screen.shown.cursor_column(), 3) << label;
+    EXPECT_EQ(screen.shown.cursor_row(), 1) << label;
+  }
+}
+
 TEST_F(ConsoleTerminal, ALongLineBeforeAnyPlacementWrapsAndScrolls) {
   PTY_SCREEN screen(30, 8);
   screen.feed("\x1b[8;1H");

@@ -73,6 +73,8 @@ TEST_F(Myputs, CountLimitStopsOnlyOnceMoreThanCountUnitsAreOut) {
       {"ABCDEF", 0, "ABCDEF", 0x07},
       {"ABCDEF", -4, "ABCDEF", 0x07},
       {"A\tB", 3, "A     ", 0x07},        // the TAB goes out whole, then the limit holds
+      {"\tBC", 4, "      ", 0x07},        // a TAB counts five toward the limit: 5 > 4 stops
+      {"\tBC", 5, "     B", 0x07},        // ... and no more than five: 5 > 5 does not
       {"AB" CC2 "C", 1, "AB    ", 0x07},  // the colour code after the limit is not applied
       {"A" CC2 "BC", 1, "AB    ", 0x0E},  // a code inside the limit costs nothing
   };
