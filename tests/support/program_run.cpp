@@ -22,9 +22,9 @@ namespace {
 // A program that for this long neither writes to its terminal nor reads or writes anything is
 // taken to hang: it is killed and the test fails at once instead of at the suite's timeout.
 constexpr auto STALL_LIMIT = std::chrono::seconds(5);
-// A bound even for a program that stays busy: a sanitizer build takes about a minute over a
-// 5 GiB input.
-constexpr auto RUN_LIMIT = std::chrono::seconds(180);
+// A bound even for a program that stays busy: a sanitizer build takes some 20 s over a 5 GiB
+// input.
+constexpr auto RUN_LIMIT = std::chrono::seconds(90);
 
 // The bytes a process has read and written through system calls so far, or -1 when the kernel
 // does not say (the process is gone, or there is no /proc).
@@ -66,7 +66,7 @@ class WATCHDOG {
                   << (!options_.wait_for.empty() && !result_.seen
                           ? "; the terminal never showed \"" + options_.wait_for + "\""
                           : std::string())
-                  << "; arguments:" << ARGUMENTS();
+                  << "; arguments:" << arguments();
     return true;
   }
 
@@ -74,7 +74,7 @@ class WATCHDOG {
   void progressed() { last_progress_ = std::chrono::steady_clock::now(); }
 
  private:
-  std::string ARGUMENTS() const {
+  std::string arguments() const {
     std::string all;
     for (const auto& argument : options_.arguments) all += " " + argument;
     return all;

@@ -1,7 +1,7 @@
-// A deadline for each test: a test still running after a minute is taken to hang, named, and the
-// suite ends there with a failure instead of waiting for the harness's far longer timeout. Runs
-// of the program have their own, shorter watchdog; this one catches a loop inside the tests'
-// own process.
+// A deadline for each test: a test still running past it is taken to hang, named, and the suite
+// ends there with a failure instead of waiting for the harness's far longer timeout. Runs of the
+// program have their own watchdog that stops a stalled one in seconds; this one catches a loop
+// inside the tests' own process.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,13 +11,15 @@
 
 namespace {
 
-constexpr unsigned TEST_LIMIT_SECONDS = 60;
+// The slowest unit test takes some 6 s in a sanitizer build, the slowest end-to-end one 25 s.
+constexpr unsigned UNIT_LIMIT_SECONDS = 30;
+constexpr unsigned E2E_LIMIT_SECONDS = 120;
 
 // The running test's name, ready for the signal handler to write.
 char RUNNING[512];
 
 void ON_ALARM(int) {
-  constexpr char prefix[] = "\nThis test ran longer than 60 s and is taken to hang: ";
+  constexpr char prefix[] = "\nThis test ran past its time limit and is taken to hang: ";
   (void)!write(STDERR_FILENO, prefix, sizeof prefix - 1);
   (void)!write(STDERR_FILENO, RUNNING, strlen(RUNNING));
   (void)!write(STDERR_FILENO, "\n", 1);
@@ -28,7 +30,8 @@ class DEADLINE : public ::testing::EmptyTestEventListener {
   void OnTestStart(const ::testing::TestInfo& test) override {
     std::snprintf(RUNNING, sizeof RUNNING, "%s.%s", test.test_suite_name(), test.name());
     std::signal(SIGALRM, ON_ALARM);
-    alarm(TEST_LIMIT_SECONDS);
+    const bool e2e = std::strncmp(test.test_suite_name(), "E2E", 3) == 0;
+    alarm(e2e ? E2E_LIMIT_SECONDS : UNIT_LIMIT_SECONDS);
   }
   void OnTestEnd(const ::testing::TestInfo&) override { alarm(0); }
 };
