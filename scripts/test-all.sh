@@ -6,7 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-packages.sh build-essential cmake pkg-config googletest libgtest-dev libvterm-dev
+bash scripts/install-packages.sh build-essential cmake pkg-config googletest libgtest-dev libvterm-dev \
+  libfuse3-dev fuse3
 
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
