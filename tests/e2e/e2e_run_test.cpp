@@ -5,7 +5,7 @@
 #include <regex>
 
 #include "e2e/screen_expect.h"
-#include "e2e/screen_rows.h"
+#include "e2e/screen_table.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
 #include "support/terminal_screen.h"

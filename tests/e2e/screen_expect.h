@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/screen_rows.h"
+#include "e2e/screen_table.h"
 #include "support/program_run.h"
 #include "support/terminal_screen.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/screen_rows.h"
+#include "e2e/screen_table.h"
 #include "strip/strip_test_support.h"
 #include "support/temp_dir.h"
 #include "windows/windows_paths.h"
