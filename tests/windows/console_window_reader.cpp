@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "quoted_argument.h"
+
 namespace {
 
 constexpr SHORT COLUMNS = 80;
@@ -27,23 +29,6 @@ constexpr SHORT BUFFER_ROWS = 150;
 constexpr WORD PROMPT_ATTRIBUTE = 0x1E;
 constexpr DWORD RUN_LIMIT_MS = 20000;
 constexpr DWORD POLL_MS = 5;
-
-// Quotes one argument the way the C runtime's command-line parser splits it again.
-std::wstring QUOTED(const std::wstring& argument) {
-  std::wstring out = L"\"";
-  size_t backslashes = 0;
-  for (const wchar_t c : argument) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    out.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-    backslashes = 0;
-    out += c;
-  }
-  out.append(backslashes * 2, L'\\');
-  return out + L"\"";
-}
 
 std::vector<CHAR_INFO> READ_WINDOW(HANDLE console, const SMALL_RECT& window) {
   const SHORT width = static_cast<SHORT>(window.Right - window.Left + 1);
@@ -86,8 +71,8 @@ int wmain(int argc, wchar_t** argv) {
   WriteConsoleW(console, L"C:\\>", 4, &written, nullptr);
   SetConsoleCtrlHandler(IGNORE_CONTROL, TRUE);
 
-  std::wstring command = QUOTED(argv[4]);
-  for (int i = 5; i < argc; i++) command += L" " + QUOTED(argv[i]);
+  std::wstring command = QUOTED_ARGUMENT(argv[4]);
+  for (int i = 5; i < argc; i++) command += L" " + QUOTED_ARGUMENT(argv[i]);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};

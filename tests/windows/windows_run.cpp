@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "support/temp_dir.h"
+#include "windows/quoted_argument.h"
 #include "windows/windows_paths.h"
 
 namespace {
@@ -21,26 +22,10 @@ std::wstring WIDE(const std::string& utf8) {
   return WIDE_PATH(utf8).wstring();
 }
 
-// Quotes one argument the way the C runtime splits a command line again.
-std::wstring QUOTED(const std::wstring& argument) {
-  std::wstring out = L"\"";
-  size_t backslashes = 0;
-  for (const wchar_t c : argument) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    out.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-    backslashes = 0;
-    out += c;
-  }
-  out.append(backslashes * 2, L'\\');
-  return out + L"\"";
-}
-
 std::wstring COMMAND_LINE(const std::vector<std::wstring>& words) {
   std::wstring line;
-  for (const std::wstring& word : words) line += (line.empty() ? L"" : L" ") + QUOTED(word);
+  for (const std::wstring& word : words)
+    line += (line.empty() ? L"" : L" ") + QUOTED_ARGUMENT(word);
   return line;
 }
 
