@@ -2,6 +2,11 @@
 # tarball (-G TGZ) holding the program, its manual page and the README.
 include(GNUInstallDirs)
 
+# Installing and packing take the build as it stands instead of building first: the package test
+# packs the tree while its other tests run from it, and must never relink a test program under
+# them. Build before `cmake --install` or `cpack`.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
+
 install(TARGETS vornstrip RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 

@@ -60,5 +60,7 @@ void TERMINAL_WINDOW_BELL();
 
 // Gives the console back `attribute` for what is written after the program and, when
 // `fresh_row` is 1 or more, puts the cursor in column 1 of that row; past the bottom row the
-// window scrolls to make it. Safe from the thread of an interruption handler.
+// window scrolls to make it. Then lets go of the window: later window calls draw nothing, even
+// those of another thread that was drawing meanwhile. Safe from the thread of an interruption
+// handler.
 void TERMINAL_WINDOW_RESTORE(std::uint8_t attribute, int fresh_row);

@@ -1,7 +1,6 @@
 // The terminal on Windows: the console, drawn cell by cell through the console calls in its
 // visible window. No escape sequences are sent: consoles that do not honour them show them.
 #include <algorithm>
-#include <atomic>
 
 #include "platform/files.h"
 #include "platform/terminal.h"
@@ -12,8 +11,24 @@ namespace {
 // Wider or taller windows are drawn in their first cells only.
 constexpr int LARGEST_SIDE = 1024;
 
-// Set while the window is open; read by the interruption handler's thread too.
-std::atomic<HANDLE> CONSOLE = nullptr;
+// Set while the window is open. Every window call holds WINDOW_LOCK, because the interruption
+// handler's thread restores the console while the main thread may be drawing: once it has, the
+// window is closed and a draw that comes after it changes nothing.
+HANDLE CONSOLE = nullptr;
+SRWLOCK WINDOW_LOCK = SRWLOCK_INIT;
+
+struct WINDOW_HELD {
+  WINDOW_HELD() { AcquireSRWLockExclusive(&WINDOW_LOCK); }
+  ~WINDOW_HELD() { ReleaseSRWLockExclusive(&WINDOW_LOCK); }
+  WINDOW_HELD(const WINDOW_HELD&) = delete;
+  WINDOW_HELD& operator=(const WINDOW_HELD&) = delete;
+};
+
+// Lets go of the window; WINDOW_LOCK is held.
+void CLOSE_HELD() {
+  if (CONSOLE != nullptr) CloseHandle(CONSOLE);
+  CONSOLE = nullptr;
+}
 // The window's place in the screen buffer and its size, fixed when it was opened.
 SHORT LEFT = 0;
 SHORT TOP = 0;
@@ -61,7 +76,8 @@ bool IS_TERMINAL(int) {
 }
 
 bool TERMINAL_WINDOW_OPEN(TERMINAL_WINDOW& window) {
-  TERMINAL_WINDOW_CLOSE();
+  const WINDOW_HELD held;
+  CLOSE_HELD();
   // The console itself, even when the standard streams lead elsewhere.
   const HANDLE console =
       CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -92,12 +108,13 @@ bool TERMINAL_WINDOW_OPEN(TERMINAL_WINDOW& window) {
 }
 
 void TERMINAL_WINDOW_CLOSE() {
-  const HANDLE console = CONSOLE.exchange(nullptr);
-  if (console != nullptr) CloseHandle(console);
+  const WINDOW_HELD held;
+  CLOSE_HELD();
 }
 
 bool TERMINAL_WINDOW_DRAW(int column, int row, const char16_t* glyphs,
                           const std::uint8_t* attributes, int count) {
+  const WINDOW_HELD held;
   count = std::min(count, COLUMNS - column + 1);
   if (CONSOLE == nullptr || count <= 0) return false;
   CHAR_INFO cells[LARGEST_SIDE];
@@ -112,31 +129,38 @@ bool TERMINAL_WINDOW_DRAW(int column, int row, const char16_t* glyphs,
 }
 
 bool TERMINAL_WINDOW_SCROLL(std::uint8_t attribute) {
+  const WINDOW_HELD held;
   return CONSOLE != nullptr && SHIFT_UP(1, attribute);
 }
 
 bool TERMINAL_WINDOW_CLEAR(std::uint8_t attribute) {
   // Everything shifted out at once: one call blanks the whole window.
+  const WINDOW_HELD held;
   return CONSOLE != nullptr && SHIFT_UP(ROWS, attribute);
 }
 
 bool TERMINAL_WINDOW_CURSOR(int column, int row) {
+  const WINDOW_HELD held;
   return CONSOLE != nullptr && SetConsoleCursorPosition(CONSOLE, AT(column, row));
 }
 
 void TERMINAL_WINDOW_BELL() {
+  const WINDOW_HELD held;
   DWORD written = 0;
   if (CONSOLE != nullptr) WriteConsoleW(CONSOLE, L"\a", 1, &written, nullptr);
 }
 
 void TERMINAL_WINDOW_RESTORE(std::uint8_t attribute, int fresh_row) {
+  const WINDOW_HELD held;
   const HANDLE console = CONSOLE;
   if (console == nullptr) return;
   SetConsoleTextAttribute(console, attribute);
-  if (fresh_row < 1) return;
-  SetConsoleCursorPosition(console, AT(1, std::min(fresh_row, ROWS)));
-  if (fresh_row > ROWS) {
-    DWORD written = 0;
-    WriteConsoleW(console, L"\n", 1, &written, nullptr);
+  if (fresh_row >= 1) {
+    SetConsoleCursorPosition(console, AT(1, std::min(fresh_row, ROWS)));
+    if (fresh_row > ROWS) {
+      DWORD written = 0;
+      WriteConsoleW(console, L"\n", 1, &written, nullptr);
+    }
   }
+  CLOSE_HELD();
 }
