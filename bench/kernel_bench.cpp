@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "corpus.h"
-#include "strip/line_ends.h"
-#include "strip/strip_block.h"
+#include "filter/line_ends.h"
+#include "filter/strip_block.h"
 #include "strip/strip_file.h"
-#include "strip/strip_kernels.h"
+#include "filter/strip_kernels.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/console_testing.h"
 #include "screen/myputs.h"
 #include "screen/status_bar.h"
 

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "strip/line_ends.h"
-#include "strip/strip_kernels.h"
+#include "filter/line_ends.h"
+#include "filter/strip_kernels.h"
 
 namespace {
 

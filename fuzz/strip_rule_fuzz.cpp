@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "strip/strip_block.h"
+#include "filter/strip_block.h"
 #include "strip/strip_file.h"
 
 namespace {

@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
 # Installs what the test suite needs when it is missing, then builds and runs every test in a
-# Release build and in an AddressSanitizer + UndefinedBehaviorSanitizer build.
+# Release build and in an AddressSanitizer + UndefinedBehaviorSanitizer build, warnings as errors,
+# the tests side by side. Each run also builds the Debian package and checks what it holds.
+#   JOBS  parallel compile and test jobs (default: the number of processors)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-packages.sh build-essential cmake pkg-config googletest libgtest-dev libvterm-dev
 
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 run_suite() {
   local dir=$1
   shift
-  cmake -S . -B "$dir" -DVORNSTRIP_TESTS=ON "$@"
+  cmake -S . -B "$dir" -DVORNSTRIP_TESTS=ON -DVORNSTRIP_WERROR=ON "$@"
   cmake --build "$dir" -j "$jobs"
-  ctest --test-dir "$dir" --output-on-failure
+  ctest --test-dir "$dir" -j "$jobs" --output-on-failure
 }
 
 run_suite build-release -DCMAKE_BUILD_TYPE=Release

@@ -2,20 +2,18 @@
 // terminal, or printed as a transcript at the end when there is no terminal to draw on.
 #include "console/console.h"
 
-#include <fcntl.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "console/console_testing.h"
 #include "console/screen_model.h"
 #include "console/terminal_renderer.h"
 #include "console/transcript.h"
+#include "platform/files.h"
+#include "platform/terminal.h"
 
 namespace {
 
@@ -34,6 +32,7 @@ constexpr int MAX_SIDE = 1024;
 constexpr size_t CPRINTF_BUFFER_SIZE = 1024;
 
 SCREEN_MODEL SCREEN;
+TERMINAL_RENDERER RENDERER;
 CONSOLE_MODE MODE = CONSOLE_MODE::MODEL_ONLY;
 int OWNED_FD = -1;  // the controlling terminal, when this file opened it
 
@@ -54,10 +53,10 @@ bool TERMINAL_IS_DUMB() {
 }
 
 void STOP_TERMINAL() {
-  RENDERER_STOP();
+  RENDERER_STOP(RENDERER);
   SCREEN.sink = nullptr;
   if (OWNED_FD >= 0) {
-    close(OWNED_FD);
+    TERMINAL_CLOSE(OWNED_FD);
     OWNED_FD = -1;
   }
   MODE = CONSOLE_MODE::MODEL_ONLY;
@@ -69,17 +68,9 @@ void START_RENDERING(int fd, int columns, int rows) {
   // The shell has just left its cursor at the start of a line, most likely the bottom one. The
   // renderer moves relatively from there until the program clears or places, so the first output
   // lands right even when the guess of the row is wrong.
-  SCREEN_RESET(SCREEN, columns, rows, 1, rows, RENDERER_SINK());
-  RENDERER_START(fd, columns, rows, SCREEN.cursor_x, SCREEN.cursor_y, COLOUR_WANTED());
+  SCREEN_RESET(SCREEN, columns, rows, 1, rows, RENDERER_SINK(RENDERER));
+  RENDERER_START(RENDERER, fd, columns, rows, SCREEN.cursor_x, SCREEN.cursor_y, COLOUR_WANTED());
   MODE = CONSOLE_MODE::TERMINAL;
-}
-
-int OPEN_CONTROLLING_TERMINAL() {
-  int fd;
-  do {
-    fd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
 }
 
 }  // namespace
@@ -88,7 +79,7 @@ void CONSOLE_START() {
   STOP_TERMINAL();
   // The controlling terminal, not standard output: the screen stays on the terminal when the
   // output is redirected to a log.
-  const int fd = TERMINAL_IS_DUMB() ? -1 : OPEN_CONTROLLING_TERMINAL();
+  const int fd = TERMINAL_IS_DUMB() ? -1 : TERMINAL_OPEN();
   if (fd < 0) {
     SCREEN_RESET(SCREEN, DEFAULT_COLUMNS, DEFAULT_ROWS, 1, DEFAULT_ROWS, nullptr);
     MODE = CONSOLE_MODE::TRANSCRIPT;
@@ -97,11 +88,7 @@ void CONSOLE_START() {
   OWNED_FD = fd;
   int columns = DEFAULT_COLUMNS;
   int rows = DEFAULT_ROWS;
-  winsize size{};
-  if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
-    columns = size.ws_col;
-    rows = size.ws_row;
-  }
+  TERMINAL_SIZE(fd, columns, rows);
   START_RENDERING(fd, columns, rows);
 }
 
@@ -113,16 +100,16 @@ void CONSOLE_START_ON_FD(int fd, int columns, int rows) {
 void CONSOLE_FINISH() {
   if (MODE == CONSOLE_MODE::TERMINAL) {
     // The attribute is left as the program last set it; only what is pending goes out.
-    RENDERER_FLUSH(SCREEN.cursor_x, SCREEN.cursor_y);
+    RENDERER_FLUSH(RENDERER, SCREEN.cursor_x, SCREEN.cursor_y);
   } else if (MODE == CONSOLE_MODE::TRANSCRIPT) {
     // Nothing more can be done when standard error is gone too.
-    WRITE_TRANSCRIPT(SCREEN, STDERR_FILENO);
+    WRITE_TRANSCRIPT(SCREEN, STANDARD_ERROR_HANDLE);
   }
   STOP_TERMINAL();
 }
 
 void CONSOLE_FLUSH() {
-  if (MODE == CONSOLE_MODE::TERMINAL) RENDERER_FLUSH(SCREEN.cursor_x, SCREEN.cursor_y);
+  if (MODE == CONSOLE_MODE::TERMINAL) RENDERER_FLUSH(RENDERER, SCREEN.cursor_x, SCREEN.cursor_y);
 }
 
 void CLRSCR() {
@@ -193,4 +180,8 @@ void CONSOLE_WRITE_TRANSCRIPT(int fd) {
 void CONSOLE_RESET_FOR_TESTS(int columns, int rows) {
   STOP_TERMINAL();
   SCREEN_RESET(SCREEN, columns, rows, 1, 1, nullptr);
+}
+
+bool CONSOLE_RENDERER_ALIVE() {
+  return RENDERER_ALIVE(RENDERER);
 }

@@ -4,11 +4,7 @@
 
 #include <cstdint>
 
-// One cell of the window: a code page 437 byte and its text attribute.
-struct CELL {
-  uint8_t ch;
-  uint8_t attr;
-};
+#include "console/screen_model.h"
 
 // Opens the controlling terminal (/dev/tty) and sizes the window to it; without a usable terminal
 // (none, or TERM=dumb) nothing is drawn live and the final screen is printed by CONSOLE_FINISH.
@@ -51,11 +47,3 @@ long CONSOLE_BELLS();  // bells rung so far
 // Writes the window as plain text to `fd`, as CONSOLE_FINISH does to standard error when there is
 // no terminal: the rows from the first to the last non-blank one, trailing blanks trimmed.
 void CONSOLE_WRITE_TRANSCRIPT(int fd);
-
-// Replaces the console with a model-only window of the given size (no terminal, no transcript),
-// cursor at (1,1), attribute 0x07, all cells blank in 0x07. For tests.
-void CONSOLE_RESET_FOR_TESTS(int columns, int rows);
-
-// For tests: like CONSOLE_START, but renders a window of the given size into `fd` (which the caller
-// keeps and closes) in place of the controlling terminal. NO_COLOR is honoured as at start-up.
-void CONSOLE_START_ON_FD(int fd, int columns, int rows);

@@ -21,7 +21,7 @@ void SCROLL_UP(SCREEN_MODEL& screen) {
   std::fill(screen.cells.end() - row_length, screen.cells.end(),
             CELL{SCREEN_BLANK, screen.attribute});
   if (screen.sink != nullptr && screen.sink->scroll != nullptr) {
-    screen.sink->scroll(screen.attribute);
+    screen.sink->scroll(screen.sink->context, screen.attribute);
   }
 }
 
@@ -38,7 +38,7 @@ void DRAW(SCREEN_MODEL& screen, uint8_t byte) {
   const CELL cell{byte, screen.attribute};
   AT(screen, screen.cursor_x, screen.cursor_y) = cell;
   if (screen.sink != nullptr && screen.sink->draw != nullptr) {
-    screen.sink->draw(screen.cursor_x, screen.cursor_y, cell);
+    screen.sink->draw(screen.sink->context, screen.cursor_x, screen.cursor_y, cell);
   }
   // Past the last column the cursor wraps at once, not when the next byte arrives.
   if (screen.cursor_x < screen.columns) {
@@ -67,7 +67,8 @@ void SCREEN_PUT_BYTE(SCREEN_MODEL& screen, uint8_t byte) {
   switch (byte) {
     case BEL:
       screen.bells++;
-      if (screen.sink != nullptr && screen.sink->bell != nullptr) screen.sink->bell();
+      if (screen.sink != nullptr && screen.sink->bell != nullptr)
+        screen.sink->bell(screen.sink->context);
       break;
     case BS:
       if (screen.cursor_x > 1) screen.cursor_x--;
@@ -88,14 +89,16 @@ void SCREEN_CLEAR(SCREEN_MODEL& screen) {
   std::fill(screen.cells.begin(), screen.cells.end(), CELL{SCREEN_BLANK, screen.attribute});
   screen.cursor_x = 1;
   screen.cursor_y = 1;
-  if (screen.sink != nullptr && screen.sink->clear != nullptr) screen.sink->clear(screen.attribute);
+  if (screen.sink != nullptr && screen.sink->clear != nullptr)
+    screen.sink->clear(screen.sink->context, screen.attribute);
 }
 
 void SCREEN_GOTO(SCREEN_MODEL& screen, int column, int row) {
   if (column < 1 || column > screen.columns || row < 1 || row > screen.rows) return;
   screen.cursor_x = column;
   screen.cursor_y = row;
-  if (screen.sink != nullptr && screen.sink->place != nullptr) screen.sink->place();
+  if (screen.sink != nullptr && screen.sink->place != nullptr)
+    screen.sink->place(screen.sink->context);
 }
 
 CELL SCREEN_CELL(const SCREEN_MODEL& screen, int column, int row) {

@@ -6,22 +6,28 @@
 #include <cstdint>
 #include <vector>
 
-#include "console/console.h"
+// One cell of the window: a code page 437 byte and its text attribute.
+struct CELL {
+  uint8_t ch;
+  uint8_t attr;
+};
 
 // The changes a renderer mirrors. Any member may be null; the model tells the sink what changed,
 // never how to show it, and never for mere cursor moves (those cost nothing until a glyph is
 // drawn).
 struct SCREEN_SINK {
+  // The renderer's own state, handed to every callback.
+  void* context;
   // `cell` was drawn at the 1-based (column, row).
-  void (*draw)(int column, int row, CELL cell);
+  void (*draw)(void* context, int column, int row, CELL cell);
   // The window scrolled up one row; the new bottom row is blank in `attribute`.
-  void (*scroll)(uint8_t attribute);
+  void (*scroll)(void* context, uint8_t attribute);
   // The whole window is blank in `attribute` and the cursor is at (1,1).
-  void (*clear)(uint8_t attribute);
+  void (*clear)(void* context, uint8_t attribute);
   // The cursor was put at an absolute position, so positions now mean the terminal's own rows.
-  void (*place)();
+  void (*place)(void* context);
   // The bell rang.
-  void (*bell)();
+  void (*bell)(void* context);
 };
 
 // The window and its cursor. Cells are stored row by row, top row first.

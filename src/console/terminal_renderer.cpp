@@ -2,71 +2,48 @@
 // output buffer they go through.
 #include "console/terminal_renderer.h"
 
+#include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 
 #include "console/cp437_glyphs.h"
-#include "console/write_all.h"
+#include "platform/terminal.h"
 
 namespace {
 
-// Large enough that a full 80x25 repaint with colour changes takes a few writes, not hundreds.
-constexpr size_t BUFFER_SIZE = 4096;
-
-// What the terminal shows, as far as the renderer knows, in the model's coordinates.
-struct TERMINAL_STATE {
-  int fd = -1;
-  bool alive = false;
-  bool colour = true;
-  int columns = 80;
-  int rows = 25;
-  // False until the screen is cleared or the cursor placed: until then the model's rows are only
-  // a guess at the terminal's, so the cursor moves by relative steps.
-  bool absolute = false;
-  bool cursor_known = false;
-  // A glyph went into the last column. Terminals defer that wrap in different ways, so the next
-  // output starts with an explicit move, never relying on it.
-  bool pending_wrap = false;
-  int x = 1;
-  int y = 1;
-  int attribute = -1;  // -1: not known yet
-  size_t used = 0;
-  char buffer[BUFFER_SIZE];
-};
-
-TERMINAL_STATE TERMINAL;
-
-// Read by the signal handler, so kept apart from the state above in signal-safe types.
-volatile sig_atomic_t EMERGENCY_FD = -1;
-volatile sig_atomic_t EMERGENCY_COLOUR = 0;
+// Read by the interruption handler, so kept apart from the state above in lock-free atomics.
+std::atomic<int> EMERGENCY_FD = -1;
+std::atomic<int> EMERGENCY_COLOUR = 0;
 // The lowest terminal row drawn on since the screen was cleared (0: none), so that a run ended by
-// a signal leaves the cursor below everything it drew; -1 while rows are only relative.
-volatile sig_atomic_t EMERGENCY_LAST_ROW = -1;
-volatile sig_atomic_t EMERGENCY_ROWS = 25;
+// an interruption leaves the cursor below everything it drew; -1 while rows are only relative.
+std::atomic<int> EMERGENCY_LAST_ROW = -1;
+std::atomic<int> EMERGENCY_ROWS = 25;
+// The renderer the values above describe; only the main flow reads it.
+const TERMINAL_RENDERER* EMERGENCY_RENDERER = nullptr;
+static_assert(std::atomic<int>::is_always_lock_free, "read by the interruption handler");
+
+bool IS_EMERGENCY_RENDERER(const TERMINAL_RENDERER& renderer) {
+  return EMERGENCY_RENDERER == &renderer;
+}
 
 constexpr char ESC = '\x1b';
 constexpr uint8_t CGA_TO_ANSI[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-void SEND_BUFFER() {
-  if (TERMINAL.used > 0 && TERMINAL.alive &&
-      !WRITE_ALL(TERMINAL.fd, TERMINAL.buffer, TERMINAL.used)) {
+void SEND_BUFFER(TERMINAL_RENDERER& t) {
+  if (t.used > 0 && t.alive && !TERMINAL_WRITE(t.fd, t.buffer, t.used)) {
     // A closed or broken terminal never stops the run: drop everything from now on.
-    TERMINAL.alive = false;
+    t.alive = false;
   }
-  TERMINAL.used = 0;
+  t.used = 0;
 }
 
-void SEND(const char* data, size_t length) {
-  if (!TERMINAL.alive) return;
+// Every piece is a glyph or one escape sequence, far shorter than the buffer.
+void SEND(TERMINAL_RENDERER& t, const char* data, size_t length) {
+  if (!t.alive) return;
   // Pieces stay whole so a write never ends inside an escape sequence.
-  if (length > BUFFER_SIZE - TERMINAL.used) SEND_BUFFER();
-  if (length > BUFFER_SIZE) {
-    if (!WRITE_ALL(TERMINAL.fd, data, length)) TERMINAL.alive = false;
-    return;
-  }
-  std::memcpy(TERMINAL.buffer + TERMINAL.used, data, length);
-  TERMINAL.used += length;
+  if (length > RENDERER_BUFFER_SIZE - t.used) SEND_BUFFER(t);
+  std::memcpy(t.buffer + t.used, data, length);
+  t.used += length;
 }
 
 size_t PUT_NUMBER(char* out, int value) {
@@ -81,54 +58,53 @@ size_t PUT_NUMBER(char* out, int value) {
 }
 
 // ESC [ n <final>, with n left out when it is 1 (every such sequence here defaults to 1).
-void SEND_CSI(int n, char final_byte) {
+void SEND_CSI(TERMINAL_RENDERER& t, int n, char final_byte) {
   char sequence[16] = {ESC, '['};
   size_t length = 2;
   if (n != 1) length += PUT_NUMBER(sequence + length, n);
   sequence[length++] = final_byte;
-  SEND(sequence, length);
+  SEND(t, sequence, length);
 }
 
-void SEND_CUP(int column, int row) {
+void SEND_CUP(TERMINAL_RENDERER& t, int column, int row) {
   char sequence[32] = {ESC, '['};
   size_t length = 2;
   length += PUT_NUMBER(sequence + length, row);
   sequence[length++] = ';';
   length += PUT_NUMBER(sequence + length, column);
   sequence[length++] = 'H';
-  SEND(sequence, length);
+  SEND(t, sequence, length);
 }
 
 // IND: down one row, scrolling at the bottom of the screen; unlike LF it is never turned into
 // CR LF by the terminal driver.
-void SEND_IND() {
+void SEND_IND(TERMINAL_RENDERER& t) {
   const char sequence[2] = {ESC, 'D'};
-  SEND(sequence, sizeof sequence);
+  SEND(t, sequence, sizeof sequence);
 }
 
-void SEND_ATTRIBUTE(uint8_t attribute) {
-  if (!TERMINAL.colour) return;
+void SEND_ATTRIBUTE(TERMINAL_RENDERER& t, uint8_t attribute) {
+  if (!t.colour) return;
   char sequence[RENDERER_SGR_MAX];
-  SEND(sequence, RENDERER_SGR(attribute, sequence));
-  TERMINAL.attribute = attribute;
+  SEND(t, sequence, RENDERER_SGR(attribute, sequence));
+  t.attribute = attribute;
 }
 
-void SEND_ATTRIBUTE_IF_CHANGED(uint8_t attribute) {
-  if (TERMINAL.attribute != attribute) SEND_ATTRIBUTE(attribute);
+void SEND_ATTRIBUTE_IF_CHANGED(TERMINAL_RENDERER& t, uint8_t attribute) {
+  if (t.attribute != attribute) SEND_ATTRIBUTE(t, attribute);
 }
 
 // Brings the terminal's cursor to the 1-based (column, row) by the shortest means the mode allows.
 // Raw CR and LF are never sent: the terminal driver may turn LF into CR LF.
-void MOVE_TO(int column, int row) {
-  TERMINAL_STATE& t = TERMINAL;
+void MOVE_TO(TERMINAL_RENDERER& t, int column, int row) {
   if (t.absolute) {
     if (t.cursor_known && !t.pending_wrap && t.x == column && t.y == row) return;
-    SEND_CUP(column, row);
+    SEND_CUP(t, column, row);
   } else {
     // CHA also cancels a deferred wrap, so it goes first whenever one may be pending.
-    if (t.pending_wrap || t.x != column) SEND_CSI(column, 'G');
-    for (int step = t.y; step < row; step++) SEND_IND();
-    if (row < t.y) SEND_CSI(t.y - row, 'A');
+    if (t.pending_wrap || t.x != column) SEND_CSI(t, column, 'G');
+    for (int step = t.y; step < row; step++) SEND_IND(t);
+    if (row < t.y) SEND_CSI(t, t.y - row, 'A');
   }
   t.x = column;
   t.y = row;
@@ -136,58 +112,65 @@ void MOVE_TO(int column, int row) {
   t.pending_wrap = false;
 }
 
-void ON_DRAW(int column, int row, CELL cell) {
-  if (TERMINAL.absolute && row > EMERGENCY_LAST_ROW) EMERGENCY_LAST_ROW = row;
-  MOVE_TO(column, row);
-  SEND_ATTRIBUTE_IF_CHANGED(cell.attr);
+void ON_DRAW(void* context, int column, int row, CELL cell) {
+  TERMINAL_RENDERER& t = *static_cast<TERMINAL_RENDERER*>(context);
+  if (t.absolute && IS_EMERGENCY_RENDERER(t) && row > EMERGENCY_LAST_ROW) {
+    EMERGENCY_LAST_ROW = row;
+  }
+  MOVE_TO(t, column, row);
+  SEND_ATTRIBUTE_IF_CHANGED(t, cell.attr);
   const char* glyph = CP437_GLYPH(cell.ch);
-  SEND(glyph, std::strlen(glyph));
-  if (column < TERMINAL.columns) {
-    TERMINAL.x = column + 1;
+  SEND(t, glyph, std::strlen(glyph));
+  if (column < t.columns) {
+    t.x = column + 1;
   } else {
-    TERMINAL.pending_wrap = true;
+    t.pending_wrap = true;
   }
 }
 
-void ON_SCROLL(uint8_t attribute) {
+void ON_SCROLL(void* context, uint8_t attribute) {
+  TERMINAL_RENDERER& t = *static_cast<TERMINAL_RENDERER*>(context);
   // Any column will do on the bottom row; keep the one the cursor is in when it is known.
-  const bool column_known = TERMINAL.cursor_known && !TERMINAL.pending_wrap;
-  MOVE_TO(column_known ? TERMINAL.x : 1, TERMINAL.rows);
+  const bool column_known = t.cursor_known && !t.pending_wrap;
+  MOVE_TO(t, column_known ? t.x : 1, t.rows);
   // The terminal blanks the new row in the current background, as the model does.
-  SEND_ATTRIBUTE_IF_CHANGED(attribute);
-  SEND_IND();
-  if (EMERGENCY_LAST_ROW > 0) EMERGENCY_LAST_ROW = EMERGENCY_LAST_ROW - 1;
+  SEND_ATTRIBUTE_IF_CHANGED(t, attribute);
+  SEND_IND(t);
+  if (IS_EMERGENCY_RENDERER(t) && EMERGENCY_LAST_ROW > 0) {
+    EMERGENCY_LAST_ROW = EMERGENCY_LAST_ROW - 1;
+  }
 }
 
-void ON_CLEAR(uint8_t attribute) {
+void ON_CLEAR(void* context, uint8_t attribute) {
+  TERMINAL_RENDERER& t = *static_cast<TERMINAL_RENDERER*>(context);
   // Sent even when unchanged: the erase takes the terminal's current background.
-  SEND_ATTRIBUTE(attribute);
+  SEND_ATTRIBUTE(t, attribute);
   const char sequence[] = {ESC, '[', '2', 'J', ESC, '[', 'H'};
-  SEND(sequence, sizeof sequence);
-  TERMINAL.absolute = true;
-  TERMINAL.cursor_known = true;
-  TERMINAL.pending_wrap = false;
-  TERMINAL.x = 1;
-  TERMINAL.y = 1;
-  EMERGENCY_LAST_ROW = 0;
+  SEND(t, sequence, sizeof sequence);
+  t.absolute = true;
+  t.cursor_known = true;
+  t.pending_wrap = false;
+  t.x = 1;
+  t.y = 1;
+  if (IS_EMERGENCY_RENDERER(t)) EMERGENCY_LAST_ROW = 0;
 }
 
-void ON_PLACE() {
+void ON_PLACE(void* context) {
+  TERMINAL_RENDERER& t = *static_cast<TERMINAL_RENDERER*>(context);
   // The model's rows now mean the terminal's own rows; where the cursor is in those terms is not
   // known until an absolute move has been sent.
-  if (TERMINAL.absolute) return;
-  TERMINAL.absolute = true;
-  TERMINAL.cursor_known = false;
+  if (t.absolute) return;
+  t.absolute = true;
+  t.cursor_known = false;
   // What the terminal showed before is not known: any row may hold something.
-  EMERGENCY_LAST_ROW = TERMINAL.rows;
+  if (IS_EMERGENCY_RENDERER(t)) EMERGENCY_LAST_ROW = t.rows;
 }
 
-void ON_BELL() {
+void ON_BELL(void* context) {
+  TERMINAL_RENDERER& t = *static_cast<TERMINAL_RENDERER*>(context);
   const char bell = '\x07';
-  SEND(&bell, 1);
+  SEND(t, &bell, 1);
 }
-
-const SCREEN_SINK SINK = {ON_DRAW, ON_SCROLL, ON_CLEAR, ON_PLACE, ON_BELL};
 
 }  // namespace
 
@@ -210,9 +193,10 @@ size_t RENDERER_SGR(uint8_t attribute, char* out) {
   return length;
 }
 
-void RENDERER_START(int fd, int columns, int rows, int cursor_x, int cursor_y, bool colour) {
-  RENDERER_STOP();
-  TERMINAL_STATE& t = TERMINAL;
+void RENDERER_START(TERMINAL_RENDERER& renderer, int fd, int columns, int rows, int cursor_x,
+                    int cursor_y, bool colour) {
+  RENDERER_STOP(renderer);
+  TERMINAL_RENDERER& t = renderer;
   t.fd = fd;
   t.alive = fd >= 0;
   t.colour = colour;
@@ -226,32 +210,38 @@ void RENDERER_START(int fd, int columns, int rows, int cursor_x, int cursor_y, b
   // A terminal's attribute cannot be read back, so the first glyph always sets one.
   t.attribute = -1;
   t.used = 0;
+  EMERGENCY_FD = -1;
+  EMERGENCY_RENDERER = &renderer;
   EMERGENCY_COLOUR = colour ? 1 : 0;
   EMERGENCY_LAST_ROW = -1;
   EMERGENCY_ROWS = rows;
   EMERGENCY_FD = fd;
 }
 
-void RENDERER_STOP() {
-  // First, so that a signal arriving from here on no longer writes to a descriptor being closed.
-  EMERGENCY_FD = -1;
-  TERMINAL.fd = -1;
-  TERMINAL.alive = false;
-  TERMINAL.used = 0;
+void RENDERER_STOP(TERMINAL_RENDERER& renderer) {
+  // First, so that an interruption from here on no longer writes to a descriptor being closed.
+  if (IS_EMERGENCY_RENDERER(renderer)) {
+    EMERGENCY_FD = -1;
+    EMERGENCY_RENDERER = nullptr;
+  }
+  renderer.fd = -1;
+  renderer.alive = false;
+  renderer.used = 0;
 }
 
-const SCREEN_SINK* RENDERER_SINK() {
-  return &SINK;
+const SCREEN_SINK* RENDERER_SINK(TERMINAL_RENDERER& renderer) {
+  renderer.sink = {&renderer, ON_DRAW, ON_SCROLL, ON_CLEAR, ON_PLACE, ON_BELL};
+  return &renderer.sink;
 }
 
-void RENDERER_FLUSH(int cursor_x, int cursor_y) {
-  if (!TERMINAL.alive) return;
-  MOVE_TO(cursor_x, cursor_y);
-  SEND_BUFFER();
+void RENDERER_FLUSH(TERMINAL_RENDERER& renderer, int cursor_x, int cursor_y) {
+  if (!renderer.alive) return;
+  MOVE_TO(renderer, cursor_x, cursor_y);
+  SEND_BUFFER(renderer);
 }
 
-bool RENDERER_ALIVE() {
-  return TERMINAL.alive;
+bool RENDERER_ALIVE(const TERMINAL_RENDERER& renderer) {
+  return renderer.alive;
 }
 
 void RENDERER_EMERGENCY_RESTORE() {
@@ -276,6 +266,6 @@ void RENDERER_EMERGENCY_RESTORE() {
     append(";1H");
     if (last_row >= rows) append("\033D");
   }
-  WRITE_ALL(fd, sequence, length);
+  TERMINAL_WRITE(fd, sequence, length);
   errno = saved_errno;
 }

@@ -8,26 +8,55 @@
 
 #include "console/screen_model.h"
 
+// Large enough that a full 80x25 repaint with colour changes takes a few writes, not hundreds.
+inline constexpr size_t RENDERER_BUFFER_SIZE = 4096;
+
+// One renderer: what its terminal shows, as far as it knows, in the model's coordinates, and the
+// output not yet sent. Build one, start it, and attach its sink to a screen model.
+struct TERMINAL_RENDERER {
+  int fd = -1;
+  bool alive = false;
+  bool colour = true;
+  int columns = 80;
+  int rows = 25;
+  // False until the screen is cleared or the cursor placed: until then the model's rows are only
+  // a guess at the terminal's, so the cursor moves by relative steps.
+  bool absolute = false;
+  bool cursor_known = false;
+  // A glyph went into the last column. Terminals defer that wrap in different ways, so the next
+  // output starts with an explicit move, never relying on it.
+  bool pending_wrap = false;
+  int x = 1;
+  int y = 1;
+  int attribute = -1;  // -1: not known yet
+  size_t used = 0;
+  char buffer[RENDERER_BUFFER_SIZE];
+  SCREEN_SINK sink{};
+};
+
 // Renders a `columns` x `rows` window into `fd`, which stays the caller's to close. Until the
 // first clear or absolute placement the terminal's cursor is taken to stand at the model's
 // (cursor_x, cursor_y) and is moved relatively. With `colour` false no SGR sequence is ever sent.
-void RENDERER_START(int fd, int columns, int rows, int cursor_x, int cursor_y, bool colour);
+// The renderer started last is the one RENDERER_EMERGENCY_RESTORE restores.
+void RENDERER_START(TERMINAL_RENDERER& renderer, int fd, int columns, int rows, int cursor_x,
+                    int cursor_y, bool colour);
 
 // Forgets the terminal, discarding output not yet sent; later changes go nowhere.
-void RENDERER_STOP();
+void RENDERER_STOP(TERMINAL_RENDERER& renderer);
 
-// The sink to attach to the screen model while rendering.
-const SCREEN_SINK* RENDERER_SINK();
+// The sink to attach to the screen model while rendering; it carries the renderer as context.
+const SCREEN_SINK* RENDERER_SINK(TERMINAL_RENDERER& renderer);
 
 // Moves the visible cursor to the model's (cursor_x, cursor_y) and sends the buffered output.
-void RENDERER_FLUSH(int cursor_x, int cursor_y);
+void RENDERER_FLUSH(TERMINAL_RENDERER& renderer, int cursor_x, int cursor_y);
 
 // False once a write to the terminal has failed; from then on output is dropped silently.
-bool RENDERER_ALIVE();
+bool RENDERER_ALIVE(const TERMINAL_RENDERER& renderer);
 
-// Async-signal-safe: writes an attribute reset and a move to a fresh line straight to the terminal,
-// bypassing the buffer. After a clear the fresh line is column 1 of the row below the lowest one
-// drawn on, so nothing drawn is overwritten by what the shell prints next.
+// Async-signal-safe: writes an attribute reset and a move to a fresh line straight to the terminal
+// of the renderer started last, bypassing its buffer. After a clear the fresh line is column 1 of
+// the row below the lowest one drawn on, so nothing drawn is overwritten by what the shell prints
+// next.
 void RENDERER_EMERGENCY_RESTORE();
 
 // Longest SGR sequence RENDERER_SGR writes: "\x1b[0;97;47;5m".

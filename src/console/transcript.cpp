@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "console/cp437_glyphs.h"
-#include "console/write_all.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ bool WRITE_TRANSCRIPT(const SCREEN_MODEL& screen, int fd) {
     for (int column = 1; column <= end + 1; column++) {
       const char* piece = column <= end ? CP437_GLYPH(SCREEN_CELL(screen, column, row).ch) : "\n";
       if (used + LONGEST_PIECE > sizeof buffer) {
-        if (!WRITE_ALL(fd, buffer, used)) return false;
+        if (!FILE_WRITE_ALL(fd, buffer, used)) return false;
         used = 0;
       }
       const size_t length = std::strlen(piece);
@@ -52,5 +52,5 @@ bool WRITE_TRANSCRIPT(const SCREEN_MODEL& screen, int fd) {
       used += length;
     }
   }
-  return WRITE_ALL(fd, buffer, used);
+  return FILE_WRITE_ALL(fd, buffer, used);
 }

@@ -8,20 +8,13 @@
 #include "run/run_messages.h"
 #include "screen/failure.h"
 #include "screen/myputs.h"
+#include "screen/screen_layout.h"
+#include "strip/check_exist.h"
 #include "strip/staging.h"
 #include "strip/strip_file.h"
 
-namespace {
-
-constexpr const char* USAGE[] = USAGE_LINES;
-
-// The row the cursor moves to after the stripper, just below the progress bar.
-constexpr int COMPLETION_ROW = 14;
-
-}  // namespace
-
 void DISPLAY_HELP() {
-  for (const char* line : USAGE) MYPUTS(FORMAT("%s", line), 0);
+  for (const char* line : USAGE_LINES) MYPUTS(FORMAT("%s", line), 0);
 }
 
 int MAIN(int argc, char** argv) {

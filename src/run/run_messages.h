@@ -4,33 +4,32 @@
 #include "screen/colour_codes.h"
 
 // "1.00" and the code page 437 sign shaped like a beta.
-#define VERSION_TEXT "1.00\xE1"
-#define MAKER_CREDIT "The VORN Project "
-#define AUTHOR_CREDIT "Written by the VORN File Stripper contributors"
-#define DEFAULT_OUTPUT_NAME "1.OUT"
-#define HELP_ARGUMENT "/?"
+inline constexpr char VERSION_TEXT[] = "1.00\xE1";
+inline constexpr char DEFAULT_OUTPUT_NAME[] = "1.OUT";
+inline constexpr char HELP_ARGUMENT[] = "/?";
 
-#define BANNER_LINE                                                                              \
-  CRLF CC1 MAKER_CREDIT CC2 "Presents " CC1 "The VORN File Stripper." CC2 " " CC0 "Version " CC3 \
-                            "%s." CRLF
-#define CREDIT_LINE CC3 AUTHOR_CREDIT CRLF
-#define INPUT_LINE CRLF CC1 "Striping File" CC0 ":" CC2 " %s" CC0 "\n"
-#define OUTPUT_LINE CRLF CC2 "Output File  " CC0 ":" CC1 " %s" CC0 "\n"
-#define OPEN_FAILURE_LINE CC6 "That file was not able to be opened" CC0 "\n\r"
-#define COMPLETION_LINE CRLF CC3 "Done Stripping." CC0 CRLF
-#define TIME_LINE CC1 "Total Time was" CC0 ":" CC2 " %3.2f " CC1 "Seconds" CC0 CRLF
-#define CLOSING_LINE CRLF CC3 "Run Complete" CC0 CRLF
+// Shown through FORMAT with VERSION_TEXT.
+inline constexpr char BANNER_LINE[] =
+    CRLF CC1 "The VORN Project " CC2 "Presents " CC1 "The VORN File Stripper." CC2 " " CC0
+             "Version " CC3 "%s." CRLF;
+inline constexpr char CREDIT_LINE[] = CC3 "Written by the VORN File Stripper contributors" CRLF;
+// Shown through FORMAT with the file's name.
+inline constexpr char INPUT_LINE[] = CRLF CC1 "Striping File" CC0 ":" CC2 " %s" CC0 "\n";
+inline constexpr char OUTPUT_LINE[] = CRLF CC2 "Output File  " CC0 ":" CC1 " %s" CC0 "\n";
+inline constexpr char OPEN_FAILURE_LINE[] = CC6 "That file was not able to be opened" CC0 "\n\r";
+inline constexpr char COMPLETION_LINE[] = CRLF CC3 "Done Stripping." CC0 CRLF;
+// Shown through FORMAT with the seconds taken.
+inline constexpr char TIME_LINE[] =
+    CC1 "Total Time was" CC0 ":" CC2 " %3.2f " CC1 "Seconds" CC0 CRLF;
+inline constexpr char CLOSING_LINE[] = CRLF CC3 "Run Complete" CC0 CRLF;
 
 // The usage text, one entry a line, in the order shown.
-#define USAGE_LINES                                                                                \
-  {                                                                                                \
-    CRLF CC1 "Format of command is" CC0 ": " CC2 "<input> " CC3 "<output> " CC5 "<option>" CRLF,   \
-        CRLF CC0 "Where: " CRLF CRLF,                                                              \
-        CC2 "<input>   " CC0 "The name of the file to be stripped." CRLF,                          \
-        CC3 "<output>  " CC0                                                                       \
-            "The name of the file to be created.  If no filename is specified," CRLF,              \
-        "            " CC0 "\"" CC1 "1.OUT" CC0 "\" is the default" CRLF,                          \
-        CC5 "<option>  " CC0 "Either the path to a RAM drive or NORAM to specify not to use" CRLF, \
-        "            " CC0                                                                         \
-        "the DOS Environment file TEMP to specify the path to the RAM drive" CRLF                  \
-  }
+inline constexpr const char* USAGE_LINES[] = {
+    CRLF CC1 "Format of command is" CC0 ": " CC2 "<input> " CC3 "<output> " CC5 "<option>" CRLF,
+    CRLF CC0 "Where: " CRLF CRLF,
+    CC2 "<input>   " CC0 "The name of the file to be stripped." CRLF,
+    CC3 "<output>  " CC0 "The name of the file to be created.  If no filename is specified," CRLF,
+    "            " CC0 "\"" CC1 "1.OUT" CC0 "\" is the default" CRLF,
+    CC5 "<option>  " CC0 "Either the path to a RAM drive or NORAM to specify not to use" CRLF,
+    "            " CC0 "the DOS Environment file TEMP to specify the path to the RAM drive" CRLF,
+};

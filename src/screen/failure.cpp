@@ -1,6 +1,7 @@
 // Failure messages: the one place that shows them and remembers that the run failed.
 #include "screen/failure.h"
 
+#include "screen/failure_testing.h"
 #include "screen/myputs.h"
 
 namespace {

@@ -6,6 +6,3 @@ void SHOW_FAILURE(const char* message);
 
 // True once any failure message has been shown in this run.
 bool FAILURE_SHOWN();
-
-// Forgets earlier failures; for tests that run several flows in one process.
-void RESET_FAILURES();

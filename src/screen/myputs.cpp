@@ -20,12 +20,13 @@ constexpr unsigned char COLOUR_TABLE[8] = {
 constexpr unsigned char OTHER_CODE_ATTRIBUTE = 0x0F;
 constexpr int TAB_WIDTH = 5;
 
-}  // namespace
-
+// The attribute that the code character after a 0x03 selects.
 int COLOUR_ATTRIBUTE(unsigned char code) {
   if (code >= '0' && code <= '7') return COLOUR_TABLE[code - '0'];
   return OTHER_CODE_ATTRIBUTE;
 }
+
+}  // namespace
 
 void MYPUTS(const char* string, int count) {
   int loop = 0;

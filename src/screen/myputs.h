@@ -9,6 +9,3 @@ void MYPUTS(const char* string, int count);
 // Formats like snprintf into one static 512-byte buffer and returns it; each call replaces the
 // previous result, and a longer result is cut at 511 characters.
 char* FORMAT(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-
-// The attribute that the code character after a 0x03 selects.
-int COLOUR_ATTRIBUTE(unsigned char code);

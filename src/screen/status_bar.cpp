@@ -30,7 +30,7 @@ void DRAW_DASHES(int length) {
 
 }  // namespace
 
-float PROGRESS_FRACTION(off_t count, off_t total_size) {
+float PROGRESS_FRACTION(std::int64_t count, std::int64_t total_size) {
   // An input that grows while it is read gives more bytes than its length at the start; the bar
   // stays on its track and simply shows full.
   if (count >= total_size) return 1.0f;

@@ -1,7 +1,7 @@
 // The progress bar: a 40-cell track between two 0-to-100 scale lines, filled as the input is read.
 #pragma once
 
-#include <sys/types.h>
+#include <cstdint>
 
 // Draws the frame when `redraw` is non-zero (the scale lines too when `border` is non-zero), then
 // the cells from `last_fill` up to `length` x `percent_complete`, and returns the cells now filled.
@@ -14,4 +14,4 @@ void DRAW_LINE(int length);
 
 // The share `count` / `total_size` rounded once to single precision; exact for 64-bit lengths.
 // At most 1: a `count` past `total_size` (the input grew while it was read) gives 1.
-float PROGRESS_FRACTION(off_t count, off_t total_size);
+float PROGRESS_FRACTION(std::int64_t count, std::int64_t total_size);

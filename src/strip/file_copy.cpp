@@ -1,33 +1,22 @@
 // FILECOPY: moves the staged output to its destination through one 32768-byte buffer.
 #include "strip/file_copy.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <cstdint>
 
-#include <cerrno>
-
-#include "strip/full_io.h"
+#include "platform/files.h"
 
 namespace {
 
 constexpr std::size_t COPY_BLOCK_SIZE = 32768;
 
-int OPEN_RETRYING(const char* name, int flags, mode_t mode = 0) {
-  int fd;
-  do {
-    fd = open(name, flags | O_CLOEXEC, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
 }  // namespace
 
 bool FILECOPY(const char* input_file, const char* output_file) {
-  const int infile = OPEN_RETRYING(input_file, O_RDONLY);
+  const int infile = FILE_OPEN_READ(input_file);
   if (infile < 0) return false;
-  const int outfile = OPEN_RETRYING(output_file, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  const int outfile = FILE_CREATE(output_file);
   if (outfile < 0) {
-    close(infile);
+    FILE_CLOSE(infile);
     return false;
   }
   unsigned char buffer[COPY_BLOCK_SIZE];
@@ -35,14 +24,14 @@ bool FILECOPY(const char* input_file, const char* output_file) {
   for (;;) {
     // Read to the end rather than stop at the first short block, so an interrupted read cannot
     // end the copy early.
-    const ssize_t bytes_read = READ_SOME(infile, buffer, sizeof buffer);
+    const std::int64_t bytes_read = FILE_READ_SOME(infile, buffer, sizeof buffer);
     if (bytes_read == 0) break;
-    if (bytes_read < 0 || !WRITE_ALL(outfile, buffer, static_cast<std::size_t>(bytes_read))) {
+    if (bytes_read < 0 || !FILE_WRITE_ALL(outfile, buffer, static_cast<std::size_t>(bytes_read))) {
       copied = false;
       break;
     }
   }
-  if (close(outfile) != 0 && errno != EINTR) copied = false;
-  close(infile);
+  if (!FILE_CLOSE(outfile)) copied = false;
+  FILE_CLOSE(infile);
   return copied;
 }

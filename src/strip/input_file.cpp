@@ -1,40 +1,24 @@
-// The input side of the file layer: raw, sequential, chunked reads that retry on EINTR.
+// The input side of the file layer: raw, sequential, chunked reads.
 #include "strip/input_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+
+#include "platform/files.h"
 
 namespace {
 
-// Refills the chunk with one read; the result is read()'s: bytes, 0 at the end, -1 on failure.
-ssize_t REFILL(INPUT_FILE& file) {
-  ssize_t got;
-  do {
-    got = read(file.fd, file.chunk, sizeof file.chunk);
-  } while (got < 0 && errno == EINTR);
+// Refills the chunk with one read: the bytes, 0 at the end, -1 on failure.
+std::int64_t REFILL(INPUT_FILE& file) {
+  const std::int64_t got = FILE_READ_SOME(file.fd, file.chunk, sizeof file.chunk);
   file.start = 0;
   file.end = got > 0 ? static_cast<std::size_t>(got) : 0;
   return got;
 }
 
-}  // namespace
-
-bool INPUT_OPEN(INPUT_FILE& file, const char* name) {
-  file.start = file.end = 0;
-  file.read_errno = 0;
-  do {
-    file.fd = open(name, O_RDONLY | O_CLOEXEC);
-  } while (file.fd < 0 && errno == EINTR);
-  if (file.fd < 0) return false;
-  // Only advice: the kernel may read further ahead. Its result changes nothing for us.
-  (void)posix_fadvise(file.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  return true;
-}
-
+// Copies the next `wanted` bytes (at least 1) into `block` and returns how many, as
+// INPUT_NEXT_BLOCK counts them.
 int INPUT_READ(INPUT_FILE& file, unsigned char* block, int wanted) {
   int filled = 0;
   // Pipes and terminals may deliver less than a chunk; keep reading so that every block but the
@@ -42,7 +26,7 @@ int INPUT_READ(INPUT_FILE& file, unsigned char* block, int wanted) {
   while (filled < wanted) {
     if (file.start == file.end) {
       if (file.read_errno != 0) break;
-      const ssize_t got = REFILL(file);
+      const std::int64_t got = REFILL(file);
       if (got == 0) break;
       if (got < 0) {
         file.read_errno = errno;
@@ -62,9 +46,18 @@ int INPUT_READ(INPUT_FILE& file, unsigned char* block, int wanted) {
   return filled;
 }
 
+}  // namespace
+
+bool INPUT_OPEN(INPUT_FILE& file, const char* name) {
+  file.start = file.end = 0;
+  file.read_errno = 0;
+  file.fd = FILE_OPEN_READ(name);
+  return file.fd >= 0;
+}
+
 int INPUT_NEXT_BLOCK(INPUT_FILE& file, unsigned char** block, int wanted) {
   if (file.start == file.end && file.read_errno == 0) {
-    const ssize_t got = REFILL(file);
+    const std::int64_t got = REFILL(file);
     if (got == 0) return 0;
     if (got < 0) {
       file.read_errno = errno;
@@ -83,18 +76,15 @@ int INPUT_NEXT_BLOCK(INPUT_FILE& file, unsigned char** block, int wanted) {
 }
 
 bool INPUT_IS_NAMED_BY(const INPUT_FILE& file, const char* name) {
-  struct stat input {};
-  struct stat named {};
-  if (fstat(file.fd, &input) != 0 || stat(name, &named) != 0) return false;
-  return input.st_dev == named.st_dev && input.st_ino == named.st_ino;
+  FILE_IDENTITY input{};
+  FILE_IDENTITY named{};
+  return FILE_IDENTITY_OF(file.fd, input) && FILE_IDENTITY_OF_NAME(name, named) && input == named;
 }
 
 bool INPUT_CLOSE(INPUT_FILE& file) {
   if (file.fd < 0) return true;
-  // No retry on EINTR: Linux has released the descriptor by then, and a retry could close a
-  // descriptor that another open just received.
-  const int result = close(file.fd);
+  const bool closed = FILE_CLOSE(file.fd);
   file.fd = -1;
   file.start = file.end = 0;
-  return result == 0 || errno == EINTR;
+  return closed;
 }

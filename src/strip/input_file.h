@@ -2,8 +2,6 @@
 // blocks of the caller's size.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
 
 // Bytes asked of the system per read: one read serves 512 blocks, so system calls stay a small
@@ -28,19 +26,15 @@ struct INPUT_FILE {
 // fails, with errno set.
 bool INPUT_OPEN(INPUT_FILE& file, const char* name);
 
-// Copies the next `wanted` bytes (at least 1) into `block` and returns how many: `wanted` unless
-// the file ends first, 0 at the end, -1 when a read fails (with errno set). Bytes read before a
-// failure are handed out first; the failure comes with the next call.
-int INPUT_READ(INPUT_FILE& file, unsigned char* block, int wanted);
-
-// Like INPUT_READ, but without copying: points `block` at the next `wanted` bytes (1 to
-// INPUT_BLOCK_MAX) inside the file's own buffers, where the caller may change them in place until
-// its next call. Returns the count as INPUT_READ does.
+// Points `block` at the next `wanted` bytes (1 to INPUT_BLOCK_MAX) inside the file's own buffers,
+// where the caller may change them in place until its next call, and returns how many there are:
+// `wanted` unless the file ends first, 0 at the end, -1 when a read fails (with errno set). Bytes
+// read before a failure are handed out first; the failure comes with the next call.
 int INPUT_NEXT_BLOCK(INPUT_FILE& file, unsigned char** block, int wanted);
 
 // True when `name` names the same file as the open input (same device and inode), through any
 // path, hard link or symbolic link. False when `name` does not exist.
 bool INPUT_IS_NAMED_BY(const INPUT_FILE& file, const char* name);
 
-// Closes the input; closing a file that is not open does nothing. False when close() fails.
+// Closes the input; closing a file that is not open does nothing. False when the close fails.
 bool INPUT_CLOSE(INPUT_FILE& file);

@@ -1,19 +1,14 @@
 // The output side of the file layer: LF to CR LF translation into a buffer, and full writes.
 #include "strip/output_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-
-#include "strip/full_io.h"
-#include "strip/line_ends.h"
+#include "filter/line_ends.h"
+#include "platform/files.h"
 
 namespace {
 
 bool FLUSH(OUTPUT_FILE& file) {
   if (file.failed) return false;
-  if (!WRITE_ALL(file.fd, file.buffer, file.used)) {
+  if (!FILE_WRITE_ALL(file.fd, file.buffer, file.used)) {
     file.failed = true;
     return false;
   }
@@ -26,9 +21,7 @@ bool FLUSH(OUTPUT_FILE& file) {
 bool OUTPUT_OPEN(OUTPUT_FILE& file, const char* name) {
   file.used = 0;
   file.failed = false;
-  do {
-    file.fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  } while (file.fd < 0 && errno == EINTR);
+  file.fd = FILE_CREATE(name);
   return file.fd >= 0;
 }
 
@@ -55,8 +48,7 @@ bool OUTPUT_WRITE(OUTPUT_FILE& file, const unsigned char* bytes, std::size_t siz
 bool OUTPUT_CLOSE(OUTPUT_FILE& file) {
   if (file.fd < 0) return true;
   bool written = FLUSH(file);
-  // No retry on EINTR: Linux has released the descriptor by then (see INPUT_CLOSE).
-  if (close(file.fd) != 0 && errno != EINTR) written = false;
+  if (!FILE_CLOSE(file.fd)) written = false;
   file.fd = -1;
   file.used = 0;
   return written;

@@ -29,6 +29,6 @@ void OUTPUT_ADOPT(OUTPUT_FILE& file, int fd);
 bool OUTPUT_WRITE(OUTPUT_FILE& file, const unsigned char* bytes, std::size_t size);
 
 // Writes out what is buffered and closes the file; a file that is not open gives true. False
-// when the last write or close() fails, or an earlier write had failed; the file is closed in
+// when the last write or the close fails, or an earlier write had failed; the file is closed in
 // every case.
 bool OUTPUT_CLOSE(OUTPUT_FILE& file);

@@ -1,7 +1,7 @@
 // Staging of the output in a fast directory (a RAM drive) before it is copied to its destination.
 #pragma once
 
-#include <climits>
+#include "platform/files.h"
 
 // The staging directory, used as a plain prefix of the staged name; null when staging is off.
 extern const char* TEMP_PATH;
@@ -16,17 +16,18 @@ void SETUP_STAGING(int argc, char** argv);
 
 // Creates the staged file exclusively (never through an existing entry, mode 0600) as TEMP_PATH
 // followed by the first free temporary name, whose name it leaves in `output_filename2`.
-// Returns its descriptor, open for writing, or -1 when it cannot be made (the name too long,
+// Returns its handle, open for writing, or -1 when it cannot be made (the name too long,
 // every serial taken, or the directory unusable).
-int CREATE_STAGED_FILE(char (&output_filename2)[PATH_MAX]);
+int CREATE_STAGED_FILE(char (&output_filename2)[FILE_NAME_MAX]);
 
 // Copies the staged file to `output_filename` and deletes it. When the copy does not complete,
 // the staged file is kept, being then the only whole copy of the stripped text, and false is
-// returned. Signals that end the run wait until the copy is over.
+// returned. Interruptions that end the run wait until the copy is over.
 bool COPY_BACK_STAGED_FILE(const char* output_filename2, const char* output_filename);
 
 // Deletes a staged file that will not be copied (the stripping failed).
 void DISCARD_STAGED_FILE(const char* output_filename2);
 
-// Async-signal-safe: removes the staged file, if one is being written at the moment.
+// Async-signal-safe: removes the staged file, if one is being written at the moment; for the
+// interruption that ends the run.
 void REMOVE_STAGED_FILE_ON_SIGNAL();

@@ -2,36 +2,32 @@
 // failure on the screen.
 #include "strip/strip_file.h"
 
-#include <climits>
 #include <cstring>
 
 #include "console/console.h"
+#include "filter/strip_block.h"
+#include "platform/files.h"
 #include "screen/failure.h"
 #include "screen/myputs.h"
+#include "screen/screen_layout.h"
 #include "screen/status_bar.h"
+#include "strip/check_exist.h"
 #include "strip/input_file.h"
 #include "strip/output_file.h"
 #include "strip/staging.h"
-#include "strip/strip_block.h"
 #include "strip/strip_messages.h"
 
 STRIP_BLOCK_HOOK_FUNCTION STRIP_BLOCK_HOOK = nullptr;
 
 namespace {
 
-// Where the progress bar stands: a 40-cell track on row 11, its scales on rows 10 and 12.
-constexpr int PROGRESS_LENGTH = 40;
-constexpr int PROGRESS_X = 10;
-constexpr int PROGRESS_Y = 10;
-constexpr int BELOW_PROGRESS_ROW = 13;
-
 // One run strips one file, so one pair of large buffers serves every call.
 INPUT_FILE INPUT;
 OUTPUT_FILE OUTPUT;
 
-// Copies `name` into the PATH_MAX buffer; false when it does not fit (the system would refuse it
-// anyway).
-bool SETTLE_NAME(char (&output_filename2)[PATH_MAX], const char* name) {
+// Copies `name` into the FILE_NAME_MAX buffer; false when it does not fit (the system would refuse
+// it anyway).
+bool SETTLE_NAME(char (&output_filename2)[FILE_NAME_MAX], const char* name) {
   const std::size_t length = std::strlen(name);
   if (length >= sizeof output_filename2) return false;
   std::memcpy(output_filename2, name, length + 1);
@@ -48,7 +44,7 @@ bool OUTPUT_WOULD_DESTROY_INPUT(const char* output_filename2) {
 // Opens the file the stripper writes to and leaves its name in `output_filename2`: the staged
 // file when staging is in force, otherwise the destination itself. Returns the failure message
 // to show, or null.
-const char* OPEN_OUTPUT(char (&output_filename2)[PATH_MAX], const char* output_filename) {
+const char* OPEN_OUTPUT(char (&output_filename2)[FILE_NAME_MAX], const char* output_filename) {
   if (TEMP_PATH != nullptr) {
     const int fd = CREATE_STAGED_FILE(output_filename2);
     if (fd < 0) return OUTPUT_OPEN_FAILED_MESSAGE;
@@ -64,8 +60,8 @@ const char* OPEN_OUTPUT(char (&output_filename2)[PATH_MAX], const char* output_f
 }  // namespace
 
 int STRIP_FILE(const char* input_filename, const char* output_filename) {
-  off_t count = 0;
-  off_t total_size = 0;
+  std::int64_t count = 0;
+  std::int64_t total_size = 0;
   int advance_delete = 0;
   int status_bar_length = 0;
 
@@ -77,7 +73,7 @@ int STRIP_FILE(const char* input_filename, const char* output_filename) {
     return 0;
   }
 
-  char output_filename2[PATH_MAX];
+  char output_filename2[FILE_NAME_MAX];
   if (const char* failure = OPEN_OUTPUT(output_filename2, output_filename)) {
     SHOW_FAILURE(failure);
     INPUT_CLOSE(INPUT);

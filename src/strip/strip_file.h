@@ -1,10 +1,7 @@
 // The stripper: the block loop that turns an input file into its plain-text copy.
 #pragma once
 
-#include <sys/types.h>
-
-// The input's length in bytes; 0 when it cannot be opened for reading, is empty, or is a directory.
-off_t CHECK_EXIST(const char* name);
+#include <cstdint>
 
 // Strips `input_filename` into `output_filename` with CR LF line ends, reporting failures on the
 // screen. Returns 1 when CHECK_EXIST gives 0 for the input, 0 in every other case.
@@ -16,7 +13,8 @@ inline constexpr int STRIP_BLOCK_SIZE = 512;
 // A block observer: called for each block right after the progress bar's block call, with `count`
 // the input bytes read before that block, `total_size` the input's length and the cells the bar
 // now has filled.
-using STRIP_BLOCK_HOOK_FUNCTION = void (*)(off_t count, off_t total_size, int status_bar_length);
+using STRIP_BLOCK_HOOK_FUNCTION = void (*)(std::int64_t count, std::int64_t total_size,
+                                           int status_bar_length);
 
 // The observer the block loop calls, or none (the default). Lets a caller watch the block calls.
 extern STRIP_BLOCK_HOOK_FUNCTION STRIP_BLOCK_HOOK;

@@ -1,10 +1,10 @@
 // The temporary-name serial, which lasts for the whole run.
 #include "strip/temp_name.h"
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <cstdio>
+
+#include "strip/temp_name_testing.h"
 
 namespace {
 
@@ -16,11 +16,6 @@ char* NEXT_TEMP_NAME(char* name) {
   SERIAL = SERIAL == UINT16_MAX ? 1 : static_cast<uint16_t>(SERIAL + 1);
   std::snprintf(name, TEMP_NAME_SIZE, "TMP%u.$$$", static_cast<unsigned>(SERIAL));
   return name;
-}
-
-bool NAME_EXISTS(const char* name) {
-  struct stat info {};
-  return lstat(name, &info) == 0;
 }
 
 void RESET_TEMP_NAME_SERIAL() {

@@ -5,9 +5,3 @@
 // into `name`, which holds at least TEMP_NAME_SIZE bytes. Returns `name`.
 inline constexpr int TEMP_NAME_SIZE = 13;  // "TMP65535.$$$" and its NUL
 char* NEXT_TEMP_NAME(char* name);
-
-// True when `name` is an entry of the current directory: a file, a directory or a link.
-bool NAME_EXISTS(const char* name);
-
-// Starts the serial again from 0, as at program start; for tests.
-void RESET_TEMP_NAME_SERIAL();

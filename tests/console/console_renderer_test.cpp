@@ -6,7 +6,10 @@
 
 #include "console/console.h"
 #include "console/console_test_support.h"
+#include "console/console_testing.h"
 #include "console/cp437_glyphs.h"
+#include "console/screen_model.h"
+#include "console/terminal_renderer.h"
 
 namespace {
 
@@ -279,6 +282,34 @@ TEST_F(ConsoleRenderer, OutputLargerThanTheBufferArrivesWhole) {
   }
   EXPECT_EQ(blocks, 2000u);
   EXPECT_EQ(SGR_SEQUENCES(stream).size(), 2001u * 10u);
+}
+
+// Renderers carry their own state: two models, each with its own renderer, write only to their
+// own descriptors, and one stopping leaves the other's terminal state alone.
+TEST(RendererContext, EachRendererKeepsItsOwnTerminal) {
+  BYTE_CAPTURE first_capture;
+  BYTE_CAPTURE second_capture;
+  static TERMINAL_RENDERER first_renderer;
+  static TERMINAL_RENDERER second_renderer;
+  SCREEN_MODEL first;
+  SCREEN_MODEL second;
+  SCREEN_RESET(first, 10, 4, 1, 4, RENDERER_SINK(first_renderer));
+  SCREEN_RESET(second, 10, 4, 1, 4, RENDERER_SINK(second_renderer));
+  RENDERER_START(first_renderer, first_capture.fd, 10, 4, 1, 4, false);
+  RENDERER_START(second_renderer, second_capture.fd, 10, 4, 1, 4, false);
+
+  SCREEN_CLEAR(first);
+  SCREEN_PUT_BYTE(first, 'a');
+  SCREEN_PUT_BYTE(second, 'b');
+  SCREEN_PUT_BYTE(second, 'c');
+  RENDERER_FLUSH(first_renderer, first.cursor_x, first.cursor_y);
+  RENDERER_STOP(first_renderer);
+  SCREEN_PUT_BYTE(first, 'x');  // goes nowhere
+  RENDERER_FLUSH(second_renderer, second.cursor_x, second.cursor_y);
+  RENDERER_STOP(second_renderer);
+
+  EXPECT_EQ(first_capture.take(), CLEAR_AND_HOME + "a");
+  EXPECT_EQ(second_capture.take(), "bc") << "the second renderer never saw the clear";
 }
 
 }  // namespace

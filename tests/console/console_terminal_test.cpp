@@ -8,7 +8,7 @@
 
 #include "console/console.h"
 #include "console/console_test_support.h"
-#include "console/terminal_renderer.h"
+#include "console/console_testing.h"
 
 namespace {
 
@@ -174,7 +174,7 @@ TEST_F(ConsoleTerminal, AClosedTerminalNeverStopsTheProgram) {
   // Well past one output buffer, so writes fail in the middle of the output too.
   for (int i = 0; i < 500; i++) CPRINTF("line %d of output\r\n", i);
   CONSOLE_FLUSH();
-  EXPECT_FALSE(RENDERER_ALIVE());
+  EXPECT_FALSE(CONSOLE_RENDERER_ALIVE());
   GOTOXY(5, 6);
   CPRINTF("still counted");
   CONSOLE_FLUSH();

@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "console/console_test_support.h"
+#include "console/console_testing.h"
 
 namespace {
 

@@ -12,9 +12,12 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/console_testing.h"
 #include "screen/failure.h"
+#include "screen/failure_testing.h"
 #include "strip/file_copy.h"
 #include "strip/temp_name.h"
+#include "strip/temp_name_testing.h"
 #include "strip_test_support.h"
 
 namespace {
@@ -112,7 +115,7 @@ class StagingRun : public StripFixture {
     ASSERT_EQ(mkdir("stage", 0755), 0);
     RESET_TEMP_NAME_SERIAL();
     WHILE_STRIPPING = nullptr;
-    STRIP_BLOCK_HOOK = [](off_t, off_t, int) {
+    STRIP_BLOCK_HOOK = [](std::int64_t, std::int64_t, int) {
       if (WHILE_STRIPPING) WHILE_STRIPPING();
     };
   }

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "strip/strip_block.h"
+#include "filter/strip_block.h"
 #include "strip_test_support.h"
 
 using namespace std::string_literals;

@@ -9,7 +9,7 @@
 
 #include "strip/input_file.h"
 #include "strip/output_file.h"
-#include "strip/strip_block.h"
+#include "filter/strip_block.h"
 #include "strip_test_support.h"
 
 namespace {

@@ -10,7 +10,10 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/console_testing.h"
 #include "screen/failure.h"
+#include "screen/failure_testing.h"
+#include "strip/check_exist.h"
 #include "strip/output_file.h"
 #include "strip_test_support.h"
 

@@ -2,7 +2,9 @@
 #include "strip_test_support.h"
 
 #include "console/console.h"
+#include "console/console_testing.h"
 #include "screen/failure.h"
+#include "screen/failure_testing.h"
 
 std::vector<BLOCK_CALL> StripFixture::block_calls;
 
@@ -60,7 +62,7 @@ void StripFixture::SetUp() {
   CONSOLE_RESET_FOR_TESTS(80, 25);
   RESET_FAILURES();
   block_calls.clear();
-  STRIP_BLOCK_HOOK = [](off_t count, off_t total_size, int status_bar_length) {
+  STRIP_BLOCK_HOOK = [](std::int64_t count, std::int64_t total_size, int status_bar_length) {
     block_calls.push_back({count, total_size, status_bar_length});
   };
 }

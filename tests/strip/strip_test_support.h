@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -37,8 +38,8 @@ int FILLED_CELLS(int row);
 
 // One block-progress call as the block loop made it.
 struct BLOCK_CALL {
-  off_t count;
-  off_t total_size;
+  std::int64_t count;
+  std::int64_t total_size;
   int status_bar_length;
   bool operator==(const BLOCK_CALL&) const = default;
 };

@@ -1,6 +1,6 @@
 // The SSE2 filter kernel: vector compares find the bytes to drop in 64-byte groups, groups without
 // any are moved whole, and the others are compacted byte by byte without branches.
-#include "strip/strip_kernels.h"
+#include "filter/strip_kernels.h"
 
 #if defined(__x86_64__)
 
@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "strip/drop_mask.h"
+#include "filter/drop_mask.h"
 
 int STRIP_BLOCK_SSE2(unsigned char* buffer, int bytes_read, int& advance_delete) {
   if (bytes_read <= 0) return 0;  // nothing to drop from yet: a pending code character waits

@@ -1,10 +1,10 @@
 // The filter kernel: the plain byte-at-a-time reference, and STRIP_BLOCK, which runs the fastest
 // kernel this processor can run.
-#include "strip/strip_block.h"
+#include "filter/strip_block.h"
 
-#include "strip/byte_class.h"
-#include "strip/cpu_features.h"
-#include "strip/strip_kernels.h"
+#include "filter/byte_class.h"
+#include "filter/cpu_features.h"
+#include "filter/strip_kernels.h"
 
 namespace {
 

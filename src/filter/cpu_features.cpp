@@ -1,5 +1,5 @@
 // Run-time processor feature checks, so one binary uses AVX2 where it is there and runs anywhere.
-#include "strip/cpu_features.h"
+#include "filter/cpu_features.h"
 
 bool CPU_HAS_AVX2() {
 #if defined(__x86_64__)

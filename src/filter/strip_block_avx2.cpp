@@ -1,6 +1,6 @@
 // The AVX2 filter kernel: vector compares find the bytes to drop in 64-byte groups, and byte
 // shuffles from a table close the gaps eight bytes at a time.
-#include "strip/strip_kernels.h"
+#include "filter/strip_kernels.h"
 
 #if defined(__x86_64__)
 
@@ -9,8 +9,8 @@
 #include <array>
 #include <cstdint>
 
-#include "strip/cpu_features.h"
-#include "strip/drop_mask.h"
+#include "filter/cpu_features.h"
+#include "filter/drop_mask.h"
 
 namespace {
 

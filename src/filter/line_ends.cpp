@@ -1,13 +1,13 @@
 // LF to CR LF translation. Lines are tens of bytes long, so a library call per line (memchr,
 // memcpy) costs more than the copy, and a branch per LF is mispredicted at every line end: the
 // SIMD versions store a whole vector at a time and fold a single LF in it into the store.
-#include "strip/line_ends.h"
+#include "filter/line_ends.h"
 
 #include <array>
 #include <cstdint>
 #include <cstring>
 
-#include "strip/cpu_features.h"
+#include "filter/cpu_features.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>

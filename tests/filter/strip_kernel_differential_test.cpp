@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "strip/line_ends.h"
-#include "strip/strip_block.h"
+#include "filter/line_ends.h"
+#include "filter/strip_block.h"
 #include "strip/strip_file.h"
-#include "strip/strip_kernels.h"
-#include "strip_test_support.h"
+#include "filter/strip_kernels.h"
+#include "strip/strip_test_support.h"
 
 namespace {
 

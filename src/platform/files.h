@@ -1,0 +1,77 @@
+// Files through the operating system: opening, reading, writing, closing, what an open file is,
+// which file a name leads to, and removing names. A handle is a small non-negative integer; -1
+// stands for none.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Room for the longest file name the system accepts, its NUL included.
+inline constexpr std::size_t FILE_NAME_MAX = 4096;
+
+// The handle of standard error, open from the start of the program.
+inline constexpr int STANDARD_ERROR_HANDLE = 2;
+
+// What FILE_CREATE_NEW gives when the name is taken already (by a file, a directory or a link).
+inline constexpr int FILE_NAME_TAKEN = -2;
+
+// Opens `name` for reading, raw (every byte is data), for a read from start to end. -1 on failure.
+int FILE_OPEN_READ(const char* name);
+
+// Opens `name` only to look at what it is (FILE_STATUS_OF): never waits, as for a FIFO with no
+// writer. -1 on failure.
+int FILE_OPEN_TO_LOOK(const char* name);
+
+// Creates `name`, or cuts it to zero length, for writing raw; a new file gets the rights of an
+// ordinary writable file. -1 on failure.
+int FILE_CREATE(const char* name);
+
+// Creates `name` for writing raw, readable and writable by its owner only, and only if no entry
+// of that name exists: a link planted there is not followed. FILE_NAME_TAKEN when the name is
+// taken, -1 on any other failure.
+int FILE_CREATE_NEW(const char* name);
+
+// Reads up to `size` bytes: the count, 0 at the end, -1 on failure (errno set). Interrupted reads
+// are retried.
+std::int64_t FILE_READ_SOME(int handle, unsigned char* bytes, std::size_t size);
+
+// Writes all `size` bytes, continuing after short and interrupted writes. False on failure (errno
+// set); a write that takes no bytes counts as a full disk (ENOSPC). Async-signal-safe.
+bool FILE_WRITE_ALL(int handle, const void* bytes, std::size_t size);
+
+// Closes the handle. False when the system reports that written data may be lost.
+bool FILE_CLOSE(int handle);
+
+enum class FILE_KIND { REGULAR, DIRECTORY, OTHER };
+
+struct FILE_STATUS {
+  FILE_KIND kind;
+  // A regular file's length; for another kind the place of its end when it has one (a disk
+  // device), else 0; 0 for a directory.
+  std::int64_t length;
+};
+
+// What the open file is, and its length. For a file of another kind this moves its position to
+// its end. False when the system cannot tell.
+bool FILE_STATUS_OF(int handle, FILE_STATUS& status);
+
+// Which file an open handle or a name leads to (links followed): equal identities are the same
+// file, by whatever name or link it was reached.
+struct FILE_IDENTITY {
+  std::uint64_t volume;
+  std::uint64_t index;
+  bool operator==(const FILE_IDENTITY&) const = default;
+};
+
+// False when the system cannot tell (for a name: it leads nowhere).
+bool FILE_IDENTITY_OF(int handle, FILE_IDENTITY& identity);
+bool FILE_IDENTITY_OF_NAME(const char* name, FILE_IDENTITY& identity);
+
+// Gives the file `name` the rights FILE_CREATE gives a new file. False on failure.
+bool FILE_GIVE_ORDINARY_RIGHTS(const char* name);
+
+// Removes the name `name`. False on failure. Async-signal-safe.
+bool FILE_REMOVE(const char* name);
+
+// True when some entry is called `name`: a file, a directory or a link, even one to nowhere.
+bool FILE_NAME_EXISTS(const char* name);

@@ -1,0 +1,128 @@
+// The file calls on POSIX systems.
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/files.h"
+
+static_assert(FILE_NAME_MAX == PATH_MAX);
+static_assert(STANDARD_ERROR_HANDLE == STDERR_FILENO);
+
+namespace {
+
+// An open that a signal handler interrupted is tried again.
+int OPEN_RETRYING(const char* name, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = open(name, flags | O_CLOEXEC | O_NOCTTY, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+FILE_IDENTITY IDENTITY(const struct stat& info) {
+  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+}  // namespace
+
+int FILE_OPEN_READ(const char* name) {
+  const int fd = OPEN_RETRYING(name, O_RDONLY);
+  // Only advice: the kernel may read further ahead. Its result changes nothing for us.
+  if (fd >= 0) (void)posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  return fd;
+}
+
+int FILE_OPEN_TO_LOOK(const char* name) {
+  // O_NONBLOCK so that a FIFO with no writer opens at once; it changes nothing for a regular file.
+  return OPEN_RETRYING(name, O_RDONLY | O_NONBLOCK);
+}
+
+int FILE_CREATE(const char* name) {
+  return OPEN_RETRYING(name, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+}
+
+int FILE_CREATE_NEW(const char* name) {
+  const int fd = OPEN_RETRYING(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+  if (fd < 0 && errno == EEXIST) return FILE_NAME_TAKEN;
+  return fd;
+}
+
+std::int64_t FILE_READ_SOME(int handle, unsigned char* bytes, std::size_t size) {
+  for (;;) {
+    const ssize_t got = read(handle, bytes, size);
+    if (got >= 0 || errno != EINTR) return got;
+  }
+}
+
+bool FILE_WRITE_ALL(int handle, const void* bytes, std::size_t size) {
+  const auto* next = static_cast<const unsigned char*>(bytes);
+  while (size > 0) {
+    const ssize_t put = write(handle, next, size);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (put == 0) {
+      // Otherwise the loop would never end.
+      errno = ENOSPC;
+      return false;
+    }
+    next += put;
+    size -= static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+bool FILE_CLOSE(int handle) {
+  // No retry on EINTR: Linux has released the descriptor by then, and a retry could close a
+  // descriptor that another open just received.
+  return close(handle) == 0 || errno == EINTR;
+}
+
+bool FILE_STATUS_OF(int handle, FILE_STATUS& status) {
+  struct stat info {};
+  if (fstat(handle, &info) != 0) return false;
+  if (S_ISREG(info.st_mode)) {
+    status = {FILE_KIND::REGULAR, info.st_size};
+  } else if (S_ISDIR(info.st_mode)) {
+    status = {FILE_KIND::DIRECTORY, 0};
+  } else {
+    // A block device knows its length only through its end; FIFOs and character devices give an
+    // error or 0.
+    const off_t end = lseek(handle, 0, SEEK_END);
+    status = {FILE_KIND::OTHER, end > 0 ? end : 0};
+  }
+  return true;
+}
+
+bool FILE_IDENTITY_OF(int handle, FILE_IDENTITY& identity) {
+  struct stat info {};
+  if (fstat(handle, &info) != 0) return false;
+  identity = IDENTITY(info);
+  return true;
+}
+
+bool FILE_IDENTITY_OF_NAME(const char* name, FILE_IDENTITY& identity) {
+  struct stat info {};
+  if (stat(name, &info) != 0) return false;
+  identity = IDENTITY(info);
+  return true;
+}
+
+bool FILE_GIVE_ORDINARY_RIGHTS(const char* name) {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return chmod(name, 0666 & ~mask) == 0;
+}
+
+bool FILE_REMOVE(const char* name) {
+  return unlink(name) == 0;
+}
+
+bool FILE_NAME_EXISTS(const char* name) {
+  struct stat info {};
+  return lstat(name, &info) == 0;
+}

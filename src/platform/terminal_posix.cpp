@@ -1,0 +1,37 @@
+// The controlling terminal on POSIX systems: /dev/tty and its window size.
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/files.h"
+#include "platform/terminal.h"
+
+int TERMINAL_OPEN() {
+  int fd;
+  do {
+    fd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+void TERMINAL_CLOSE(int handle) {
+  FILE_CLOSE(handle);
+}
+
+bool TERMINAL_SIZE(int handle, int& columns, int& rows) {
+  winsize size{};
+  if (ioctl(handle, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return false;
+  columns = size.ws_col;
+  rows = size.ws_row;
+  return true;
+}
+
+bool TERMINAL_WRITE(int handle, const char* bytes, std::size_t size) {
+  return FILE_WRITE_ALL(handle, bytes, size);
+}
+
+bool IS_TERMINAL(int handle) {
+  return isatty(handle) == 1;
+}

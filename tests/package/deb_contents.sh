@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds the Debian package of a configured build tree into a scratch directory and checks that
+# it holds the program, the compressed manual page and the README, and says what it depends on.
+#   deb_contents.sh CPACK BUILD_DIR
+set -euo pipefail
+cpack=$1
+build=$2
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/vornstrip-deb-XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+
+"$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$scratch" >"$scratch/cpack.log" 2>&1 || {
+  cat "$scratch/cpack.log"
+  exit 1
+}
+packages=("$scratch"/vornstrip_*.deb)
+[ -f "${packages[0]}" ] || { echo "cpack made no vornstrip_*.deb"; ls -l "$scratch"; exit 1; }
+deb=${packages[0]}
+
+dpkg-deb -c "$deb" | tee "$scratch/contents"
+status=0
+for path in ./usr/bin/vornstrip ./usr/share/man/man1/vornstrip.1.gz ./usr/share/doc/vornstrip/README.md; do
+  grep -q " $path\$" "$scratch/contents" || { echo "missing from the package: $path"; status=1; }
+done
+[ $status -eq 0 ] || exit 1
+
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/man/man1/vornstrip.1.gz | gzip -t
+fields=$(dpkg-deb -f "$deb" Package Maintainer Section Depends)
+echo "$fields"
+for field in Package Maintainer Section Depends; do
+  grep -q "^$field: ." <<<"$fields" || { echo "the package has no $field field"; exit 1; }
+done
