@@ -11,28 +11,11 @@
 
 #include "filter/strip_block.h"
 #include "strip/strip_file.h"
+#include "support/byte_rule.h"
 
 namespace {
 
 using KERNEL = int (*)(unsigned char*, int, int&);
-
-// What stripping `input` must keep, and whether it ends in a 0x03 still waiting for its code
-// character: a 0x03 goes with the byte after it, an LF or a byte from 0x10 up stays, any other
-// byte goes.
-std::string WHOLE_FILE_RULE(const std::string& input, int& pending_code) {
-  std::string kept;
-  pending_code = 0;
-  for (size_t at = 0; at < input.size(); ++at) {
-    const auto byte = static_cast<unsigned char>(input[at]);
-    if (byte == 0x03) {
-      if (at + 1 == input.size()) pending_code = 1;
-      ++at;
-    } else if (byte == '\n' || byte >= 0x10) {
-      kept += static_cast<char>(byte);
-    }
-  }
-  return kept;
-}
 
 [[noreturn]] void FAIL(const char* what, const char* kernel) {
   std::fprintf(stderr, "%s kernel: %s\n", kernel, what);
@@ -82,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string input = provider.ConsumeRemainingBytesAsString();
 
   int pending_code = 0;
-  const std::string expected = WHOLE_FILE_RULE(input, pending_code);
+  const std::string expected = KEPT_BYTES(input, &pending_code);
   const struct {
     KERNEL kernel;
     const char* name;

@@ -2,12 +2,14 @@
 # Installs what the test suite needs when it is missing, then builds and runs every test in a
 # Release build and in an AddressSanitizer + UndefinedBehaviorSanitizer build, warnings as errors,
 # the tests side by side, and the output layer's tests (its writer thread) under ThreadSanitizer.
-# Each full run also builds the Debian package and checks what it holds.
+# Each full run also builds the Debian package and checks what it holds. Then the same for the
+# Windows build, cross-built with MinGW-w64 and tested under Wine.
 #   JOBS  parallel compile and test jobs (default: the number of processors)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-packages.sh build-essential cmake pkg-config googletest libgtest-dev libvterm-dev
+bash scripts/install-packages.sh build-essential cmake pkg-config googletest libgtest-dev libvterm-dev \
+  libfuse3-dev fuse3 g++-mingw-w64-x86-64-posix wine wine64
 
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
@@ -23,4 +25,5 @@ run_suite build-release -DCMAKE_BUILD_TYPE=Release
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DVORNSTRIP_SANITIZE=ON
 TSAN_OPTIONS=halt_on_error=1 run_suite build-tsan -DCMAKE_BUILD_TYPE=Debug -DVORNSTRIP_TSAN=ON
-echo "All tests passed in the Release and the sanitizer builds."
+run_suite build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release
+echo "All tests passed in the Release, the sanitizer and the Windows builds."

@@ -1,5 +1,6 @@
-// The console operations and their set-up: one screen model, mirrored live to the controlling
-// terminal, or printed as a transcript at the end when there is no terminal to draw on.
+// The console operations and their set-up: one screen model, mirrored live to the console's
+// window of cells or to the controlling terminal, or printed as a transcript at the end when there
+// is neither to draw on.
 #include "console/console.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "console/screen_model.h"
 #include "console/terminal_renderer.h"
 #include "console/transcript.h"
+#include "console/window_renderer.h"
 #include "platform/files.h"
 #include "platform/terminal.h"
 
@@ -20,6 +22,7 @@ namespace {
 enum class CONSOLE_MODE {
   MODEL_ONLY,  // tests, and anything written before start-up or after the finish
   TERMINAL,    // drawn live through the renderer
+  WINDOW,      // drawn live through the window renderer
   TRANSCRIPT,  // no terminal: the final screen goes to standard error
 };
 
@@ -33,6 +36,7 @@ constexpr size_t CPRINTF_BUFFER_SIZE = 1024;
 
 SCREEN_MODEL SCREEN;
 TERMINAL_RENDERER RENDERER;
+WINDOW_RENDERER CELL_RENDERER;
 CONSOLE_MODE MODE = CONSOLE_MODE::MODEL_ONLY;
 int OWNED_FD = -1;  // the controlling terminal, when this file opened it
 
@@ -54,6 +58,8 @@ bool TERMINAL_IS_DUMB() {
 
 void STOP_TERMINAL() {
   RENDERER_STOP(RENDERER);
+  WINDOW_RENDERER_STOP(CELL_RENDERER);
+  if (MODE == CONSOLE_MODE::WINDOW) TERMINAL_WINDOW_CLOSE();
   SCREEN.sink = nullptr;
   if (OWNED_FD >= 0) {
     TERMINAL_CLOSE(OWNED_FD);
@@ -73,10 +79,28 @@ void START_RENDERING(int fd, int columns, int rows) {
   MODE = CONSOLE_MODE::TERMINAL;
 }
 
+// The console's window is the screen: its size, the cursor where it stands, and as the current
+// attribute the one of the cell under the cursor.
+void START_WINDOW(const TERMINAL_WINDOW& window) {
+  const int columns = std::clamp(window.columns, 1, MAX_SIDE);
+  const int rows = std::clamp(window.rows, 1, MAX_SIDE);
+  SCREEN_RESET(SCREEN, columns, rows, window.cursor_x, window.cursor_y,
+               WINDOW_RENDERER_SINK(CELL_RENDERER));
+  SCREEN.attribute = window.cursor_cell_attribute & 0x7F;
+  WINDOW_RENDERER_START(CELL_RENDERER, columns, rows, window.cursor_y, COLOUR_WANTED(),
+                        window.attribute);
+  MODE = CONSOLE_MODE::WINDOW;
+}
+
 }  // namespace
 
 void CONSOLE_START() {
   STOP_TERMINAL();
+  TERMINAL_WINDOW window;
+  if (TERMINAL_WINDOW_OPEN(window)) {
+    START_WINDOW(window);
+    return;
+  }
   // The controlling terminal, not standard output: the screen stays on the terminal when the
   // output is redirected to a log.
   const int fd = TERMINAL_IS_DUMB() ? -1 : TERMINAL_OPEN();
@@ -101,6 +125,8 @@ void CONSOLE_FINISH() {
   if (MODE == CONSOLE_MODE::TERMINAL) {
     // The attribute is left as the program last set it; only what is pending goes out.
     RENDERER_FLUSH(RENDERER, SCREEN.cursor_x, SCREEN.cursor_y);
+  } else if (MODE == CONSOLE_MODE::WINDOW) {
+    WINDOW_RENDERER_FINISH(CELL_RENDERER, SCREEN);
   } else if (MODE == CONSOLE_MODE::TRANSCRIPT) {
     // Nothing more can be done when standard error is gone too.
     WRITE_TRANSCRIPT(SCREEN, STANDARD_ERROR_HANDLE);
@@ -110,6 +136,7 @@ void CONSOLE_FINISH() {
 
 void CONSOLE_FLUSH() {
   if (MODE == CONSOLE_MODE::TERMINAL) RENDERER_FLUSH(RENDERER, SCREEN.cursor_x, SCREEN.cursor_y);
+  if (MODE == CONSOLE_MODE::WINDOW) WINDOW_RENDERER_FLUSH(CELL_RENDERER, SCREEN);
 }
 
 void CLRSCR() {
@@ -142,7 +169,9 @@ void CONSOLE_PUT_BYTE(uint8_t byte) {
 }
 
 void CONSOLE_EMERGENCY_RESTORE() {
+  // Only the renderer that was started does anything.
   RENDERER_EMERGENCY_RESTORE();
+  WINDOW_RENDERER_EMERGENCY_RESTORE();
 }
 
 int CONSOLE_COLUMNS() {

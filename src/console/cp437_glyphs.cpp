@@ -269,3 +269,11 @@ const char* const GLYPHS[256] = {
 const char* CP437_GLYPH(uint8_t byte) {
   return GLYPHS[byte];
 }
+
+char16_t CP437_UTF16(uint8_t byte) {
+  const auto* utf8 = reinterpret_cast<const unsigned char*>(GLYPHS[byte]);
+  if (utf8[0] < 0x80) return utf8[0];
+  if (utf8[0] < 0xE0) return static_cast<char16_t>(((utf8[0] & 0x1F) << 6) | (utf8[1] & 0x3F));
+  return static_cast<char16_t>(((utf8[0] & 0x0F) << 12) | ((utf8[1] & 0x3F) << 6) |
+                               (utf8[2] & 0x3F));
+}

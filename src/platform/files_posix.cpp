@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "platform/files.h"
 
@@ -125,4 +126,12 @@ bool FILE_REMOVE(const char* name) {
 bool FILE_NAME_EXISTS(const char* name) {
   struct stat info {};
   return lstat(name, &info) == 0;
+}
+
+char** FILE_NAME_ARGUMENTS(int, char** argv) {
+  return argv;
+}
+
+const char* FILE_NAME_FROM_ENVIRONMENT(const char* name) {
+  return std::getenv(name);
 }

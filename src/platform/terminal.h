@@ -1,7 +1,9 @@
-// The controlling terminal: opening it, its size, and writing to it.
+// The terminal the screen is drawn on: the controlling terminal, which takes escape sequences (its
+// opening, size and writing), or a console window of cells drawn through calls.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // Opens the controlling terminal for writing, whatever standard output goes to. -1 when the
 // program has none.
@@ -19,3 +21,44 @@ bool TERMINAL_WRITE(int handle, const char* bytes, std::size_t size);
 
 // True when `handle` leads to a terminal.
 bool IS_TERMINAL(int handle);
+
+// A window of character cells drawn through system calls rather than escape sequences: the
+// Windows console, whose visible window (not the taller buffer behind it) is the program's
+// screen. POSIX systems have none. Coordinates are 1-based, in the window.
+struct TERMINAL_WINDOW {
+  int columns = 0;
+  int rows = 0;
+  int cursor_x = 1;
+  int cursor_y = 1;
+  std::uint8_t attribute = 0x07;              // what the console writes in, restored at the end
+  std::uint8_t cursor_cell_attribute = 0x07;  // the cell under the cursor
+};
+
+// Opens the window of the console the program runs in, whatever its standard streams go to, and
+// tells its size, cursor and attributes. False when there is none.
+bool TERMINAL_WINDOW_OPEN(TERMINAL_WINDOW& window);
+
+// Lets go of the window opened last.
+void TERMINAL_WINDOW_CLOSE();
+
+// Draws `count` cells from (column, row) on, glyphs as UTF-16, one attribute byte each, in one
+// call. False on failure.
+bool TERMINAL_WINDOW_DRAW(int column, int row, const char16_t* glyphs,
+                          const std::uint8_t* attributes, int count);
+
+// Scrolls the window's contents up one row; the new bottom row is blank in `attribute`.
+bool TERMINAL_WINDOW_SCROLL(std::uint8_t attribute);
+
+// Blanks the whole window in `attribute`.
+bool TERMINAL_WINDOW_CLEAR(std::uint8_t attribute);
+
+// Puts the visible cursor at (column, row).
+bool TERMINAL_WINDOW_CURSOR(int column, int row);
+
+// Rings the console's bell.
+void TERMINAL_WINDOW_BELL();
+
+// Gives the console back `attribute` for what is written after the program and, when
+// `fresh_row` is 1 or more, puts the cursor in column 1 of that row; past the bottom row the
+// window scrolls to make it. Safe from the thread of an interruption handler.
+void TERMINAL_WINDOW_RESTORE(std::uint8_t attribute, int fresh_row);

@@ -35,3 +35,30 @@ bool TERMINAL_WRITE(int handle, const char* bytes, std::size_t size) {
 bool IS_TERMINAL(int handle) {
   return isatty(handle) == 1;
 }
+
+// No console of cells here: the terminal takes escape sequences.
+bool TERMINAL_WINDOW_OPEN(TERMINAL_WINDOW&) {
+  return false;
+}
+
+void TERMINAL_WINDOW_CLOSE() {}
+
+bool TERMINAL_WINDOW_DRAW(int, int, const char16_t*, const std::uint8_t*, int) {
+  return false;
+}
+
+bool TERMINAL_WINDOW_SCROLL(std::uint8_t) {
+  return false;
+}
+
+bool TERMINAL_WINDOW_CLEAR(std::uint8_t) {
+  return false;
+}
+
+bool TERMINAL_WINDOW_CURSOR(int, int) {
+  return false;
+}
+
+void TERMINAL_WINDOW_BELL() {}
+
+void TERMINAL_WINDOW_RESTORE(std::uint8_t, int) {}

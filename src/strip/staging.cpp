@@ -48,7 +48,7 @@ const char* STAGING_DIRECTORY(int argc, char** argv, const char* temp_value) {
 }
 
 void SETUP_STAGING(int argc, char** argv) {
-  TEMP_PATH = STAGING_DIRECTORY(argc, argv, std::getenv("TEMP"));
+  TEMP_PATH = STAGING_DIRECTORY(argc, argv, FILE_NAME_FROM_ENVIRONMENT("TEMP"));
 }
 
 int CREATE_STAGED_FILE(char (&output_filename2)[FILE_NAME_MAX]) {

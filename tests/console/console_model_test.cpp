@@ -7,20 +7,13 @@
 
 #include "console/console.h"
 #include "console/console_testing.h"
+#include "support/screen_rows.h"
 
 namespace {
 
 // A small window makes the edges easy to reach.
 constexpr int COLUMNS = 10;
 constexpr int ROWS = 4;
-
-std::string ROW_TEXT(int row) {
-  std::string text;
-  for (int column = 1; column <= CONSOLE_COLUMNS(); column++) {
-    text += static_cast<char>(CONSOLE_CELL(column, row).ch);
-  }
-  return text;
-}
 
 std::vector<CELL> ALL_CELLS() {
   std::vector<CELL> cells;
@@ -82,7 +75,7 @@ TEST_F(ConsoleModel, ControlBytesOtherThanTheFourAreDrawnAsTheirBytes) {
   CPRINTF("\t\v\f\x1b\x01");
   CONSOLE_PUT_BYTE(0x00);
   CPRINTF("%c", 0);
-  EXPECT_EQ(ROW_TEXT(1), std::string("\t\v\f\x1b\x01\0\0   ", 10));
+  EXPECT_EQ(MODEL_CELLS(1, 1, COLUMNS), std::string("\t\v\f\x1b\x01\0\0   ", 10));
 }
 
 TEST_F(ConsoleModel, MovesAndBellChangeNoCell) {
@@ -105,9 +98,9 @@ TEST_F(ConsoleModel, ScrollMovesRowsUpAndBlanksTheBottomInTheCurrentAttribute) {
   TEXTATTR(0x4F);
   GOTOXY(7, 4);
   CPRINTF("\n");
-  EXPECT_EQ(ROW_TEXT(1), "row2      ");
-  EXPECT_EQ(ROW_TEXT(3), "row4      ");
-  EXPECT_EQ(ROW_TEXT(4), "          ");
+  EXPECT_EQ(MODEL_CELLS(1, 1, COLUMNS), "row2      ");
+  EXPECT_EQ(MODEL_CELLS(3, 1, COLUMNS), "row4      ");
+  EXPECT_EQ(MODEL_CELLS(4, 1, COLUMNS), "          ");
   EXPECT_EQ(CONSOLE_CELL(1, 3).attr, 0x02) << "moved cells keep their attribute";
   for (int column = 1; column <= COLUMNS; column++) {
     EXPECT_EQ(CONSOLE_CELL(column, 4).attr, 0x4F) << "column " << column;
@@ -119,10 +112,10 @@ TEST_F(ConsoleModel, ScrollMovesRowsUpAndBlanksTheBottomInTheCurrentAttribute) {
 TEST_F(ConsoleModel, WrapInTheLastCellScrollsBeforeTheNextByte) {
   GOTOXY(1, 4);
   CPRINTF("0123456789");
-  EXPECT_EQ(ROW_TEXT(3), "0123456789");
-  EXPECT_EQ(ROW_TEXT(4), "          ");
+  EXPECT_EQ(MODEL_CELLS(3, 1, COLUMNS), "0123456789");
+  EXPECT_EQ(MODEL_CELLS(4, 1, COLUMNS), "          ");
   CPRINTF("x");
-  EXPECT_EQ(ROW_TEXT(4), "x         ");
+  EXPECT_EQ(MODEL_CELLS(4, 1, COLUMNS), "x         ");
 }
 
 TEST_F(ConsoleModel, GotoxyOutsideTheWindowIsIgnored) {
@@ -163,7 +156,7 @@ TEST_F(ConsoleModel, TextattrChangesNoCellButLaterOutputUsesIt) {
 
 TEST_F(ConsoleModel, CprintfFormatsAndCutsAnOverlongResult) {
   CPRINTF("%d-%s%c", 42, "ok", '!');
-  EXPECT_EQ(ROW_TEXT(1), "42-ok!    ");
+  EXPECT_EQ(MODEL_CELLS(1, 1, COLUMNS), "42-ok!    ");
   // 1023 bytes fit the formatting buffer; the rest are dropped, not written past it.
   CONSOLE_RESET_FOR_TESTS(80, 25);
   CPRINTF("%s", std::string(3000, 'x').c_str());

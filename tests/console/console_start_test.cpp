@@ -35,9 +35,9 @@ TEST(ConsoleStart, DrawsOnTheControllingTerminalInItsSize) {
   });
   EXPECT_EQ(result.exit_code, 0) << "3: the window does not have the terminal's size";
   // Standard output went to /dev/null, so all of this came through the controlling terminal.
-  EXPECT_EQ(screen.row_text(2), "Run Complete");
-  EXPECT_EQ(screen.cursor_row(), 3);
-  EXPECT_EQ(screen.cursor_column(), 1);
+  EXPECT_EQ(screen.shown.row_text(2), "Run Complete");
+  EXPECT_EQ(screen.shown.cursor_row(), 3);
+  EXPECT_EQ(screen.shown.cursor_column(), 1);
   EXPECT_NE(result.terminal.find("\x1b[0;95;40m\x1b"
                                  "DRun Complete"),
             std::string::npos)

@@ -70,7 +70,7 @@ TEST_F(ConsoleTerminal, ShowsWhatTheModelHoldsAfterAMixedWorkload) {
   CPRINTF("after");
   SHOW(screen);
   EXPECT_SCREEN_SHOWS_MODEL(screen);
-  EXPECT_EQ(screen.row_text(8), "after");
+  EXPECT_EQ(screen.shown.row_text(8), "after");
 }
 
 TEST_F(ConsoleTerminal, NoColorKeepsGlyphsAndPositions) {
@@ -140,15 +140,46 @@ TEST_F(ConsoleTerminal, BeforeAnyPlacementOutputFollowsTheShellsCursor) {
     TEXTATTR(0x0F);
     CPRINTF("\r\n");
     SHOW(screen);
-    EXPECT_EQ(screen.row_text(c.text_row), "Run Complete") << c.what;
-    EXPECT_EQ(screen.cursor_row(), c.text_row + 1) << c.what;
-    EXPECT_EQ(screen.cursor_column(), 1) << c.what;
-    EXPECT_EQ(screen.row_text(1), c.prompt_kept ? "$ old prompt" : "") << c.what;
+    EXPECT_EQ(screen.shown.row_text(c.text_row), "Run Complete") << c.what;
+    EXPECT_EQ(screen.shown.cursor_row(), c.text_row + 1) << c.what;
+    EXPECT_EQ(screen.shown.cursor_column(), 1) << c.what;
+    EXPECT_EQ(screen.shown.row_text(1), c.prompt_kept ? "$ old prompt" : "") << c.what;
     // From the first placement on, rows are the terminal's own, whatever the guess was.
     GOTOXY(2, 6);
     CPRINTF("x");
     SHOW(screen);
-    EXPECT_EQ(screen.row_text(6), " x") << c.what;
+    EXPECT_EQ(screen.shown.row_text(6), " x") << c.what;
+  }
+}
+
+TEST_F(ConsoleTerminal, FirstPlacementLandsWhereverTheShellLeftTheCursor) {
+  // Until the first placement the terminal's cursor is wherever the shell left it, so a move to
+  // any cell, even the one the model takes the cursor to be in, must really be made.
+  struct PLACE_CASE {
+    int shell_column, shell_row;  // where the shell left its cursor
+    int column, row;              // the first placement
+  };
+  const PLACE_CASE cases[] = {
+      {4, 2, 1, 8},    // the cell the model starts in
+      {4, 2, 4, 8},    // the shell's column on the model's row
+      {30, 5, 30, 5},  // the shell's own cell
+  };
+  for (const PLACE_CASE& c : cases) {
+    const std::string label = "shell at (" + std::to_string(c.shell_column) + "," +
+                              std::to_string(c.shell_row) + "), placed at (" +
+                              std::to_string(c.column) + "," + std::to_string(c.row) + ")";
+    PTY_SCREEN screen(30, 8);
+    screen.feed("\x1b[" + std::to_string(c.shell_row) + ";" + std::to_string(c.shell_column) + "H");
+    CONSOLE_START_ON_FD(screen.slave, 30, 8);
+    GOTOXY(c.column, c.row);
+    CPRINTF("X");
+    GOTOXY(2, 1);
+    CPRINTF("Y");
+    SHOW(screen);
+    EXPECT_EQ(screen.shown.cell(c.column, c.row).glyph, U'X') << label;
+    EXPECT_EQ(screen.shown.cell(2, 1).glyph, U'Y') << label;
+    EXPECT_EQ(screen.shown.cursor_column(), 3) << label;
+    EXPECT_EQ(screen.shown.cursor_row(), 1) << label;
   }
 }
 
@@ -158,10 +189,10 @@ TEST_F(ConsoleTerminal, ALongLineBeforeAnyPlacementWrapsAndScrolls) {
   CONSOLE_START_ON_FD(screen.slave, 30, 8);
   CPRINTF("%s", (std::string(30, 'a') + std::string(30, 'b') + "cc\r\nend").c_str());
   SHOW(screen);
-  EXPECT_EQ(screen.row_text(5), std::string(30, 'a'));
-  EXPECT_EQ(screen.row_text(6), std::string(30, 'b'));
-  EXPECT_EQ(screen.row_text(7), "cc");
-  EXPECT_EQ(screen.row_text(8), "end");
+  EXPECT_EQ(screen.shown.row_text(5), std::string(30, 'a'));
+  EXPECT_EQ(screen.shown.row_text(6), std::string(30, 'b'));
+  EXPECT_EQ(screen.shown.row_text(7), "cc");
+  EXPECT_EQ(screen.shown.row_text(8), "end");
   EXPECT_SCREEN_SHOWS_MODEL(screen, false);
 }
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 
 #include "console/console.h"
@@ -74,18 +75,6 @@ std::string PTY_SCREEN::drain() {
   return bytes;
 }
 
-std::string PTY_SCREEN::row_text(int row) const {
-  return shown.row_text(row);
-}
-
-int PTY_SCREEN::cursor_column() const {
-  return shown.cursor_column();
-}
-
-int PTY_SCREEN::cursor_row() const {
-  return shown.cursor_row();
-}
-
 std::string READ_UNTIL(int fd, const std::string& marker) {
   std::string bytes;
   char chunk[4096];
@@ -140,6 +129,15 @@ CHILD_RESULT RUN_CHILD(PTY_SCREEN* terminal, int (*body)()) {
   }
   char chunk[4096];
   for (;;) {
+    // The child closes its end by ending; one that stays silent this long hangs.
+    pollfd ready{error_pipe[0], POLLIN, 0};
+    const int polled = poll(&ready, 1, 5000);
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled == 0) {
+      kill(child, SIGKILL);
+      ADD_FAILURE() << "the child hung: killed after 5 s without ending";
+      break;
+    }
     const ssize_t got = read(error_pipe[0], chunk, sizeof chunk);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
@@ -185,8 +183,8 @@ void EXPECT_SCREEN_SHOWS_MODEL(const PTY_SCREEN& screen, bool colour) {
       }
     }
   }
-  EXPECT_EQ(screen.cursor_column(), CONSOLE_CURSOR_X());
-  EXPECT_EQ(screen.cursor_row(), CONSOLE_CURSOR_Y());
+  EXPECT_EQ(screen.shown.cursor_column(), CONSOLE_CURSOR_X());
+  EXPECT_EQ(screen.shown.cursor_row(), CONSOLE_CURSOR_Y());
 }
 
 SCOPED_ENV::SCOPED_ENV(const char* name_, const char* value) : name(name_) {

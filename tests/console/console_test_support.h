@@ -36,11 +36,6 @@ struct PTY_SCREEN {
   void feed(const std::string& bytes);
   // Reads everything written to the slave so far and feeds it to the emulator; returns it.
   std::string drain();
-  // The row's text as UTF-8, erased cells as blanks, trailing blanks trimmed (1-based).
-  std::string row_text(int row) const;
-  int cursor_column() const;  // 1-based
-  int cursor_row() const;     // 1-based
-
   int master = -1;
   int slave = -1;
   int columns;

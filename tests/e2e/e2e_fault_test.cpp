@@ -1,7 +1,7 @@
 // The real program against real faults: full disks, inputs that are no file or fail to read part
-// way, places it may not write, a huge input, long and odd names, an output pipe whose reader
-// leaves, and input and output that are one file. Each checks the message on the screen, the exit
-// status and the files left.
+// way, outputs whose close fails, places it may not write, a huge input, long and odd names, an
+// output pipe whose reader leaves, and input and output that are one file. Each checks the message
+// on the screen, the exit status and the files left.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -14,7 +14,8 @@
 
 #include "e2e/fault_files.h"
 #include "e2e/screen_expect.h"
-#include "strip/strip_test_support.h"
+#include "strip/strip_file.h"
+#include "support/byte_rule.h"
 #include "support/failing_file.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
@@ -22,9 +23,6 @@
 
 namespace {
 
-constexpr int BLINKING_RED = 0x84;
-constexpr int CYAN = 0x0B;
-constexpr int MAGENTA = 0x0D;
 constexpr uid_t NOBODY = 65534;
 constexpr gid_t NOGROUP = 65534;
 
@@ -165,7 +163,7 @@ class E2EReadFailure : public E2EFaults {
   const std::string content = COLOURED_TEXT(3 << 20);
   const off_t fail_at = (1 << 20) + 700;
   std::string mount_point = make_directory("mnt");
-  FAILING_FILE input{mount_point, "IN.TXT", content, fail_at};
+  FAILING_FILE input{mount_point, "IN.TXT", content, {.read_fails_at = fail_at}};
   void SetUp() override {
     if (!input.mounted()) GTEST_SKIP() << input.why_not();
   }
@@ -197,6 +195,40 @@ TEST_F(E2EReadFailure, StagedOutputIsDroppedAndTheDestinationLeftAsItWas) {
   EXPECT_EQ(FILLED_CELLS(screen), filled_before_failure());
   EXPECT_EQ(READ_FILE(dir.file("OUT.TXT")), "old");
   EXPECT_TRUE(NAMES_IN(dir.file("ram")).empty());
+}
+
+// An output whose close() fails, as a network or nearly full disk may report only at the end:
+// every write() went through, and only the close says the text never arrived.
+class E2ECloseFailure : public E2EFaults {
+ protected:
+  std::string mount_point = make_directory("mnt");
+  FAILING_FILE output{mount_point, "OUT.TXT", "old", {.close_fails = true}};
+  void SetUp() override {
+    if (!output.mounted()) GTEST_SKIP() << output.why_not();
+  }
+};
+
+TEST_F(E2ECloseFailure, DirectOutputIsAWriteFailure) {
+  dir.write("IN.TXT", TEXT);
+  const PROGRAM_RESULT result = run({"IN.TXT", output.path(), "NORAM"});
+  EXPECT_EQ(result.exit_status, 1);
+  const TERMINAL_SCREEN screen = SHOW(result);
+  EXPECT_MESSAGE_AT(screen, 1, 13, U"Unable to write output file");
+  EXPECT_EQ(FILLED_CELLS(screen), 0) << "a failed run never shows a full bar";
+  EXPECT_SEGMENTS(screen, 15, 1, {{U"Done Stripping.", MAGENTA}});
+  EXPECT_EQ(READ_FILE(dir.file("IN.TXT")), TEXT);
+}
+
+TEST_F(E2ECloseFailure, StagedCopyKeepsTheStrippedTextAndSaysWhere) {
+  make_directory("ram");
+  const std::string input = COLOURED_TEXT(1 << 20);
+  dir.write("IN.TXT", input);
+  const PROGRAM_RESULT result = run({"IN.TXT", output.path(), "ram/"});
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_SEGMENTS(SHOW(result), 13, 1,
+                  {{U"Unable to copy output file; the stripped text is kept in ", BLINKING_RED},
+                   {U"ram/TMP1.$$$", CYAN}});
+  EXPECT_TRUE(READ_FILE(dir.file("ram/TMP1.$$$")) == STRIP_MODEL(input));
 }
 
 TEST_F(E2EFaults, WithoutTheRightsEachPlaceFailsWithItsMessageAndKeepsTheText) {

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "e2e/fault_files.h"
-#include "strip/strip_test_support.h"
+#include "support/byte_rule.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
 #include "support/terminal_screen.h"

@@ -5,54 +5,14 @@
 #include <regex>
 
 #include "e2e/screen_expect.h"
+#include "e2e/screen_table.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
 #include "support/terminal_screen.h"
 
 namespace {
 
-constexpr int WHITE = 0x0F, CYAN = 0x0B, YELLOW = 0x0E, MAGENTA = 0x0D, GREEN = 0x02;
-constexpr int BLINKING_RED = 0x84;
-constexpr int SCALE_YELLOW = 0x0E, TRACK_CYAN = 0x03, FILLED_BLUE = 0x01;
-
-// The scale line above and below the track: 0, eighteen dashes, one half, eighteen dashes, 100.
-void EXPECT_SCALE(const TERMINAL_SCREEN& screen, int row) {
-  EXPECT_SEGMENTS(screen, row, 10,
-                  {{U"0", SCALE_YELLOW},
-                   {std::u32string(18, U'─'), TRACK_CYAN},
-                   {U"½", SCALE_YELLOW},
-                   {std::u32string(18, U'─'), TRACK_CYAN},
-                   {U"100", SCALE_YELLOW}});
-  EXPECT_EQ(screen.text_at(1, row, 9), std::string(9, ' '));
-  EXPECT_EQ(screen.text_at(51, row, 30), std::string(30, ' '));
-}
-
-// A finished bar: both scales, and 40 blue full blocks over the whole track.
-void EXPECT_FULL_BAR(const TERMINAL_SCREEN& screen) {
-  EXPECT_SCALE(screen, 10);
-  EXPECT_SEGMENTS(screen, 11, 10, {{std::u32string(40, U'█'), FILLED_BLUE}});
-  EXPECT_EQ(screen.text_at(1, 11, 9), std::string(9, ' '));
-  EXPECT_EQ(screen.text_at(50, 11, 31), std::string(31, ' '));
-  EXPECT_SCALE(screen, 12);
-}
-
-void EXPECT_BANNER(const TERMINAL_SCREEN& screen) {
-  EXPECT_SEGMENTS(screen, 2, 1,
-                  {{U"The VORN Project ", CYAN},
-                   {U"Presents ", YELLOW},
-                   {U"The VORN File Stripper.", CYAN},
-                   {U" ", YELLOW},
-                   {U"Version ", WHITE},
-                   {U"1.00ß.", MAGENTA}});
-  EXPECT_EQ(screen.row_text(2), "The VORN Project Presents The VORN File Stripper. Version 1.00ß.");
-  EXPECT_SEGMENTS(screen, 3, 1, {{U"Written by the VORN File Stripper contributors", MAGENTA}});
-}
-
-void EXPECT_FILE_LINES(const TERMINAL_SCREEN& screen, const std::u32string& input,
-                       const std::u32string& output) {
-  EXPECT_SEGMENTS(screen, 5, 1, {{U"Striping File", CYAN}, {U":", WHITE}, {U" " + input, YELLOW}});
-  EXPECT_SEGMENTS(screen, 7, 1, {{U"Output File  ", YELLOW}, {U":", WHITE}, {U" " + output, CYAN}});
-}
+constexpr int GREEN = 0x02;
 
 class E2ERun : public ::testing::Test {
  protected:
@@ -74,20 +34,7 @@ TEST_F(E2ERun, StripRunFillsTheRowsAndWritesTheOutput) {
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(READ_FILE(dir.file("OUT.TXT")), "Hello world\r\nbye\r\n");
 
-  const TERMINAL_SCREEN screen = SHOW(result);
-  EXPECT_BANNER(screen);
-  EXPECT_FILE_LINES(screen, U"IN.TXT", U"OUT.TXT");
-  EXPECT_SEGMENTS(screen, 15, 1, {{U"Done Stripping.", MAGENTA}});
-  EXPECT_SEGMENTS(screen, 16, 1, {{U"Total Time was", CYAN}, {U":", WHITE}});
-  EXPECT_TRUE(
-      std::regex_match(screen.row_text(16), std::regex("Total Time was: [01]\\.00 Seconds")))
-      << screen.row_text(16);
-  EXPECT_SEGMENTS(screen, 16, 21, {{U" Seconds", CYAN}});
-  EXPECT_SEGMENTS(screen, 18, 1, {{U"Run Complete", MAGENTA}});
-  EXPECT_FULL_BAR(screen);
-  EXPECT_EMPTY_ROWS(screen, {1, 4, 6, 8, 9, 13, 14, 17, 19, 20, 21, 22, 23, 24, 25});
-  EXPECT_EQ(screen.cursor_row(), 19);
-  EXPECT_EQ(screen.cursor_column(), 1);
+  EXPECT_STRIP_RUN_SCREEN(SHOW(result), U"IN.TXT", U"OUT.TXT");
 }
 
 TEST_F(E2ERun, ProgressBarCellsAreEachWrittenOnce) {

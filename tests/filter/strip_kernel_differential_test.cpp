@@ -173,12 +173,6 @@ std::string RUN_LINE_ENDS(STORE_CR_LF_FUNCTION version, const std::string& input
   return std::string(reinterpret_cast<const char*>(out), static_cast<std::size_t>(end - out));
 }
 
-std::string WITH_CR_LF(const std::string& input) {
-  std::string stored;
-  for (char byte : input) stored += byte == '\n' ? std::string("\r\n") : std::string(1, byte);
-  return stored;
-}
-
 TEST(StripLineEnds, AgreeOnRandomPiecesOfEveryLength) {
   // LF from never through one in 70 (text lines) to every byte.
   std::mt19937 random(70);

@@ -8,19 +8,13 @@
 #include "console/console.h"
 #include "console/console_testing.h"
 #include "screen/colour_codes.h"
+#include "support/screen_rows.h"
 
 namespace {
 
 class Myputs : public ::testing::Test {
  protected:
   void SetUp() override { CONSOLE_RESET_FOR_TESTS(80, 25); }
-  // The glyphs of row 1 from column 1, trailing blanks kept up to `length`.
-  static std::string ROW1(int length) {
-    std::string text;
-    for (int column = 1; column <= length; ++column)
-      text += static_cast<char>(CONSOLE_CELL(column, 1).ch);
-    return text;
-  }
 };
 
 TEST_F(Myputs, ColourTableSetsTheAttributeOfWhatFollows) {
@@ -47,7 +41,7 @@ TEST_F(Myputs, ColourTableSetsTheAttributeOfWhatFollows) {
 
 TEST_F(Myputs, TabIsFiveBlanksWhateverTheColumn) {
   MYPUTS("A\tB", 0);
-  EXPECT_EQ(ROW1(8), "A     B ");
+  EXPECT_EQ(MODEL_CELLS(1, 1, 8), "A     B ");
   GOTOXY(78, 3);
   MYPUTS("\t", 0);
   EXPECT_EQ(CONSOLE_CURSOR_X(), 3);  // no tab stops: 78, 79, 80 then 1, 2 of the next row
@@ -57,7 +51,7 @@ TEST_F(Myputs, TabIsFiveBlanksWhateverTheColumn) {
 TEST_F(Myputs, TextEndingInCodeLeadSetsWhiteAndStops) {
   TEXTATTR(0x02);
   MYPUTS("ab\x03", 0);
-  EXPECT_EQ(ROW1(3), "ab ");
+  EXPECT_EQ(MODEL_CELLS(1, 1, 3), "ab ");
   EXPECT_EQ(CONSOLE_ATTRIBUTE(), 0x0F);
   EXPECT_EQ(CONSOLE_CURSOR_X(), 3);
 }
@@ -80,13 +74,15 @@ TEST_F(Myputs, CountLimitStopsOnlyOnceMoreThanCountUnitsAreOut) {
       {"ABCDEF", 0, "ABCDEF", 0x07},
       {"ABCDEF", -4, "ABCDEF", 0x07},
       {"A\tB", 3, "A     ", 0x07},        // the TAB goes out whole, then the limit holds
+      {"\tBC", 4, "      ", 0x07},        // a TAB counts five toward the limit: 5 > 4 stops
+      {"\tBC", 5, "     B", 0x07},        // ... and no more than five: 5 > 5 does not
       {"AB" CC2 "C", 1, "AB    ", 0x07},  // the colour code after the limit is not applied
       {"A" CC2 "BC", 1, "AB    ", 0x0E},  // a code inside the limit costs nothing
   };
   for (const auto& row : rows) {
     CONSOLE_RESET_FOR_TESTS(80, 25);
     MYPUTS(row.text, row.count);
-    EXPECT_EQ(ROW1(6), row.shown) << row.text << " count " << row.count;
+    EXPECT_EQ(MODEL_CELLS(1, 1, 6), row.shown) << row.text << " count " << row.count;
     EXPECT_EQ(CONSOLE_ATTRIBUTE(), row.attribute) << row.text << " count " << row.count;
   }
 }
@@ -96,7 +92,7 @@ TEST_F(Myputs, ControlBytesActOnTheConsole) {
       "ab\rc\nd\x08"
       "e%",
       0);
-  EXPECT_EQ(ROW1(2), "cb");
+  EXPECT_EQ(MODEL_CELLS(1, 1, 2), "cb");
   EXPECT_EQ(CONSOLE_CELL(2, 2).ch, 'e');  // LF keeps the column, BS steps back without erasing
   EXPECT_EQ(CONSOLE_CELL(3, 2).ch, '%');  // a percent sign written straight is itself
 }
@@ -127,7 +123,7 @@ TEST_F(Myputs, ValueFilledInByFormatIsReadLikeTheLine) {
                 "a\x03"
                 "2b\tc"),
          0);
-  EXPECT_EQ(ROW1(10), "[ab     c]");
+  EXPECT_EQ(MODEL_CELLS(1, 1, 10), "[ab     c]");
   EXPECT_EQ(CONSOLE_CELL(3, 1).attr, 0x0E);
 }
 

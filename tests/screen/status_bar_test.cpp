@@ -1,4 +1,5 @@
-// The progress bar against the console model: the fill sequences, the frame and the flags.
+// The progress bar against the console model: the fill sequences the block loop makes, the frame
+// and the flags.
 #include "screen/status_bar.h"
 
 #include <gtest/gtest.h>
@@ -9,51 +10,27 @@
 
 #include "console/console.h"
 #include "console/console_testing.h"
+#include "strip/strip_test_support.h"
+#include "support/screen_rows.h"
 
 namespace {
 
 constexpr int DASH = 0xC4, HALF = 0xAB, BLOCK = 0xDB, BAR = 0xB3;
 constexpr int YELLOW = 0x0E, CYAN = 0x03, BLUE = 0x01;
 
-// The values the stripper's calls return for an input of `total` bytes read in 512-byte blocks:
-// one per block call, then the closing call.
-std::vector<int> STRIPPER_SEQUENCE(off_t total) {
-  std::vector<int> returned;
-  int status_bar_length = 0;
-  off_t count = 0;
-  while (count < total) {
-    status_bar_length = STATUS_BAR(40, PROGRESS_FRACTION(count, total), 10, 10, count == 0 ? 1 : 0,
-                                   status_bar_length, 1, 1);
-    returned.push_back(status_bar_length);
-    count += total - count < 512 ? total - count : 512;
-  }
-  returned.push_back(STATUS_BAR(40, 1.0f, 10, 10, count == 0 ? 1 : 0, status_bar_length, 1, 1));
-  return returned;
-}
-
-// The glyphs of a row from `first` to `last`, one byte a cell.
-std::string CELLS(int row, int first, int last) {
-  std::string glyphs;
-  for (int column = first; column <= last; ++column)
-    glyphs += static_cast<char>(CONSOLE_CELL(column, row).ch);
-  return glyphs;
-}
-
-int FILLED_CELLS(int row) {
-  int filled = 0;
-  for (int column = 1; column <= 80; ++column) filled += CONSOLE_CELL(column, row).ch == BLOCK;
-  return filled;
-}
-
 class StatusBar : public ::testing::Test {
  protected:
   void SetUp() override { CONSOLE_RESET_FOR_TESTS(80, 25); }
 };
 
-TEST_F(StatusBar, StripperSequencesFollowTheSingleShareReadSoFar) {
+// The bar as the block loop drives it: STRIP_FILE over real files, watched through its block hook.
+class StatusBarInTheLoop : public StripFixture {};
+
+TEST_F(StatusBarInTheLoop, EachBlockCallFollowsTheSingleShareReadBeforeIt) {
+  // What each block call left filled, then what the closing call leaves.
   const struct {
-    off_t total;
-    std::vector<int> returned;
+    std::size_t total;
+    std::vector<int> filled;
   } rows[] = {
       {1500, {0, 13, 27, 40}},
       {1, {0, 40}},
@@ -66,9 +43,14 @@ TEST_F(StatusBar, StripperSequencesFollowTheSingleShareReadSoFar) {
   };
   for (const auto& row : rows) {
     CONSOLE_RESET_FOR_TESTS(80, 25);
-    EXPECT_EQ(STRIPPER_SEQUENCE(row.total), row.returned) << "total " << row.total;
-    EXPECT_EQ(FILLED_CELLS(11), 40) << "total " << row.total;
-    EXPECT_EQ(CELLS(11, 10, 49), std::string(40, static_cast<char>(BLOCK)));
+    block_calls.clear();
+    strip(std::string(row.total, 'x'));
+    std::vector<int> filled;
+    for (const BLOCK_CALL& call : block_calls) filled.push_back(call.status_bar_length);
+    filled.push_back(MODEL_FILLED_CELLS(11));
+    EXPECT_EQ(filled, row.filled) << "total " << row.total;
+    EXPECT_EQ(MODEL_CELLS(11, 10, 49), std::string(40, static_cast<char>(BLOCK)))
+        << "total " << row.total;
   }
 }
 
@@ -77,8 +59,8 @@ TEST_F(StatusBar, FirstBlockCallDrawsTheFrameInItsAttributes) {
   const std::string dashes(18, static_cast<char>(DASH));
   const std::string scale = "0" + dashes + static_cast<char>(HALF) + dashes + "100";
   for (int row : {10, 12}) {
-    EXPECT_EQ(CELLS(row, 10, 50), scale) << "row " << row;
-    EXPECT_EQ(CELLS(row, 1, 9), std::string(9, ' '));
+    EXPECT_EQ(MODEL_CELLS(row, 10, 50), scale) << "row " << row;
+    EXPECT_EQ(MODEL_CELLS(row, 1, 9), std::string(9, ' '));
     for (int column = 10; column <= 50; ++column) {
       const bool mark = column == 10 || column == 29 || column >= 48;
       EXPECT_EQ(CONSOLE_CELL(column, row).attr, mark ? YELLOW : CYAN) << row << "," << column;
@@ -88,7 +70,7 @@ TEST_F(StatusBar, FirstBlockCallDrawsTheFrameInItsAttributes) {
   track[0] = static_cast<char>(0xC3);
   track[19] = static_cast<char>(0xC5);
   track[39] = static_cast<char>(0xB4);
-  EXPECT_EQ(CELLS(11, 10, 49), track);
+  EXPECT_EQ(MODEL_CELLS(11, 10, 49), track);
   for (int column = 10; column <= 49; ++column) EXPECT_EQ(CONSOLE_CELL(column, 11).attr, CYAN);
   EXPECT_EQ(CONSOLE_CELL(50, 11).ch, ' ');
   EXPECT_EQ(CONSOLE_ATTRIBUTE(), BLUE);
@@ -110,26 +92,26 @@ TEST_F(StatusBar, FilledCellsAreBlueAndTheCursorEndsPastThem) {
 TEST_F(StatusBar, ClosingCallWithNothingReadDrawsFrameAndFullBar) {
   EXPECT_EQ(STATUS_BAR(40, 1.0f, 10, 10, 1, 0, 1, 1), 40);
   EXPECT_EQ(CONSOLE_CELL(10, 10).ch, '0');
-  EXPECT_EQ(CELLS(11, 10, 49), std::string(40, static_cast<char>(BLOCK)));
+  EXPECT_EQ(MODEL_CELLS(11, 10, 49), std::string(40, static_cast<char>(BLOCK)));
   EXPECT_EQ(CONSOLE_CURSOR_X(), 50);
 }
 
 TEST_F(StatusBar, NothingDueDrawsNothingButStillMovesTheCursor) {
   GOTOXY(1, 1);
   EXPECT_EQ(STATUS_BAR(40, 0.25f, 10, 10, 0, 20, 1, 1), 20);
-  EXPECT_EQ(FILLED_CELLS(11), 0);
+  EXPECT_EQ(MODEL_FILLED_CELLS(11), 0);
   EXPECT_EQ(CONSOLE_CURSOR_X(), 30);
   EXPECT_EQ(CONSOLE_CURSOR_Y(), 11);
   EXPECT_EQ(STATUS_BAR(40, -0.5f, 10, 10, 0, 0, 1, 1), 0);
-  EXPECT_EQ(FILLED_CELLS(11), 0);
+  EXPECT_EQ(MODEL_FILLED_CELLS(11), 0);
 }
 
 TEST_F(StatusBar, WithoutRedrawOnlyTheNewCellsAreDrawn) {
   EXPECT_EQ(STATUS_BAR(40, 0.5f, 10, 10, 0, 5, 1, 1), 20);
-  EXPECT_EQ(CELLS(10, 1, 80), std::string(80, ' '));
-  EXPECT_EQ(CELLS(12, 1, 80), std::string(80, ' '));
-  EXPECT_EQ(CELLS(11, 10, 14), std::string(5, ' '));
-  EXPECT_EQ(CELLS(11, 15, 29), std::string(15, static_cast<char>(BLOCK)));
+  EXPECT_EQ(MODEL_CELLS(10, 1, 80), std::string(80, ' '));
+  EXPECT_EQ(MODEL_CELLS(12, 1, 80), std::string(80, ' '));
+  EXPECT_EQ(MODEL_CELLS(11, 10, 14), std::string(5, ' '));
+  EXPECT_EQ(MODEL_CELLS(11, 15, 29), std::string(15, static_cast<char>(BLOCK)));
 }
 
 TEST_F(StatusBar, RedrawRepaintsTheTrackOverEarlierCells) {
@@ -137,37 +119,37 @@ TEST_F(StatusBar, RedrawRepaintsTheTrackOverEarlierCells) {
   EXPECT_EQ(STATUS_BAR(40, 0.75f, 10, 10, 1, 20, 1, 1), 30);
   EXPECT_EQ(CONSOLE_CELL(10, 11).ch, 0xC3);
   EXPECT_EQ(CONSOLE_CELL(29, 11).ch, 0xC5);
-  EXPECT_EQ(CELLS(11, 30, 39), std::string(10, static_cast<char>(BLOCK)));
+  EXPECT_EQ(MODEL_CELLS(11, 30, 39), std::string(10, static_cast<char>(BLOCK)));
 }
 
 TEST_F(StatusBar, BorderZeroPutsTheTrackOnRowYWithoutScales) {
   EXPECT_EQ(STATUS_BAR(40, 0.25f, 10, 10, 1, 0, 0, 1), 10);
-  EXPECT_EQ(CELLS(10, 10, 19), std::string(10, static_cast<char>(BLOCK)));
+  EXPECT_EQ(MODEL_CELLS(10, 10, 19), std::string(10, static_cast<char>(BLOCK)));
   EXPECT_EQ(CONSOLE_CELL(20, 10).ch, DASH);
   EXPECT_EQ(CONSOLE_CELL(20, 10).attr, CYAN);
-  EXPECT_EQ(CELLS(11, 1, 80), std::string(80, ' '));
-  EXPECT_EQ(CELLS(12, 1, 80), std::string(80, ' '));
+  EXPECT_EQ(MODEL_CELLS(11, 1, 80), std::string(80, ' '));
+  EXPECT_EQ(MODEL_CELLS(12, 1, 80), std::string(80, ' '));
 }
 
 TEST_F(StatusBar, OddLengthIsLoweredByOneEverywhere) {
   EXPECT_EQ(STATUS_BAR(41, 1.0f, 10, 10, 1, 0, 1, 1), 40);
-  EXPECT_EQ(CELLS(10, 48, 51), "100 ");
+  EXPECT_EQ(MODEL_CELLS(10, 48, 51), "100 ");
   EXPECT_EQ(STATUS_BAR(41, 0.5f, 10, 20, 1, 0, 1, 1), 20);
 }
 
 TEST_F(StatusBar, ShortLengthHasNoDashes) {
   STATUS_BAR(4, 0.0f, 10, 10, 1, 0, 1, 1);
-  EXPECT_EQ(CELLS(10, 10, 15), std::string("0") + static_cast<char>(HALF) + "100 ");
-  EXPECT_EQ(CELLS(12, 10, 14), std::string("0") + static_cast<char>(HALF) + "100");
+  EXPECT_EQ(MODEL_CELLS(10, 10, 15), std::string("0") + static_cast<char>(HALF) + "100 ");
+  EXPECT_EQ(MODEL_CELLS(12, 10, 14), std::string("0") + static_cast<char>(HALF) + "100");
 }
 
 TEST_F(StatusBar, FillZeroDrawsABlankTrackWithBarMarkers) {
   STATUS_BAR(40, 0.0f, 10, 10, 1, 0, 1, 0);
   std::string track(40, ' ');
   track[0] = track[19] = track[39] = static_cast<char>(BAR);
-  EXPECT_EQ(CELLS(11, 10, 49), track);
+  EXPECT_EQ(MODEL_CELLS(11, 10, 49), track);
   EXPECT_EQ(STATUS_BAR(40, 0.1f, 10, 10, 0, 0, 1, 0), 4);
-  EXPECT_EQ(CELLS(11, 10, 13), std::string(4, static_cast<char>(BLOCK)));
+  EXPECT_EQ(MODEL_CELLS(11, 10, 13), std::string(4, static_cast<char>(BLOCK)));
 }
 
 TEST(ProgressFraction, RoundsOnceToSinglePrecision) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,15 +37,24 @@ TEST(StripFileLayer, InputArrivingInPiecesStillGivesWholeBlocks) {
   ASSERT_EQ(pipe(pipe_ends), 0);
   std::string sent;
   for (int i = 0; i < 1500; ++i) sent += static_cast<char>('a' + i % 26);
-  // Each piece is written only once the one before has been read, so every read is short.
+  // Each piece is written only once the one before has been read, so every read is short. A
+  // reader that stops early is waited for a few seconds, not for ever.
   std::thread writer([&] {
     const std::size_t pieces[] = {100, 300, 7, 600, 493};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     std::size_t at = 0;
     for (std::size_t piece : pieces) {
       EXPECT_EQ(write(pipe_ends[1], sent.data() + at, piece), static_cast<ssize_t>(piece));
       at += piece;
       int waiting = 1;
-      while (waiting > 0 && ioctl(pipe_ends[1], FIONREAD, &waiting) == 0) std::this_thread::yield();
+      while (waiting > 0 && ioctl(pipe_ends[1], FIONREAD, &waiting) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+          ADD_FAILURE() << "the reader stopped reading after " << at - waiting << " bytes";
+          close(pipe_ends[1]);
+          return;
+        }
+        std::this_thread::yield();
+      }
     }
     close(pipe_ends[1]);
   });

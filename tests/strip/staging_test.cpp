@@ -160,7 +160,7 @@ TEST_F(StagingRun, StagedFileIsPrivateWhileItExistsAndGoneAfter) {
   EXPECT_EQ(READ_FILE("out.txt"), "AB\r\n");
   EXPECT_FALSE(FILE_EXISTS("stage/TMP1.$$$"));
   EXPECT_FALSE(FAILURE_SHOWN());
-  EXPECT_EQ(FILLED_CELLS(11), 40);
+  EXPECT_EQ(MODEL_FILLED_CELLS(11), 40);
 }
 
 TEST_F(StagingRun, DirectoryIsAPlainPrefix) {
@@ -241,10 +241,10 @@ TEST_F(StagingRun, MissingOrTooLongStagingDirectoryIsAnOutputFailure) {
     CONSOLE_RESET_FOR_TESTS(80, 25);
     RESET_FAILURES();
     strip_staged("text\n", staging.c_str());
-    EXPECT_EQ(SCREEN_ROW(1), "Unable to open output file for stripping");
+    EXPECT_EQ(MODEL_ROW(1), "Unable to open output file for stripping");
     EXPECT_FALSE(FILE_EXISTS("out.txt"));
     EXPECT_TRUE(FAILURE_SHOWN());
-    EXPECT_EQ(FILLED_CELLS(11), 0);
+    EXPECT_EQ(MODEL_FILLED_CELLS(11), 0);
   }
 }
 
@@ -258,7 +258,7 @@ TEST_F(StagingRun, FailedCopyKeepsTheStagedFileAndSaysWhere) {
         "6B\n",
         "stage/", destination);
     EXPECT_TRUE(FAILURE_SHOWN()) << destination;
-    EXPECT_EQ(SCREEN_ROW(13),
+    EXPECT_EQ(MODEL_ROW(13),
               "Unable to copy output file; the stripped text is kept in stage/TMP1.$$$")
         << destination;
     EXPECT_EQ(CONSOLE_CELL(1, 13).attr, FAILURE_ATTRIBUTE);
@@ -278,7 +278,7 @@ TEST_F(StagingRun, EverySerialTakenIsAnOutputFailureNotAHang) {
   }
   RESET_TEMP_NAME_SERIAL();
   strip_staged("text\n", "stage/");
-  EXPECT_EQ(SCREEN_ROW(1), "Unable to open output file for stripping");
+  EXPECT_EQ(MODEL_ROW(1), "Unable to open output file for stripping");
   EXPECT_FALSE(FILE_EXISTS("out.txt"));
 }
 

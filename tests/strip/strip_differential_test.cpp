@@ -72,9 +72,7 @@ TEST(StripKernelDifferential, BlocksOfAnyLengthMatchTheRule) {
         kept.append(block, at, left);
         at += length;
       }
-      std::string stored;
-      for (char byte : kept) stored += byte == '\n' ? "\r\n" : std::string(1, byte);
-      ASSERT_EQ(stored, STRIP_MODEL(input)) << named.name << ", round " << round;
+      ASSERT_EQ(WITH_CR_LF(kept), STRIP_MODEL(input)) << named.name << ", round " << round;
     }
   }
 }

@@ -25,7 +25,7 @@ const std::string INPUT_TEXT =
 
 // The early failures come before the first block, so neither bar call is made.
 void EXPECT_NO_PROGRESS_BAR() {
-  for (int row = 10; row <= 12; ++row) EXPECT_EQ(SCREEN_ROW(row), "") << "bar row " << row;
+  for (int row = 10; row <= 12; ++row) EXPECT_EQ(MODEL_ROW(row), "") << "bar row " << row;
 }
 
 class StripFiles : public StripFixture {
@@ -38,10 +38,10 @@ class StripFiles : public StripFixture {
     const std::string before = READ_FILE(in);
     EXPECT_EQ(STRIP_FILE(in.c_str(), out.c_str()), 0);
     EXPECT_TRUE(FAILURE_SHOWN());
-    EXPECT_EQ(SCREEN_ROW(row), message);
+    EXPECT_EQ(MODEL_ROW(row), message);
     EXPECT_EQ(CONSOLE_CELL(1, row).attr, FAILURE_ATTRIBUTE);
-    EXPECT_EQ(SCREEN_ROW(row + 1), "") << "one message only";
-    EXPECT_EQ(SCREEN_ROW(row + 2), "") << "one message only";
+    EXPECT_EQ(MODEL_ROW(row + 1), "") << "one message only";
+    EXPECT_EQ(MODEL_ROW(row + 2), "") << "one message only";
     EXPECT_EQ(CONSOLE_CURSOR_Y(), row + 2);
     if (row == 1) EXPECT_NO_PROGRESS_BAR();
     EXPECT_EQ(READ_FILE(in), before) << "the input must survive";
@@ -64,7 +64,7 @@ TEST_F(StripFiles, InputThatCannotBeStrippedGivesOneAndTouchesNothing) {
     EXPECT_EQ(STRIP_FILE(in.c_str(), out.c_str()), 1) << in;
     EXPECT_FALSE(FILE_EXISTS(out)) << in;
     EXPECT_FALSE(FAILURE_SHOWN()) << in;
-    EXPECT_EQ(SCREEN_ROW(1), "") << in;
+    EXPECT_EQ(MODEL_ROW(1), "") << in;
     EXPECT_TRUE(block_calls.empty()) << in;
     EXPECT_NO_PROGRESS_BAR();
   }
@@ -163,7 +163,7 @@ TEST_F(StripFiles, FullDiskShowsTheWriteMessage) {
   for (const std::string& in : {small, large}) {
     fresh_screen();
     expect_failure(in, "/dev/full", "Unable to write output file", 13);
-    EXPECT_LT(FILLED_CELLS(11), 40) << "a failed run never shows a full bar";
+    EXPECT_LT(MODEL_FILLED_CELLS(11), 40) << "a failed run never shows a full bar";
   }
 }
 
@@ -177,7 +177,7 @@ TEST_F(StripFiles, ReadFailureShowsTheReadMessage) {
   if (!fails || CHECK_EXIST(in) == 0) GTEST_SKIP() << in << " reads or is missing here";
   const std::string out = dir.file("out.txt");
   EXPECT_EQ(STRIP_FILE(in, out.c_str()), 0);
-  EXPECT_EQ(SCREEN_ROW(1), "Unable to read input file");
+  EXPECT_EQ(MODEL_ROW(1), "Unable to read input file");
   EXPECT_EQ(CONSOLE_CELL(1, 1).attr, FAILURE_ATTRIBUTE);
   EXPECT_TRUE(FAILURE_SHOWN());
   EXPECT_EQ(READ_FILE(out), "") << "a failed read is no data";

@@ -1,4 +1,4 @@
-// The model, the screen reader and the fixture shared by the stripper tests.
+// The random inputs and the fixture shared by the stripper tests.
 #include "strip_test_support.h"
 
 #include "console/console.h"
@@ -7,29 +7,6 @@
 #include "screen/failure_testing.h"
 
 std::vector<BLOCK_CALL> StripFixture::block_calls;
-
-std::string STRIP_MODEL(const std::string& input) {
-  std::string output;
-  for (std::size_t i = 0; i < input.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(input[i]);
-    if (byte == 0x03) {
-      ++i;  // the code character, whatever it is
-    } else if (byte == '\n') {
-      output += "\r\n";
-    } else if (byte >= 0x10) {
-      output += static_cast<char>(byte);
-    }
-  }
-  return output;
-}
-
-std::string SCREEN_ROW(int row) {
-  std::string text;
-  for (int column = 1; column <= CONSOLE_COLUMNS(); ++column) {
-    text += static_cast<char>(CONSOLE_CELL(column, row).ch);
-  }
-  return text.substr(0, text.find_last_not_of(' ') + 1);
-}
 
 std::string RANDOM_BYTES(std::mt19937& random, std::size_t size, const BYTE_MIX& mix) {
   std::uniform_int_distribution<int> share(0, 15);
@@ -50,14 +27,6 @@ std::string RANDOM_BYTES(std::mt19937& random, std::size_t size, const BYTE_MIX&
   return bytes;
 }
 
-int FILLED_CELLS(int row) {
-  int filled = 0;
-  for (int column = 1; column <= CONSOLE_COLUMNS(); ++column) {
-    filled += CONSOLE_CELL(column, row).ch == 0xDB ? 1 : 0;
-  }
-  return filled;
-}
-
 void StripFixture::SetUp() {
   CONSOLE_RESET_FOR_TESTS(80, 25);
   RESET_FAILURES();
@@ -75,6 +44,6 @@ std::string StripFixture::strip(const std::string& input) {
   const std::string in = dir.write("in.txt", input);
   const std::string out = dir.file("out.txt");
   EXPECT_EQ(STRIP_FILE(in.c_str(), out.c_str()), 0);
-  EXPECT_FALSE(FAILURE_SHOWN()) << SCREEN_ROW(1);
+  EXPECT_FALSE(FAILURE_SHOWN()) << MODEL_ROW(1);
   return READ_FILE(out);
 }

@@ -1,5 +1,5 @@
-// Shared pieces of the stripper tests: the whole-file rule the stripper must match, the screen
-// read back as text, and a fixture with a fresh screen and a temporary directory.
+// Shared pieces of the stripper tests: random inputs, and a fixture with a fresh screen, a
+// temporary directory and a record of the block loop's calls.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,14 +10,12 @@
 #include <vector>
 
 #include "strip/strip_file.h"
+#include "support/byte_rule.h"
+#include "support/screen_rows.h"
 #include "support/temp_dir.h"
 
 // Blinking red on black: what ^C6 selects for failure messages.
 inline constexpr int FAILURE_ATTRIBUTE = 0x84;
-
-// The stripper's output for `input`, by the rule over the whole file at once: a 0x03 goes with
-// the byte after it, an LF or a byte from 0x10 up stays (LF as CR LF), any other byte goes.
-std::string STRIP_MODEL(const std::string& input);
 
 // A mix of random bytes: the share in 1/16 of 0x03, of other bytes below 0x10, and of LF; the
 // rest are any byte.
@@ -29,12 +27,6 @@ struct BYTE_MIX {
 
 // `size` random bytes drawn from `random` in the proportions of `mix`.
 std::string RANDOM_BYTES(std::mt19937& random, std::size_t size, const BYTE_MIX& mix);
-
-// One row of the screen model as text, trailing blanks trimmed.
-std::string SCREEN_ROW(int row);
-
-// The number of full-block cells (0xDB) on a row of the console model.
-int FILLED_CELLS(int row);
 
 // One block-progress call as the block loop made it.
 struct BLOCK_CALL {

@@ -1,12 +1,12 @@
-// The FUSE server behind FAILING_FILE: answers the few requests that opening, examining and reading
-// one file take, and fails every read from a chosen offset on.
+// The FUSE server behind FAILING_FILE: answers the few requests that opening, examining, reading,
+// writing and closing one file take, failing the reads or the closes as asked.
 #include "support/failing_file.h"
 
+#define FUSE_USE_VERSION 35
 #include <fcntl.h>
-#include <linux/fuse.h>
+#include <fuse3/fuse_lowlevel.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,183 +14,203 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
 namespace {
 
-constexpr uint64_t ROOT_NODE = FUSE_ROOT_ID;
-constexpr uint64_t FILE_NODE = 2;
-// Every request but a write fits; the kernel asks for at least FUSE_MIN_READ_BUFFER.
-constexpr size_t REQUEST_BUFFER_SIZE = size_t{64} * 1024;
-constexpr uint32_t MAX_WRITE = 4096;
-// Attributes and names stay valid for the whole test: nothing here ever changes.
-constexpr uint64_t VALID_SECONDS = 3600;
+constexpr fuse_ino_t FILE_NODE = 2;
+// Attributes and names stay valid for the whole test: nothing changes behind the kernel's back.
+constexpr double VALID_SECONDS = 3600;
 
 struct SERVED_FILE {
   const char* name;
-  const std::string* bytes;
-  off_t fail_at;
+  std::string bytes;
+  FILE_FAULT fault;
 };
 
-void REPLY(int fd, uint64_t unique, int error, const void* body = nullptr, size_t size = 0) {
-  fuse_out_header header{};
-  header.len = static_cast<uint32_t>(sizeof header + size);
-  header.error = -error;
-  header.unique = unique;
-  iovec parts[2] = {{&header, sizeof header}, {const_cast<void*>(body), size}};
-  // A reply the kernel refuses (the request was interrupted) needs nothing more from us.
-  (void)writev(fd, parts, size > 0 ? 2 : 1);
+SERVED_FILE& SERVED(fuse_req_t request) {
+  return *static_cast<SERVED_FILE*>(fuse_req_userdata(request));
 }
 
-fuse_attr ATTRIBUTES(uint64_t node, const SERVED_FILE& file) {
-  fuse_attr attr{};
-  attr.ino = node;
-  if (node == ROOT_NODE) {
-    attr.mode = S_IFDIR | 0555;
-    attr.nlink = 2;
+struct stat ATTRIBUTES(fuse_ino_t node, const SERVED_FILE& file) {
+  struct stat attr {};
+  attr.st_ino = node;
+  attr.st_uid = geteuid();
+  attr.st_gid = getegid();
+  if (node == FUSE_ROOT_ID) {
+    attr.st_mode = S_IFDIR | 0755;
+    attr.st_nlink = 2;
   } else {
-    attr.mode = S_IFREG | 0444;
-    attr.nlink = 1;
-    attr.size = file.bytes->size();
-    attr.blocks = (attr.size + 511) / 512;
+    attr.st_mode = S_IFREG | (file.fault.close_fails ? 0666 : 0444);
+    attr.st_nlink = 1;
+    attr.st_size = static_cast<off_t>(file.bytes.size());
+    attr.st_blocks = (attr.st_size + 511) / 512;
   }
-  attr.blksize = 4096;
+  attr.st_blksize = 4096;
   return attr;
 }
 
-void ANSWER_READ(int fd, const fuse_in_header& header, const fuse_read_in& in,
-                 const SERVED_FILE& file) {
-  const auto offset = static_cast<off_t>(in.offset);
-  if (offset >= file.fail_at) {
-    REPLY(fd, header.unique, EIO);
+void LOOKUP(fuse_req_t request, fuse_ino_t parent, const char* name) {
+  const SERVED_FILE& file = SERVED(request);
+  if (parent != FUSE_ROOT_ID || std::strcmp(name, file.name) != 0) {
+    fuse_reply_err(request, ENOENT);
     return;
   }
-  const auto size = static_cast<off_t>(file.bytes->size());
-  const off_t end = std::min({offset + static_cast<off_t>(in.size), file.fail_at, size});
-  const size_t length = end > offset ? static_cast<size_t>(end - offset) : 0;
-  REPLY(fd, header.unique, 0, file.bytes->data() + std::min(offset, size), length);
+  fuse_entry_param entry{};
+  entry.ino = FILE_NODE;
+  entry.generation = 1;
+  entry.attr = ATTRIBUTES(FILE_NODE, file);
+  entry.attr_timeout = entry.entry_timeout = VALID_SECONDS;
+  fuse_reply_entry(request, &entry);
 }
 
-// Handles one request; false once the filesystem is to stop.
-bool ANSWER(int fd, const unsigned char* request, const SERVED_FILE& file) {
-  fuse_in_header header;
-  std::memcpy(&header, request, sizeof header);
-  const unsigned char* body = request + sizeof header;
-  switch (header.opcode) {
-    case FUSE_INIT: {
-      fuse_init_in in;
-      std::memcpy(&in, body, sizeof in);
-      fuse_init_out out{};
-      out.major = FUSE_KERNEL_VERSION;
-      out.minor = FUSE_KERNEL_MINOR_VERSION;
-      out.max_readahead = in.max_readahead;
-      out.max_background = 1;
-      out.congestion_threshold = 1;
-      out.max_write = MAX_WRITE;
-      out.time_gran = 1;
-      REPLY(fd, header.unique, 0, &out, sizeof out);
-      return true;
-    }
-    case FUSE_LOOKUP: {
-      if (header.nodeid != ROOT_NODE ||
-          std::strcmp(reinterpret_cast<const char*>(body), file.name) != 0) {
-        REPLY(fd, header.unique, ENOENT);
-        return true;
-      }
-      fuse_entry_out out{};
-      out.nodeid = FILE_NODE;
-      out.generation = 1;
-      out.entry_valid = out.attr_valid = VALID_SECONDS;
-      out.attr = ATTRIBUTES(FILE_NODE, file);
-      REPLY(fd, header.unique, 0, &out, sizeof out);
-      return true;
-    }
-    case FUSE_GETATTR: {
-      fuse_attr_out out{};
-      out.attr_valid = VALID_SECONDS;
-      out.attr = ATTRIBUTES(header.nodeid, file);
-      REPLY(fd, header.unique, 0, &out, sizeof out);
-      return true;
-    }
-    case FUSE_OPEN: {
-      if (header.nodeid != FILE_NODE) {
-        REPLY(fd, header.unique, EISDIR);
-        return true;
-      }
-      // Direct I/O: every read of the program reaches this server, none is served from a cache.
-      fuse_open_out out{};
-      out.fh = 1;
-      out.open_flags = FOPEN_DIRECT_IO;
-      REPLY(fd, header.unique, 0, &out, sizeof out);
-      return true;
-    }
-    case FUSE_READ: {
-      fuse_read_in in;
-      std::memcpy(&in, body, sizeof in);
-      ANSWER_READ(fd, header, in, file);
-      return true;
-    }
-    case FUSE_FLUSH:
-    case FUSE_RELEASE:
-    case FUSE_RELEASEDIR:
-      REPLY(fd, header.unique, 0);
-      return true;
-    case FUSE_FORGET:
-    case FUSE_BATCH_FORGET:
-    case FUSE_INTERRUPT:
-      return true;  // these take no reply
-    case FUSE_DESTROY:
-      REPLY(fd, header.unique, 0);
-      return false;
-    default:
-      REPLY(fd, header.unique, ENOSYS);
-      return true;
-  }
+void GETATTR(fuse_req_t request, fuse_ino_t node, fuse_file_info*) {
+  const struct stat attr = ATTRIBUTES(node, SERVED(request));
+  fuse_reply_attr(request, &attr, VALID_SECONDS);
 }
 
-[[noreturn]] void SERVE(int fd, const SERVED_FILE& file) {
-  static unsigned char request[REQUEST_BUFFER_SIZE];
-  for (;;) {
-    const ssize_t got = read(fd, request, sizeof request);
-    if (got < 0) {
-      // ENOENT: the request was interrupted before we took it.
-      if (errno == EINTR || errno == ENOENT || errno == EAGAIN) continue;
-      _exit(0);  // ENODEV: unmounted
-    }
-    if (static_cast<size_t>(got) < sizeof(fuse_in_header)) continue;
-    if (!ANSWER(fd, request, file)) _exit(0);
+// Only a writable file may be cut, by an open with O_TRUNC.
+void SETATTR(fuse_req_t request, fuse_ino_t node, struct stat* wanted, int to_set,
+             fuse_file_info*) {
+  SERVED_FILE& file = SERVED(request);
+  if (node != FILE_NODE || !file.fault.close_fails) {
+    fuse_reply_err(request, EPERM);
+    return;
   }
+  if ((to_set & FUSE_SET_ATTR_SIZE) != 0) file.bytes.resize(static_cast<size_t>(wanted->st_size));
+  const struct stat attr = ATTRIBUTES(node, file);
+  fuse_reply_attr(request, &attr, VALID_SECONDS);
+}
+
+void OPEN(fuse_req_t request, fuse_ino_t node, fuse_file_info* info) {
+  SERVED_FILE& file = SERVED(request);
+  if (node != FILE_NODE) {
+    fuse_reply_err(request, EISDIR);
+    return;
+  }
+  if ((info->flags & O_ACCMODE) != O_RDONLY && !file.fault.close_fails) {
+    fuse_reply_err(request, EACCES);
+    return;
+  }
+  if ((info->flags & O_TRUNC) != 0) file.bytes.clear();
+  // The handle says whether the descriptor may write: a flush is told nothing else.
+  info->fh = (info->flags & O_ACCMODE) != O_RDONLY ? 1 : 0;
+  // Direct I/O: every read and write of the program reaches this server, none stays in a cache.
+  info->direct_io = 1;
+  fuse_reply_open(request, info);
+}
+
+void READ(fuse_req_t request, fuse_ino_t, size_t size, off_t offset, fuse_file_info*) {
+  const SERVED_FILE& file = SERVED(request);
+  const off_t fail_at = file.fault.read_fails_at;
+  if (fail_at >= 0 && offset >= fail_at) {
+    fuse_reply_err(request, EIO);
+    return;
+  }
+  const auto length = static_cast<off_t>(file.bytes.size());
+  off_t end = std::min(offset + static_cast<off_t>(size), length);
+  if (fail_at >= 0) end = std::min(end, fail_at);
+  const off_t start = std::min(offset, length);
+  fuse_reply_buf(request, file.bytes.data() + start,
+                 static_cast<size_t>(std::max(end - start, off_t{0})));
+}
+
+void WRITE(fuse_req_t request, fuse_ino_t, const char* bytes, size_t size, off_t offset,
+           fuse_file_info*) {
+  SERVED_FILE& file = SERVED(request);
+  const auto at = static_cast<size_t>(offset);
+  if (file.bytes.size() < at + size) file.bytes.resize(at + size);
+  std::memcpy(file.bytes.data() + at, bytes, size);
+  fuse_reply_write(request, size);
+}
+
+// close() reports what the flush of its descriptor answers.
+void FLUSH(fuse_req_t request, fuse_ino_t, fuse_file_info* info) {
+  const bool writable = info->fh == 1;
+  fuse_reply_err(request, SERVED(request).fault.close_fails && writable ? EIO : 0);
+}
+
+void RELEASE(fuse_req_t request, fuse_ino_t, fuse_file_info*) {
+  fuse_reply_err(request, 0);
+}
+
+// libfuse's complaints, kept for the reason a mount failed.
+char LOG[512];
+
+void KEEP_LOG(fuse_log_level, const char* format, va_list arguments) {
+  const size_t used = std::strlen(LOG);
+  std::vsnprintf(LOG + used, sizeof LOG - used, format, arguments);
+}
+
+// The server process: mounts, tells the parent through `report` (an empty message on success,
+// the reason otherwise), serves until asked to stop, unmounts.
+[[noreturn]] void SERVE(const char* mount_point, SERVED_FILE file, int report) {
+  fuse_set_log_func(KEEP_LOG);
+  fuse_lowlevel_ops operations{};
+  operations.lookup = LOOKUP;
+  operations.getattr = GETATTR;
+  operations.setattr = SETATTR;
+  operations.open = OPEN;
+  operations.read = READ;
+  operations.write = WRITE;
+  operations.flush = FLUSH;
+  operations.release = RELEASE;
+  char program[] = "vornstrip-test";
+  char* argv[] = {program, nullptr};
+  fuse_args args = FUSE_ARGS_INIT(1, argv);
+  fuse_session* session = fuse_session_new(&args, &operations, sizeof operations, &file);
+  if (session == nullptr || fuse_set_signal_handlers(session) != 0 ||
+      fuse_session_mount(session, mount_point) != 0) {
+    const char* why = LOG[0] != '\0' ? LOG : "libfuse could not mount";
+    (void)!write(report, why, std::strlen(why));
+    _exit(1);
+  }
+  close(report);
+  fuse_session_loop(session);
+  fuse_session_unmount(session);
+  fuse_session_destroy(session);
+  _exit(0);
 }
 
 }  // namespace
 
 FAILING_FILE::FAILING_FILE(const std::string& mount_point, const std::string& name,
-                           const std::string& bytes, off_t fail_at)
+                           const std::string& bytes, FILE_FAULT fault)
     : mount_point_(mount_point), name_(name) {
-  const int fd = open("/dev/fuse", O_RDWR | O_CLOEXEC);
-  if (fd < 0) {
-    why_not_ = std::string("/dev/fuse cannot be opened: ") + std::strerror(errno);
+  if (access("/dev/fuse", R_OK | W_OK) != 0) {
+    why_not_ = std::string("no FUSE here: /dev/fuse: ") + std::strerror(errno);
     return;
   }
-  const std::string options = "fd=" + std::to_string(fd) +
-                              ",rootmode=40000,user_id=" + std::to_string(geteuid()) +
-                              ",group_id=" + std::to_string(getegid()) + ",allow_other";
-  if (mount("vornstrip-test", mount_point.c_str(), "fuse", MS_NOSUID | MS_NODEV | MS_RDONLY,
-            options.c_str()) != 0) {
-    why_not_ = std::string("no FUSE mount here (it needs root): ") + std::strerror(errno);
-    close(fd);
+  int report[2];
+  if (pipe(report) != 0) {
+    why_not_ = std::string("pipe failed: ") + std::strerror(errno);
     return;
   }
   const pid_t server = fork();
   if (server == 0) {
-    const SERVED_FILE file{name_.c_str(), &bytes, fail_at};
-    SERVE(fd, file);
+    close(report[0]);
+    SERVE(mount_point_.c_str(), SERVED_FILE{name_.c_str(), bytes, fault}, report[1]);
   }
-  close(fd);
+  close(report[1]);
   if (server < 0) {
     why_not_ = std::string("fork failed: ") + std::strerror(errno);
-    umount2(mount_point.c_str(), MNT_DETACH);
+    close(report[0]);
+    return;
+  }
+  // The server closes its end once mounted, or writes why it could not mount and ends.
+  char why[512];
+  ssize_t got;
+  do {
+    got = read(report[0], why, sizeof why);
+  } while (got < 0 && errno == EINTR);
+  close(report[0]);
+  if (got != 0) {
+    why_not_ = "no FUSE mount here: " +
+               (got > 0 ? std::string(why, static_cast<size_t>(got)) : std::strerror(errno));
+    waitpid(server, nullptr, 0);
     return;
   }
   server_ = server;
@@ -198,13 +218,15 @@ FAILING_FILE::FAILING_FILE(const std::string& mount_point, const std::string& na
 
 FAILING_FILE::~FAILING_FILE() {
   if (server_ <= 0) return;
-  umount2(mount_point_.c_str(), MNT_DETACH);
-  // The kernel ends the connection with the unmount; a server that does not notice is ended.
+  // The server leaves its loop on SIGTERM and unmounts; one that does not is killed and the
+  // mount detached.
+  kill(server_, SIGTERM);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (waitpid(server_, nullptr, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > deadline) {
       kill(server_, SIGKILL);
       waitpid(server_, nullptr, 0);
+      umount2(mount_point_.c_str(), MNT_DETACH);
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));

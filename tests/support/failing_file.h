@@ -1,19 +1,28 @@
-// A file whose reads fail part way through, for real: the one file of a small FUSE filesystem,
-// served by a child process straight over the kernel's /dev/fuse protocol.
+// A file that fails for real: the one file of a small FUSE filesystem, served by a child process
+// through libfuse, whose reads fail part way through or whose close fails.
 #pragma once
 
 #include <sys/types.h>
 
 #include <string>
 
+// What goes wrong with the file.
+struct FILE_FAULT {
+  // Reads below this offset return the bytes (a read across it stops short there), reads from it
+  // on fail with EIO; -1 for none. The file is read-only.
+  off_t read_fails_at = -1;
+  // The file may be opened for writing, cut and written, but every close() of a descriptor open
+  // for writing fails with EIO, as when the last data cannot reach the disk.
+  bool close_fails = false;
+};
+
 class FAILING_FILE {
  public:
-  // Mounts on the empty directory `mount_point` a read-only filesystem holding only the file
-  // `name` with the content `bytes`. Its length is that of `bytes`; reads below `fail_at` return
-  // the bytes (a read across it stops short there), reads from `fail_at` on fail with EIO.
-  // Needs /dev/fuse and the right to mount (root); without them `mounted()` is false.
+  // Mounts on the empty directory `mount_point` a filesystem holding only the file `name` with
+  // the content `bytes`, misbehaving as `fault` says. Needs /dev/fuse and the right to mount;
+  // without them `mounted()` is false.
   FAILING_FILE(const std::string& mount_point, const std::string& name, const std::string& bytes,
-               off_t fail_at);
+               FILE_FAULT fault);
   // Unmounts the filesystem and ends its server.
   ~FAILING_FILE();
   FAILING_FILE(const FAILING_FILE&) = delete;

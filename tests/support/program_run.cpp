@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -13,12 +14,80 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <thread>
 
 namespace {
 
-// Generous: a sanitizer build takes about a minute over a 5 GiB input.
-constexpr auto RUN_LIMIT = std::chrono::seconds(300);
+// A program that for this long neither writes to its terminal nor reads or writes anything is
+// taken to hang: it is killed and the test fails at once instead of at the suite's timeout.
+constexpr auto STALL_LIMIT = std::chrono::seconds(5);
+// A bound even for a program that stays busy: a sanitizer build takes some 20 s over a 5 GiB
+// input.
+constexpr auto RUN_LIMIT = std::chrono::seconds(90);
+
+// The bytes a process has read and written through system calls so far, or -1 when the kernel
+// does not say (the process is gone, or there is no /proc).
+long long IO_BYTES(pid_t pid) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  long long total = -1;
+  std::string field;
+  long long value = 0;
+  while (io >> field >> value) {
+    if (field == "rchar:" || field == "wchar:") total = (total < 0 ? 0 : total) + value;
+  }
+  return total;
+}
+
+// Watches a running program for progress: bytes it sent us, or any change in what it has read
+// and written. Kills it once it stalls or runs too long, and fails the test saying which.
+class WATCHDOG {
+ public:
+  WATCHDOG(pid_t child, const PROGRAM_OPTIONS& options, const PROGRAM_RESULT& result)
+      : child_(child), options_(options), result_(result) {}
+
+  // True once the program has been killed for stalling or running too long.
+  bool fired() {
+    if (fired_) return true;
+    const auto now = std::chrono::steady_clock::now();
+    const long long io = IO_BYTES(child_);
+    if (io != io_) {
+      io_ = io;
+      last_progress_ = now;
+    }
+    const bool stalled = now - last_progress_ > STALL_LIMIT;
+    if (!stalled && now - start_ < RUN_LIMIT) return false;
+    fired_ = true;
+    kill(child_, SIGKILL);
+    ADD_FAILURE() << "the program was killed: "
+                  << (stalled ? "for " + std::to_string(STALL_LIMIT.count()) +
+                                    " s it wrote nothing to its terminal and read or wrote no file"
+                              : "it ran longer than " + std::to_string(RUN_LIMIT.count()) + " s")
+                  << (!options_.wait_for.empty() && !result_.seen
+                          ? "; the terminal never showed \"" + options_.wait_for + "\""
+                          : std::string())
+                  << "; arguments:" << arguments();
+    return true;
+  }
+
+  // The program sent bytes.
+  void progressed() { last_progress_ = std::chrono::steady_clock::now(); }
+
+ private:
+  std::string arguments() const {
+    std::string all;
+    for (const auto& argument : options_.arguments) all += " " + argument;
+    return all;
+  }
+
+  pid_t child_;
+  const PROGRAM_OPTIONS& options_;
+  const PROGRAM_RESULT& result_;
+  bool fired_ = false;
+  long long io_ = -1;
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point last_progress_ = start_;
+};
 
 std::vector<std::string> FULL_ENVIRONMENT(const PROGRAM_OPTIONS& options) {
   std::vector<std::string> env = {"TERM=xterm-256color", "LANG=C.UTF-8"};
@@ -65,21 +134,19 @@ bool STILL_RUNNING(pid_t child) {
 
 // Reads `fd` until end of file or error (EIO on a pty master once the child is gone), or, with
 // `options.close_terminal`, until `options.wait_for` has been seen and acted on.
-std::string DRAIN(int fd, pid_t child, const PROGRAM_OPTIONS& options, PROGRAM_RESULT& result) {
+std::string DRAIN(int fd, pid_t child, const PROGRAM_OPTIONS& options, PROGRAM_RESULT& result,
+                  WATCHDOG& watchdog) {
   std::string bytes;
-  const auto deadline = std::chrono::steady_clock::now() + RUN_LIMIT;
   char chunk[65536];
   for (;;) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(child, SIGKILL);
-      break;
-    }
+    if (watchdog.fired()) break;
     pollfd pfd{fd, POLLIN, 0};
     const int ready = poll(&pfd, 1, 200);
     if (ready < 0 && errno == EINTR) continue;
     if (ready == 0) continue;
     const ssize_t got = read(fd, chunk, sizeof chunk);
     if (got > 0) {
+      watchdog.progressed();
       // Only the new bytes and a wait_for's length before them can hold a first appearance.
       const size_t from =
           bytes.size() > options.wait_for.size() ? bytes.size() - options.wait_for.size() : 0;
@@ -99,15 +166,14 @@ std::string DRAIN(int fd, pid_t child, const PROGRAM_OPTIONS& options, PROGRAM_R
   return bytes;
 }
 
-// Waits for the child to end, killing it once the run limit has passed.
-void COLLECT_STATUS(pid_t child, PROGRAM_RESULT& result) {
-  const auto deadline = std::chrono::steady_clock::now() + RUN_LIMIT;
+// Waits for the child to end, killing it once the watchdog fires.
+void COLLECT_STATUS(pid_t child, PROGRAM_RESULT& result, WATCHDOG& watchdog) {
   int status = 0;
   for (;;) {
     const pid_t ended = waitpid(child, &status, WNOHANG);
     if (ended == child) break;
     if (ended < 0 && errno != EINTR) return;
-    if (std::chrono::steady_clock::now() > deadline) kill(child, SIGKILL);
+    watchdog.fired();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
@@ -137,9 +203,10 @@ PROGRAM_RESULT RUN_IN_TERMINAL(const PROGRAM_OPTIONS& options) {
     }
     EXEC_PROGRAM(options);
   }
-  result.terminal = DRAIN(master, child, options, result);
+  WATCHDOG watchdog(child, options, result);
+  result.terminal = DRAIN(master, child, options, result, watchdog);
   close(master);
-  COLLECT_STATUS(child, result);
+  COLLECT_STATUS(child, result, watchdog);
   return result;
 }
 
@@ -167,10 +234,11 @@ PROGRAM_RESULT RUN_WITHOUT_TERMINAL(const PROGRAM_OPTIONS& options) {
     EXEC_PROGRAM(options);
   }
   close(pipe_fds[1]);
+  WATCHDOG watchdog(child, options, result);
   if (options.stderr_target != STDERR_TARGET::CLOSED_PIPE) {
-    result.error = DRAIN(pipe_fds[0], child, options, result);
+    result.error = DRAIN(pipe_fds[0], child, options, result, watchdog);
     close(pipe_fds[0]);
   }
-  COLLECT_STATUS(child, result);
+  COLLECT_STATUS(child, result, watchdog);
   return result;
 }

@@ -4,19 +4,9 @@
 #include <memory>
 #include <string>
 
-struct VTerm;
+#include "support/shown_screen.h"
 
-// What one cell of the emulated terminal shows, with colours as CGA attribute nibbles so they
-// compare directly with the program's attributes.
-struct SHOWN_CELL {
-  char32_t glyph;  // the character, a blank for an erased cell
-  int foreground;  // 0-15 in CGA order
-  int background;  // 0-7 in CGA order
-  bool blink;
-  bool erased;          // never drawn since it was erased: it keeps only colours
-  bool default_colour;  // the terminal's default foreground or background, not a palette colour
-  int attribute() const { return foreground | (background << 4) | (blink ? 0x80 : 0); }
-};
+struct VTerm;
 
 class TERMINAL_SCREEN {
  public:
@@ -41,6 +31,3 @@ class TERMINAL_SCREEN {
   int columns_;
   int rows_;
 };
-
-// The UTF-8 encoding of one code point.
-std::string UTF8(char32_t code_point);

@@ -1,0 +1,126 @@
+// Marks, runs and the emergency state of the window renderer.
+#include "console/window_renderer.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "console/cp437_glyphs.h"
+#include "platform/terminal.h"
+
+namespace {
+
+// Read by the interruption handler's thread.
+std::atomic<bool> EMERGENCY_ACTIVE = false;
+std::atomic<int> EMERGENCY_ATTRIBUTE = 0x07;
+// The lowest row drawn on since the last clear (0 after a clear with nothing drawn yet).
+std::atomic<int> EMERGENCY_LAST_ROW = 0;
+const WINDOW_RENDERER* EMERGENCY_RENDERER = nullptr;
+
+void UNMARK_ALL(WINDOW_RENDERER& r) {
+  for (int row = 0; row < r.rows; row++) {
+    r.first[row] = r.columns + 1;
+    r.last[row] = 0;
+  }
+}
+
+void FAILED(WINDOW_RENDERER& r, bool done) {
+  // A console that has gone never stops the run: nothing is drawn from now on.
+  if (!done) r.alive = false;
+}
+
+void ON_DRAW(void* context, int column, int row, CELL) {
+  WINDOW_RENDERER& r = *static_cast<WINDOW_RENDERER*>(context);
+  if (row > r.rows) return;
+  r.first[row - 1] = std::min(r.first[row - 1], column);
+  r.last[row - 1] = std::max(r.last[row - 1], column);
+  if (&r == EMERGENCY_RENDERER && row > EMERGENCY_LAST_ROW) EMERGENCY_LAST_ROW = row;
+}
+
+void ON_SCROLL(void* context, uint8_t attribute) {
+  WINDOW_RENDERER& r = *static_cast<WINDOW_RENDERER*>(context);
+  if (!r.alive) return;
+  FAILED(r, TERMINAL_WINDOW_SCROLL(r.colour ? attribute & 0x7F : r.start_attribute));
+  // The marks move with the cells they stand for; the new bottom row is already blank.
+  std::copy(r.first + 1, r.first + r.rows, r.first);
+  std::copy(r.last + 1, r.last + r.rows, r.last);
+  r.first[r.rows - 1] = r.columns + 1;
+  r.last[r.rows - 1] = 0;
+  if (&r == EMERGENCY_RENDERER && EMERGENCY_LAST_ROW > 0)
+    EMERGENCY_LAST_ROW = EMERGENCY_LAST_ROW - 1;
+}
+
+void ON_CLEAR(void* context, uint8_t attribute) {
+  WINDOW_RENDERER& r = *static_cast<WINDOW_RENDERER*>(context);
+  if (!r.alive) return;
+  FAILED(r, TERMINAL_WINDOW_CLEAR(r.colour ? attribute & 0x7F : r.start_attribute));
+  UNMARK_ALL(r);
+  if (&r == EMERGENCY_RENDERER) EMERGENCY_LAST_ROW = 0;
+}
+
+void ON_BELL(void* context) {
+  if (static_cast<WINDOW_RENDERER*>(context)->alive) TERMINAL_WINDOW_BELL();
+}
+
+}  // namespace
+
+void WINDOW_RENDERER_START(WINDOW_RENDERER& renderer, int columns, int rows, int cursor_row,
+                           bool colour, std::uint8_t start_attribute) {
+  renderer.alive = true;
+  renderer.colour = colour;
+  renderer.columns = columns;
+  renderer.rows = std::min(rows, WINDOW_RENDERER_MAX_SIDE);
+  renderer.start_attribute = start_attribute;
+  UNMARK_ALL(renderer);
+  // Placements need nothing: every call here names its cells.
+  renderer.sink = {&renderer, ON_DRAW, ON_SCROLL, ON_CLEAR, nullptr, ON_BELL};
+  EMERGENCY_RENDERER = &renderer;
+  EMERGENCY_ATTRIBUTE = start_attribute;
+  // What the window showed before is the shell's: the program's own output begins at the cursor.
+  EMERGENCY_LAST_ROW = cursor_row - 1;
+  EMERGENCY_ACTIVE = true;
+}
+
+void WINDOW_RENDERER_STOP(WINDOW_RENDERER& renderer) {
+  renderer.alive = false;
+  if (EMERGENCY_RENDERER == &renderer) {
+    EMERGENCY_ACTIVE = false;
+    EMERGENCY_RENDERER = nullptr;
+  }
+}
+
+const SCREEN_SINK* WINDOW_RENDERER_SINK(WINDOW_RENDERER& renderer) {
+  return &renderer.sink;
+}
+
+void WINDOW_RENDERER_FLUSH(WINDOW_RENDERER& renderer, const SCREEN_MODEL& screen) {
+  WINDOW_RENDERER& r = renderer;
+  if (!r.alive) return;
+  char16_t glyphs[WINDOW_RENDERER_MAX_SIDE];
+  std::uint8_t attributes[WINDOW_RENDERER_MAX_SIDE];
+  const int width = std::min(r.columns, WINDOW_RENDERER_MAX_SIDE);
+  for (int row = 1; row <= r.rows && r.alive; row++) {
+    const int first = r.first[row - 1];
+    const int last = std::min(r.last[row - 1], width);
+    if (first > last) continue;
+    for (int column = first; column <= last; column++) {
+      const CELL cell = SCREEN_CELL(screen, column, row);
+      glyphs[column - first] = CP437_UTF16(cell.ch);
+      attributes[column - first] = r.colour ? cell.attr & 0x7F : r.start_attribute;
+    }
+    FAILED(r, TERMINAL_WINDOW_DRAW(first, row, glyphs, attributes, last - first + 1));
+    r.first[row - 1] = r.columns + 1;
+    r.last[row - 1] = 0;
+  }
+  if (r.alive) FAILED(r, TERMINAL_WINDOW_CURSOR(screen.cursor_x, screen.cursor_y));
+}
+
+void WINDOW_RENDERER_FINISH(WINDOW_RENDERER& renderer, const SCREEN_MODEL& screen) {
+  WINDOW_RENDERER_FLUSH(renderer, screen);
+  if (renderer.alive) TERMINAL_WINDOW_RESTORE(renderer.start_attribute, 0);
+}
+
+void WINDOW_RENDERER_EMERGENCY_RESTORE() {
+  if (!EMERGENCY_ACTIVE) return;
+  TERMINAL_WINDOW_RESTORE(static_cast<std::uint8_t>(EMERGENCY_ATTRIBUTE.load()),
+                          EMERGENCY_LAST_ROW + 1);
+}

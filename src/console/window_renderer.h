@@ -1,0 +1,49 @@
+// The window renderer: mirrors the screen model to a console window of cells (the Windows
+// console) through the platform's window calls. Clears and scrolls are passed on at once; drawn
+// cells are only marked, and each flush writes the marked run of every row in one call from the
+// model, so a line of text costs one call and an unchanged cell none.
+#pragma once
+
+#include <cstdint>
+
+#include "console/screen_model.h"
+
+// Bounds the marks and runs kept; larger windows are drawn in their first rows and columns only.
+inline constexpr int WINDOW_RENDERER_MAX_SIDE = 1024;
+
+struct WINDOW_RENDERER {
+  bool alive = false;
+  bool colour = true;
+  int columns = 80;
+  int rows = 25;
+  // The console's attribute before the program, given back at the end.
+  std::uint8_t start_attribute = 0x07;
+  // Per row, the 1-based columns of the first and last cell drawn since the last flush; a row
+  // with nothing to write has first > last.
+  int first[WINDOW_RENDERER_MAX_SIDE];
+  int last[WINDOW_RENDERER_MAX_SIDE];
+  SCREEN_SINK sink{};
+};
+
+// Renders a `columns` x `rows` window whose cursor stands in `cursor_row`. With `colour` false
+// every cell is drawn in `start_attribute`. Bit 7 (blink) is never passed on: a console would show
+// it as a bright background. The renderer started last is the one the emergency restore restores.
+void WINDOW_RENDERER_START(WINDOW_RENDERER& renderer, int columns, int rows, int cursor_row,
+                           bool colour, std::uint8_t start_attribute);
+
+// Forgets the window; later changes go nowhere.
+void WINDOW_RENDERER_STOP(WINDOW_RENDERER& renderer);
+
+// The sink to attach to the screen model while rendering; it carries the renderer as context.
+const SCREEN_SINK* WINDOW_RENDERER_SINK(WINDOW_RENDERER& renderer);
+
+// Writes every cell drawn since the last flush from `screen`, then puts the visible cursor where
+// the model's cursor stands.
+void WINDOW_RENDERER_FLUSH(WINDOW_RENDERER& renderer, const SCREEN_MODEL& screen);
+
+// Flushes, and gives the console back its attribute from before the program.
+void WINDOW_RENDERER_FINISH(WINDOW_RENDERER& renderer, const SCREEN_MODEL& screen);
+
+// Safe from the thread of an interruption handler: gives the console back its attribute and puts
+// the cursor in column 1 below every row drawn on.
+void WINDOW_RENDERER_EMERGENCY_RESTORE();

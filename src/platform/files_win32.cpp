@@ -1,0 +1,298 @@
+// The file calls on Windows. Every file is opened through CreateFileW, so no byte is ever
+// translated (a Ctrl-Z is data, LF stays LF), and the handle is wrapped in a C runtime descriptor
+// only to give the rest of the program a small integer; reads and writes go to the handle itself.
+// clang-format off
+// First, so that the system headers after it find windows.h included and its clash undone.
+#include "platform/windows_api_win32.h"
+// clang-format on
+#include <aclapi.h>
+#include <fcntl.h>
+#include <io.h>
+#include <shellapi.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cwchar>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/wide_names_win32.h"
+
+static_assert(WIDE_NAME_MAX >= FILE_NAME_MAX, "a UTF-8 name never needs more UTF-16 units");
+
+namespace {
+
+// One ReadFile or WriteFile moves at most this much; larger requests take several.
+constexpr DWORD LARGEST_TRANSFER = DWORD{1} << 30;
+
+// Other programs may read, write and remove a file while it is open here, as on POSIX; removal
+// matters most: an interruption must be able to remove the staged file while it is still open.
+constexpr DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+void SET_ERRNO(DWORD error) {
+  switch (error) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      errno = ENOSPC;
+      break;
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA:
+      errno = EPIPE;
+      break;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      errno = ENOENT;
+      break;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+      errno = EACCES;
+      break;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      errno = EEXIST;
+      break;
+    default:
+      errno = EIO;
+  }
+}
+
+HANDLE SYSTEM_HANDLE(int handle) {
+  return reinterpret_cast<HANDLE>(_get_osfhandle(handle));
+}
+
+// A descriptor for an open system handle, which then belongs to the descriptor (FILE_CLOSE
+// closes both); -1, with the system handle closed, when there is none to spare.
+int DESCRIPTOR(HANDLE file, int access) {
+  if (file == INVALID_HANDLE_VALUE) {
+    SET_ERRNO(GetLastError());
+    return -1;
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), access | _O_BINARY);
+  if (fd < 0) CloseHandle(file);
+  return fd;
+}
+
+HANDLE OPEN_SYSTEM(const char* name, DWORD access, DWORD disposition, DWORD flags,
+                   SECURITY_ATTRIBUTES* security = nullptr) {
+  wchar_t wide[WIDE_NAME_MAX];
+  if (!WIDE_NAME(name, wide)) return INVALID_HANDLE_VALUE;
+  return CreateFileW(wide, access, SHARE_ALL, security, disposition, flags, nullptr);
+}
+
+bool IDENTITY_OF(HANDLE file, FILE_IDENTITY& identity) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(file, &info)) return false;
+  identity = {info.dwVolumeSerialNumber,
+              (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+  return true;
+}
+
+// A protected access list that lets only the user this process runs as in: the staged file is
+// the user's text, whoever else may list the staging directory.
+class OWNER_ONLY_SECURITY {
+ public:
+  OWNER_ONLY_SECURITY() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return;
+    DWORD size = 0;
+    const bool got_user = GetTokenInformation(token, TokenUser, user_, sizeof user_, &size);
+    CloseHandle(token);
+    if (!got_user) return;
+    const PSID sid = reinterpret_cast<TOKEN_USER*>(user_)->User.Sid;
+    if (!InitializeAcl(reinterpret_cast<ACL*>(acl_), sizeof acl_, ACL_REVISION) ||
+        !AddAccessAllowedAce(reinterpret_cast<ACL*>(acl_), ACL_REVISION, FILE_ALL_ACCESS, sid) ||
+        !InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) ||
+        !SetSecurityDescriptorDacl(&descriptor_, TRUE, reinterpret_cast<ACL*>(acl_), FALSE) ||
+        !SetSecurityDescriptorControl(&descriptor_, SE_DACL_PROTECTED, SE_DACL_PROTECTED)) {
+      return;
+    }
+    attributes_ = {sizeof attributes_, &descriptor_, FALSE};
+    ready_ = true;
+  }
+  // Null when the list could not be made: the file then gets the directory's usual rights.
+  SECURITY_ATTRIBUTES* get() { return ready_ ? &attributes_ : nullptr; }
+
+ private:
+  alignas(8) unsigned char user_[SECURITY_MAX_SID_SIZE + sizeof(TOKEN_USER)]{};
+  alignas(8) unsigned char acl_[sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + SECURITY_MAX_SID_SIZE]{};
+  SECURITY_DESCRIPTOR descriptor_{};
+  SECURITY_ATTRIBUTES attributes_{};
+  bool ready_ = false;
+};
+
+// UTF-16 text as UTF-8; stored for the whole run.
+std::deque<std::string> UTF8_TEXTS;
+
+char* UTF8_TEXT(const wchar_t* wide) {
+  std::string& text = UTF8_TEXTS.emplace_back();
+  const int size = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+  if (size > 0) {
+    text.resize(static_cast<std::size_t>(size));
+    WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), size, nullptr, nullptr);
+    text.pop_back();  // the NUL the conversion wrote; the string keeps its own
+  }
+  return text.data();
+}
+
+}  // namespace
+
+int FILE_OPEN_READ(const char* name) {
+  return DESCRIPTOR(OPEN_SYSTEM(name, GENERIC_READ, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN),
+                    _O_RDONLY);
+}
+
+int FILE_OPEN_TO_LOOK(const char* name) {
+  // Backup semantics let a directory open too, so that it can be told apart from a file.
+  return DESCRIPTOR(OPEN_SYSTEM(name, GENERIC_READ, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS),
+                    _O_RDONLY);
+}
+
+int FILE_CREATE(const char* name) {
+  // Windows refuses to write a read-only file for every user; Wine leaves that to the POSIX
+  // rights, which do not hold for root. Asked here, so that the file stays as it is either way.
+  wchar_t wide[WIDE_NAME_MAX];
+  if (!WIDE_NAME(name, wide)) return -1;
+  const DWORD attributes = GetFileAttributesW(wide);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+      !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    errno = EACCES;
+    return -1;
+  }
+  return DESCRIPTOR(CreateFileW(wide, GENERIC_WRITE, SHARE_ALL, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr),
+                    _O_WRONLY);
+}
+
+int FILE_CREATE_NEW(const char* name) {
+  OWNER_ONLY_SECURITY security;
+  // CREATE_NEW fails on any existing entry, and with FILE_FLAG_OPEN_REPARSE_POINT a planted
+  // symbolic link or junction is never followed.
+  const HANDLE file =
+      OPEN_SYSTEM(name, GENERIC_WRITE, CREATE_NEW,
+                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, security.get());
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return FILE_NAME_TAKEN;
+  }
+  return DESCRIPTOR(file, _O_WRONLY);
+}
+
+std::int64_t FILE_READ_SOME(int handle, unsigned char* bytes, std::size_t size) {
+  const DWORD wanted = size < LARGEST_TRANSFER ? static_cast<DWORD>(size) : LARGEST_TRANSFER;
+  DWORD got = 0;
+  if (ReadFile(SYSTEM_HANDLE(handle), bytes, wanted, &got, nullptr)) return got;
+  const DWORD error = GetLastError();
+  // The writing end of a pipe has closed: that is the pipe's end of file.
+  if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;
+  SET_ERRNO(error);
+  return -1;
+}
+
+bool FILE_WRITE_ALL(int handle, const void* bytes, std::size_t size) {
+  const HANDLE file = SYSTEM_HANDLE(handle);
+  const auto* next = static_cast<const unsigned char*>(bytes);
+  while (size > 0) {
+    const DWORD wanted = size < LARGEST_TRANSFER ? static_cast<DWORD>(size) : LARGEST_TRANSFER;
+    DWORD put = 0;
+    if (!WriteFile(file, next, wanted, &put, nullptr)) {
+      SET_ERRNO(GetLastError());
+      return false;
+    }
+    if (put == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    next += put;
+    size -= put;
+  }
+  return true;
+}
+
+bool FILE_CLOSE(int handle) {
+  return _close(handle) == 0;
+}
+
+bool FILE_STATUS_OF(int handle, FILE_STATUS& status) {
+  const HANDLE file = SYSTEM_HANDLE(handle);
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    // A pipe or a character device such as NUL or CON: no length to tell.
+    status = {FILE_KIND::OTHER, 0};
+    return true;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(file, &info)) return false;
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    status = {FILE_KIND::DIRECTORY, 0};
+  } else {
+    status = {
+        FILE_KIND::REGULAR,
+        static_cast<std::int64_t>((std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow)};
+  }
+  return true;
+}
+
+bool FILE_IDENTITY_OF(int handle, FILE_IDENTITY& identity) {
+  return IDENTITY_OF(SYSTEM_HANDLE(handle), identity);
+}
+
+bool FILE_IDENTITY_OF_NAME(const char* name, FILE_IDENTITY& identity) {
+  // No access asked for: the identity of a file can be read even when its contents cannot.
+  const HANDLE file = OPEN_SYSTEM(name, 0, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool known = IDENTITY_OF(file, identity);
+  CloseHandle(file);
+  return known;
+}
+
+bool FILE_GIVE_ORDINARY_RIGHTS(const char* name) {
+  wchar_t wide[WIDE_NAME_MAX];
+  if (!WIDE_NAME(name, wide)) return false;
+  // An empty list that is no longer protected takes the rights the directory hands down, which
+  // is what a file created there in the ordinary way has.
+  ACL empty{};
+  if (!InitializeAcl(&empty, sizeof empty, ACL_REVISION)) return false;
+  return SetNamedSecurityInfoW(wide, SE_FILE_OBJECT,
+                               DACL_SECURITY_INFORMATION | UNPROTECTED_DACL_SECURITY_INFORMATION,
+                               nullptr, nullptr, &empty, nullptr) == ERROR_SUCCESS;
+}
+
+bool FILE_REMOVE(const char* name) {
+  wchar_t wide[WIDE_NAME_MAX];
+  return WIDE_NAME(name, wide) && DeleteFileW(wide);
+}
+
+bool FILE_NAME_EXISTS(const char* name) {
+  wchar_t wide[WIDE_NAME_MAX];
+  if (!WIDE_NAME(name, wide)) return false;
+  // The attributes of a link are its own, so a link to nowhere exists too.
+  if (GetFileAttributesW(wide) != INVALID_FILE_ATTRIBUTES) return true;
+  // A name that cannot be looked at (in use, no rights) still names something.
+  const DWORD error = GetLastError();
+  return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND &&
+         error != ERROR_INVALID_NAME && error != ERROR_BAD_NETPATH;
+}
+
+char** FILE_NAME_ARGUMENTS(int argc, char** argv) {
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  // Should the system split the line otherwise than the C runtime did, its own split stands.
+  if (wide == nullptr || count != argc) {
+    if (wide != nullptr) LocalFree(wide);
+    return argv;
+  }
+  static std::vector<char*> arguments;
+  arguments.clear();
+  for (int i = 0; i < count; i++) arguments.push_back(UTF8_TEXT(wide[i]));
+  arguments.push_back(nullptr);
+  LocalFree(wide);
+  return arguments.data();
+}
+
+const char* FILE_NAME_FROM_ENVIRONMENT(const char* name) {
+  wchar_t wide_name[WIDE_NAME_MAX];
+  if (!WIDE_NAME(name, wide_name)) return nullptr;
+  const wchar_t* value = _wgetenv(wide_name);
+  return value == nullptr ? nullptr : UTF8_TEXT(value);
+}
