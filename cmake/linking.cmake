@@ -13,8 +13,11 @@ function(vornstrip_link_runtime target)
     set(link shared)
   endif()
   if(link STREQUAL "static")
-    # Position independent, so that the program still loads at a random address.
-    check_linker_flag(CXX -static-pie VORNSTRIP_CAN_LINK_STATIC_PIE)
+    # Position independent, so that the program still loads at a random address (an ELF notion:
+    # Windows programs are relocatable anyway).
+    if(NOT WIN32)
+      check_linker_flag(CXX -static-pie VORNSTRIP_CAN_LINK_STATIC_PIE)
+    endif()
     if(VORNSTRIP_CAN_LINK_STATIC_PIE)
       set_property(TARGET ${target} vornstrip_core PROPERTY POSITION_INDEPENDENT_CODE ON)
       target_link_options(${target} PRIVATE -static-pie)
