@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
 # The speed comparison: generates the corpus and the two worst cases in /dev/shm, runs vornstrip
-# beside cat (the floor), the perl one-liner and the shell pipeline that do the same job, checks
-# that every output is byte-identical, and prints one table per input: median time, ratio to cat,
-# MB/s and peak RSS.
+# beside cat (the floor: it copies inside the kernel with copy_file_range), dd with 128 KiB
+# blocks (the plain read/write copy), the perl one-liner and the shell pipeline that do the same
+# job, checks that every output is byte-identical, and prints one table per input: median time,
+# ratio to cat, MB/s and peak RSS. Then it times a 1.5 KB bulletin, the everyday case, whole
+# process, with no terminal (beside cp) and on a pseudo-terminal (beside cat to it), and prints
+# each target met or missed.
 #
 # usage: bench/run.sh [BUILD_DIR]     (a Release build configured with -DVORNSTRIP_BENCH=ON)
 # environment: SIZE   input size in bytes (default 268435456, 256 MiB)
-#              RUNS   runs of cat and vornstrip on each input, interleaved (default 7); perl
+#              RUNS   runs of cat, dd and vornstrip on each input, interleaved (default 7); perl
 #                     and the pipeline run at most 3 times
-#              INPUTS which inputs (default "corpus all01 all03")
+#              INPUTS which inputs (default "corpus all01 all03"; empty for none)
 #              CONSOLE none (default: no controlling terminal, as under cron) or pty (vornstrip
 #                      draws its screen on a pseudo-terminal made by script(1))
+#              SMALL_SIZE, SMALL_RUNS  the small bulletin's size (default 1536) and how many
+#                      times each contender runs on it (default 400; 0 leaves the case out)
 set -euo pipefail
 
 build=${1:-build}
@@ -18,13 +23,16 @@ vornstrip=$(realpath "$build/vornstrip")
 make_corpus=$(realpath "$build/bench/vornstrip_corpus")
 size=${SIZE:-268435456}
 runs=${RUNS:-7}
-inputs=${INPUTS:-corpus all01 all03}
+inputs=${INPUTS-corpus all01 all03}
 console=${CONSOLE:-none}
+small_size=${SMALL_SIZE:-1536}
+small_runs=${SMALL_RUNS:-400}
+start_bench=$(realpath "$build/bench/vornstrip_start_bench")
 
-for tool in perl tr unix2dos setsid /usr/bin/time; do
+for tool in perl tr unix2dos setsid dd /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "run.sh: $tool is needed" >&2; exit 1; }
 done
-[ -x "$vornstrip" ] && [ -x "$make_corpus" ] || {
+[ -x "$vornstrip" ] && [ -x "$make_corpus" ] && [ -x "$start_bench" ] || {
   echo "run.sh: build first: cmake -S . -B $build -DCMAKE_BUILD_TYPE=Release -DVORNSTRIP_BENCH=ON && cmake --build $build" >&2
   exit 1
 }
@@ -35,9 +43,10 @@ export IN="$work/in" OUT="$work/out"
 
 # Each contender reads $IN and writes $OUT. The stripper runs with NORAM, so a TEMP in the
 # environment does not stage its output.
-names=(cat vornstrip perl pipeline)
+names=(cat dd vornstrip perl pipeline)
 declare -A command=(
   [cat]='cat "$IN" > "$OUT"'
+  [dd]='dd if="$IN" of="$OUT" bs=128K status=none'
   [vornstrip]='setsid -w "$VORNSTRIP" "$IN" "$OUT" NORAM 2>/dev/null'
   [perl]="perl -0777 -pe 's/\\x03(.|\\z)//gs; tr/\\x00-\\x09\\x0b-\\x0f//d; s/\\n/\\r\\n/g' \"\$IN\" > \"\$OUT\""
   [pipeline]="perl -0777 -pe 's/\\x03(.|\\z)//gs' \"\$IN\" | tr -d '\\000-\\011\\013-\\017' | unix2dos > \"\$OUT\""
@@ -65,8 +74,11 @@ cpu_field() { lscpu | sed -n "s/^$1: *//p" | head -1; }
 echo "Machine: $(nproc) cores, $(cpu_field 'Model name') (family $(cpu_field 'CPU family'), model $(cpu_field Model)), Linux $(uname -r)"
 # What starting /usr/bin/time and a shell costs, taken off every time below.
 overhead=$(for _ in $(seq 1 15); do run_once 'exec true'; done | awk '{print $1}' | median)
-echo "Inputs of $size bytes on tmpfs; times are medians of $runs runs ($((runs < 3 ? runs : 3)) for perl and the"
-echo "pipeline), less $(awk -v o="$overhead" 'BEGIN { printf "%.1f", o / 1e6 }') ms for starting /usr/bin/time and sh"
+if [ -n "$inputs" ]; then
+  echo "Inputs of $size bytes on tmpfs; times are medians of $runs runs ($((runs < 3 ? runs : 3)) for perl and the"
+  echo "pipeline), less $(awk -v o="$overhead" 'BEGIN { printf "%.1f", o / 1e6 }') ms for starting /usr/bin/time and sh."
+  echo "cat copies inside the kernel (copy_file_range): no byte passes through a user buffer."
+fi
 
 for input in $inputs; do
   "$make_corpus" "$input" "$size" "$IN"
@@ -83,8 +95,8 @@ for input in $inputs; do
       times[$name]+="$((ns > overhead ? ns - overhead : 0)) "
       [ "${rss[$name]:-0}" -ge "$kib" ] || rss[$name]=$kib
       if [ "$round" = 1 ]; then
-        # cat's output is the input itself.
-        [ "$name" = cat ] && expected=$IN || expected=$work/expected
+        # cat's and dd's output is the input itself.
+        case $name in cat | dd) expected=$IN ;; *) expected=$work/expected ;; esac
         cmp -s "$expected" "$OUT" || { echo "run.sh: $name output differs on $input" >&2; exit 1; }
       fi
     done
@@ -104,22 +116,56 @@ for input in $inputs; do
   done
   echo "$input ${median_ns[vornstrip]} ${median_ns[cat]} ${median_ns[perl]} ${rss[vornstrip]}" >>"$work/summary"
 done
+touch "$work/summary"
+
+# The small bulletin: whole-process wall time, each contender started straight from
+# vornstrip_start_bench (no shell, no /usr/bin/time), interleaved, many runs.
+if [ "$small_runs" -gt 0 ]; then
+  small=$work/bulletin
+  "$make_corpus" corpus "$small_size" "$small"
+  perl -0777 -pe 's/\x03(.|\z)//gs; tr/\x00-\x09\x0b-\x0f//d; s/\n/\r\n/g' "$small" >"$work/bulletin.expected"
+  echo
+  echo "small bulletin: $small_size bytes, medians of $small_runs runs"
+  echo "with no controlling terminal:"
+  "$start_bench" --runs="$small_runs" --remove="$OUT" \
+    cp=cp "$small" "$OUT" -- vornstrip="$vornstrip" "$small" "$OUT" NORAM | tee "$work/small-none"
+  echo "on a pseudo-terminal (cat writes the bulletin to it; vornstrip draws its screen on it):"
+  "$start_bench" --pty --runs="$small_runs" --remove="$OUT" \
+    cat=cat "$small" -- vornstrip="$vornstrip" "$small" "$OUT" NORAM | tee "$work/small-pty"
+  # vornstrip ran last: its output is still there.
+  cmp -s "$work/bulletin.expected" "$OUT" || { echo "run.sh: vornstrip output differs on the bulletin" >&2; exit 1; }
+  awk '$1 == "cp" || $1 == "vornstrip" { print "none", $1, $2 }' "$work/small-none" >>"$work/small-summary"
+  awk '$1 == "cat" || $1 == "vornstrip" { print "pty", $1, $2 }' "$work/small-pty" >>"$work/small-summary"
+fi
+touch "$work/small-summary"
 
 # The targets, from the medians above.
 echo
 awk '
+  FILENAME ~ /small-summary$/ { small[$1 " " $2] = $3; next }
   { v[$1] = $2; c[$1] = $3; p[$1] = $4; r[$1] = $5 }
   function verdict(ok) { return ok ? "met" : "MISSED" }
   END {
-    if (!("corpus" in v)) exit
-    printf "target: vornstrip at most 1.25 x cat on the corpus: %.2f x, %s\n",
-      v["corpus"] / c["corpus"], verdict(v["corpus"] / c["corpus"] <= 1.25)
-    printf "target: at least 10 x faster than the perl one-liner on the corpus: %.1f x, %s\n",
-      p["corpus"] / v["corpus"], verdict(p["corpus"] / v["corpus"] >= 10)
+    if ("corpus" in v) {
+      printf "target: vornstrip at most 1.10 x cat on the corpus: %.2f x, %s\n",
+        v["corpus"] / c["corpus"], verdict(v["corpus"] / c["corpus"] <= 1.10)
+      printf "target: at least 10 x faster than the perl one-liner on the corpus: %.1f x, %s\n",
+        p["corpus"] / v["corpus"], verdict(p["corpus"] / v["corpus"] >= 10)
+    }
+    for (i in v) if (i != "corpus") {
+      printf "target: vornstrip at most 1.10 x cat on %s: %.2f x, %s\n",
+        i, v[i] / c[i], verdict(v[i] / c[i] <= 1.10)
+      if ("corpus" in v)
+        printf "target: %s costs no more per byte than the corpus: %.2f x its time, %s\n",
+          i, v[i] / v["corpus"], verdict(v[i] <= v["corpus"])
+    }
     peak = 0
     for (i in r) if (r[i] + 0 > peak) peak = r[i] + 0
-    printf "target: peak RSS at most 4096 KiB: %d KiB, %s\n", peak, verdict(peak <= 4096)
-    for (i in v) if (i != "corpus")
-      printf "target: %s costs no more per byte than the corpus: %.2f x its time, %s\n",
-        i, v[i] / v["corpus"], verdict(v[i] <= v["corpus"])
-  }' "$work/summary"
+    if (peak > 0) printf "target: peak RSS at most 4096 KiB: %d KiB, %s\n", peak, verdict(peak <= 4096)
+    if ("none cp" in small)
+      printf "target: small bulletin, no terminal, at most cp: %.3f ms against %.3f ms, %s\n",
+        small["none vornstrip"], small["none cp"], verdict(small["none vornstrip"] <= small["none cp"])
+    if ("pty cat" in small)
+      printf "target: small bulletin, on a pseudo-terminal, at most cat: %.3f ms against %.3f ms, %s\n",
+        small["pty vornstrip"], small["pty cat"], verdict(small["pty vornstrip"] <= small["pty cat"])
+  }' "$work/summary" "$work/small-summary"

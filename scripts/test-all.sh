@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the test suite needs when it is missing, then builds and runs every test in a
 # Release build and in an AddressSanitizer + UndefinedBehaviorSanitizer build, warnings as errors,
-# the tests side by side. Each run also builds the Debian package and checks what it holds. Then
-# the same for the Windows build, cross-built with MinGW-w64 and tested under Wine.
+# the tests side by side, and the output layer's tests (its writer thread) under ThreadSanitizer.
+# Each full run also builds the Debian package and checks what it holds. Then the same for the
+# Windows build, cross-built with MinGW-w64 and tested under Wine.
 #   JOBS  parallel compile and test jobs (default: the number of processors)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,5 +24,6 @@ run_suite() {
 run_suite build-release -DCMAKE_BUILD_TYPE=Release
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DVORNSTRIP_SANITIZE=ON
+TSAN_OPTIONS=halt_on_error=1 run_suite build-tsan -DCMAKE_BUILD_TYPE=Debug -DVORNSTRIP_TSAN=ON
 run_suite build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release
 echo "All tests passed in the Release, the sanitizer and the Windows builds."

@@ -1,6 +1,9 @@
 // The progress bar, drawn straight through the console operations.
 #include "screen/status_bar.h"
 
+#include <bit>
+#include <cstdint>
+
 #include "console/console.h"
 
 namespace {
@@ -36,6 +39,20 @@ float PROGRESS_FRACTION(std::int64_t count, std::int64_t total_size) {
   // An input that grows while it is read gives more bytes than its length at the start; the bar
   // stays on its track and simply shows full.
   if (count >= total_size) return 1.0f;
+  // This runs for every block, and a double division costs a fraction of a long double one.
+  // Lengths below 2^53 are exact in double, and the double quotient is the exact one rounded
+  // once; rounding that again to single precision gives what rounding the exact quotient would,
+  // unless the double lands exactly halfway between two floats (the bits a float drops are 1
+  // and 28 zeros): then, and for longer lengths, the quotient is taken the long way.
+  constexpr std::int64_t exact_in_double = std::int64_t{1} << 53;
+  if (count >= 0 && total_size < exact_in_double) {
+    const double quotient = static_cast<double>(count) / static_cast<double>(total_size);
+    constexpr std::uint64_t dropped_by_float = (std::uint64_t{1} << 29) - 1;
+    constexpr std::uint64_t halfway = std::uint64_t{1} << 28;
+    if ((std::bit_cast<std::uint64_t>(quotient) & dropped_by_float) != halfway) {
+      return static_cast<float>(quotient);
+    }
+  }
   // A 64-bit significand holds every 64-bit length exactly, so the quotient is rounded only once,
   // on its way to single precision.
   return static_cast<float>(static_cast<long double>(count) / static_cast<long double>(total_size));

@@ -1,27 +1,136 @@
-// The output side of the file layer: LF to CR LF translation into a buffer, and full writes.
+// The output side of the file layer: LF to CR LF translation into a ring of buffers, and the
+// writer thread that writes the full ones.
 #include "strip/output_file.h"
+
+#include <cerrno>
+#include <system_error>
 
 #include "filter/line_ends.h"
 #include "platform/files.h"
+#include "platform/interruptions.h"
 
 namespace {
 
-bool FLUSH(OUTPUT_FILE& file) {
-  if (file.failed) return false;
-  if (!FILE_WRITE_ALL(file.fd, file.buffer, file.used)) {
-    file.failed = true;
-    return false;
+// The writer thread: writes each handed buffer in turn until the caller closes. After a failed
+// write it writes nothing more, and only marks the buffers done so that the caller never waits
+// on them.
+void WRITE_HANDED_BUFFERS(OUTPUT_FILE* file) {
+  OUTPUT_WRITER& writer = file->writer;
+  std::unique_lock<std::mutex> hold(writer.lock);
+  for (;;) {
+    while (writer.written == writer.handed && !writer.closing) {
+      writer.writer_waiting = true;
+      writer.buffer_handed.wait(hold);
+      writer.writer_waiting = false;
+    }
+    if (writer.written == writer.handed) return;  // closing, and every buffer written
+    const unsigned slot = writer.written % OUTPUT_BUFFER_COUNT;
+    const std::size_t size = writer.sizes[slot];
+    const bool write = writer.write_error == 0;
+    // The buffer is the writer's until `written` passes it, so it is written unlocked.
+    hold.unlock();
+    const int error = write && !FILE_WRITE_ALL(file->fd, file->buffers[slot], size) ? errno : 0;
+    hold.lock();
+    if (error != 0) {
+      writer.write_error = error;
+      writer.failed.store(true, std::memory_order_release);
+    }
+    ++writer.written;
+    if (writer.caller_waiting) writer.buffer_written.notify_one();
   }
+}
+
+// Starts the writer thread with the interruptions held, so that it inherits them blocked and
+// they always reach the main thread. False when the system gives no thread.
+bool START_WRITER(OUTPUT_FILE& file) {
+  HOLD_INTERRUPTIONS();
+  bool started = true;
+  try {
+    file.writer.thread = std::thread(WRITE_HANDED_BUFFERS, &file);
+  } catch (const std::system_error&) {
+    started = false;
+  }
+  RELEASE_INTERRUPTIONS();
+  return started;
+}
+
+// Marks the first failure, with its errno, and fails.
+bool FAIL(OUTPUT_FILE& file, int error) {
+  file.failed = true;
+  errno = error;
+  return false;
+}
+
+// Writes the filling buffer on this thread.
+bool WRITE_HERE(OUTPUT_FILE& file) {
+  if (!FILE_WRITE_ALL(file.fd, file.buffers[file.filling], file.used)) return FAIL(file, errno);
   file.used = 0;
   return true;
+}
+
+// Hands the full buffer to the writer and waits until the next one is free. Without a thread
+// (none could be started) the buffer is written here.
+bool HAND_ON(OUTPUT_FILE& file) {
+  if (!file.threaded) file.threaded = START_WRITER(file);
+  if (!file.threaded) return WRITE_HERE(file);
+  OUTPUT_WRITER& writer = file.writer;
+  std::unique_lock<std::mutex> hold(writer.lock);
+  writer.sizes[file.filling] = file.used;
+  ++writer.handed;
+  if (writer.writer_waiting) writer.buffer_handed.notify_one();
+  // The next buffer is free once the writer is done with the one handed a ring ago.
+  while (writer.handed - writer.written >= OUTPUT_BUFFER_COUNT && writer.write_error == 0) {
+    writer.caller_waiting = true;
+    writer.buffer_written.wait(hold);
+    writer.caller_waiting = false;
+  }
+  if (writer.write_error != 0) return FAIL(file, writer.write_error);
+  file.filling = writer.handed % OUTPUT_BUFFER_COUNT;
+  file.used = 0;
+  return true;
+}
+
+// The errno of the writer thread's failed write.
+int WRITER_ERROR(OUTPUT_FILE& file) {
+  std::lock_guard<std::mutex> hold(file.writer.lock);
+  return file.writer.write_error;
+}
+
+// Hands on the last bytes and waits for the writer to end; gives the errno of its first failed
+// write, or 0.
+int FINISH_WRITER(OUTPUT_FILE& file) {
+  OUTPUT_WRITER& writer = file.writer;
+  {
+    std::lock_guard<std::mutex> hold(writer.lock);
+    if (!file.failed && file.used > 0) {
+      writer.sizes[file.filling] = file.used;
+      ++writer.handed;
+    }
+    writer.closing = true;
+    writer.buffer_handed.notify_one();
+  }
+  writer.thread.join();
+  file.threaded = false;
+  return writer.write_error;
+}
+
+void RESET(OUTPUT_FILE& file, int fd) {
+  file.fd = fd;
+  file.filling = 0;
+  file.used = 0;
+  file.failed = false;
+  file.threaded = false;
+  file.writer.handed = 0;
+  file.writer.written = 0;
+  file.writer.closing = false;
+  file.writer.write_error = 0;
+  file.writer.failed.store(false, std::memory_order_relaxed);
 }
 
 }  // namespace
 
 bool OUTPUT_OPEN(OUTPUT_FILE& file, const char* name) {
-  file.used = 0;
-  file.failed = false;
-  file.fd = FILE_CREATE(name);
+  RESET(file, FILE_CREATE(name));
   return file.fd >= 0;
 }
 
@@ -31,19 +140,21 @@ bool OUTPUT_OPEN_STANDARD(OUTPUT_FILE& file) {
 }
 
 void OUTPUT_ADOPT(OUTPUT_FILE& file, int fd) {
-  file.used = 0;
-  file.failed = false;
-  file.fd = fd;
+  RESET(file, fd);
 }
 
 bool OUTPUT_WRITE(OUTPUT_FILE& file, const unsigned char* bytes, std::size_t size) {
   if (file.failed) return false;
+  // A failure of the writer thread shows at the first call after it.
+  if (file.threaded && file.writer.failed.load(std::memory_order_acquire)) {
+    return FAIL(file, WRITER_ERROR(file));
+  }
   constexpr std::size_t piece_limit = OUTPUT_BUFFER_SIZE / 2;
   while (size > 0) {
     const std::size_t piece = size < piece_limit ? size : piece_limit;
-    if (OUTPUT_BUFFER_SIZE - file.used < 2 * piece && !FLUSH(file)) return false;
-    file.used =
-        static_cast<std::size_t>(STORE_CR_LF(file.buffer + file.used, bytes, piece) - file.buffer);
+    if (OUTPUT_BUFFER_SIZE - file.used < 2 * piece && !HAND_ON(file)) return false;
+    unsigned char* const buffer = file.buffers[file.filling];
+    file.used = static_cast<std::size_t>(STORE_CR_LF(buffer + file.used, bytes, piece) - buffer);
     bytes += piece;
     size -= piece;
   }
@@ -52,7 +163,13 @@ bool OUTPUT_WRITE(OUTPUT_FILE& file, const unsigned char* bytes, std::size_t siz
 
 bool OUTPUT_CLOSE(OUTPUT_FILE& file) {
   if (file.fd < 0) return true;
-  bool written = FLUSH(file);
+  bool written = !file.failed;
+  if (file.threaded) {
+    const int error = FINISH_WRITER(file);
+    if (error != 0) written = FAIL(file, error);
+  } else if (written) {
+    written = WRITE_HERE(file);
+  }
   if (!FILE_CLOSE(file.fd)) written = false;
   file.fd = -1;
   file.used = 0;

@@ -1,23 +1,56 @@
-// The output side of the file layer: a file written through a large buffer, each LF stored as
-// CR LF the way a text-mode handle stores it.
+// The output side of the file layer: a file written through a ring of large buffers, each LF
+// stored as CR LF the way a text-mode handle stores it. Once a first buffer is full, a writer
+// thread of this layer writes the full buffers while the caller fills the next one, so that the
+// caller's reading and filtering overlap the system's writing.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
+#include <mutex>
+#include <thread>
 
-// Bytes gathered before one write to the system. Each LF takes two bytes, so a piece of n input
-// bytes needs at most 2n bytes of room.
+// Bytes gathered in one buffer before it is written. Each LF takes two bytes, so a piece of n
+// input bytes needs at most 2n bytes of room. Measured against 64 KiB to 1 MiB on a 256 MiB
+// file, with two to four buffers: 256 KiB, three of them, was the fastest, and the buffer being
+// filled stays within a core's second-level cache.
 inline constexpr std::size_t OUTPUT_BUFFER_SIZE = 256 * 1024;
 
-// An output file and its buffer. Static instances are meant: the buffer is large.
+// Buffers in the ring: one being filled while the writer writes another and a third waits, so
+// that neither side waits for the other on a passing hiccup (two were up to 10 % slower).
+inline constexpr unsigned OUTPUT_BUFFER_COUNT = 3;
+
+// What the caller and the writer thread share; every field but `thread` and `failed` is guarded by
+// `lock`.
+struct OUTPUT_WRITER {
+  std::thread thread;
+  std::mutex lock;
+  std::condition_variable buffer_handed;     // the caller has handed on a buffer, or is closing
+  std::condition_variable buffer_written;    // the writer has finished a buffer
+  unsigned handed = 0;                       // buffers handed to the writer so far
+  unsigned written = 0;                      // buffers the writer has finished with
+  bool closing = false;                      // no more buffers will come
+  bool caller_waiting = false;               // the caller sleeps on `buffer_written`
+  bool writer_waiting = false;               // the writer sleeps on `buffer_handed`
+  int write_error = 0;                       // errno of the first failed write, 0 while none
+  std::atomic<bool> failed{false};           // write_error is set: the caller looks at every call
+  std::size_t sizes[OUTPUT_BUFFER_COUNT]{};  // the bytes in each handed buffer
+};
+
+// An output file and its buffers. Static instances are meant: the buffers are large.
 struct OUTPUT_FILE {
   int fd = -1;
-  std::size_t used = 0;  // bytes waiting in `buffer`
-  bool failed = false;   // a write has failed; nothing more is written
-  alignas(4096) unsigned char buffer[OUTPUT_BUFFER_SIZE];
+  unsigned filling = 0;   // the buffer the caller's bytes go into
+  std::size_t used = 0;   // bytes waiting in that buffer
+  bool failed = false;    // a write has failed; nothing more is written
+  bool threaded = false;  // the writer thread runs: full buffers go to it
+  OUTPUT_WRITER writer;
+  alignas(4096) unsigned char buffers[OUTPUT_BUFFER_COUNT][OUTPUT_BUFFER_SIZE];
 };
 
 // Creates `name` or cuts it to zero length, opened for writing as an ordinary writable file
-// (0666 less the umask), and forgets any earlier state of `file`. False when the open fails.
+// (0666 less the umask), and forgets any earlier state of `file`, which must be closed. False
+// when the open fails.
 bool OUTPUT_OPEN(OUTPUT_FILE& file, const char* name);
 
 // Writes to standard output instead, raw, and forgets any earlier state of `file`; closing the
@@ -25,14 +58,16 @@ bool OUTPUT_OPEN(OUTPUT_FILE& file, const char* name);
 bool OUTPUT_OPEN_STANDARD(OUTPUT_FILE& file);
 
 // Takes over a descriptor already open for writing (a staged file created exclusively) and
-// forgets any earlier state of `file`.
+// forgets any earlier state of `file`, which must be closed.
 void OUTPUT_ADOPT(OUTPUT_FILE& file, int fd);
 
-// Stores `size` bytes, each LF as CR LF, writing the buffer out whenever it fills. False when a
-// write fails or the disk is full (errno set); every later call then fails too.
+// Stores `size` bytes, each LF as CR LF; a full buffer goes to the writer thread, which is
+// started for the first one (a file that fits one buffer is written at the close, with no
+// thread). False when a write has failed or the disk is full (errno set): a failure of the
+// writer thread shows at the next call after it. Every later call then fails too.
 bool OUTPUT_WRITE(OUTPUT_FILE& file, const unsigned char* bytes, std::size_t size);
 
-// Writes out what is buffered and closes the file; a file that is not open gives true. False
-// when the last write or the close fails, or an earlier write had failed; the file is closed in
-// every case.
+// Writes out what is buffered, waits for the writer thread to finish, and closes the file; a
+// file that is not open gives true. False when a write or the close fails, or an earlier write
+// had failed; the file is closed and the thread ended in every case.
 bool OUTPUT_CLOSE(OUTPUT_FILE& file);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package of a configured build tree into a scratch directory and checks that
-# it holds the program, the compressed manual page and the README, and says what it depends on.
+# it holds the program, the compressed manual page and the README, and says what it depends on:
+# the shared libraries of a dynamically linked program, nothing for a static one.
 #   deb_contents.sh CPACK BUILD_DIR
 set -euo pipefail
 cpack=$1
@@ -27,6 +28,14 @@ done
 dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/man/man1/vornstrip.1.gz | gzip -t
 fields=$(dpkg-deb -f "$deb" Package Maintainer Section Depends)
 echo "$fields"
-for field in Package Maintainer Section Depends; do
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/bin/vornstrip >"$scratch/vornstrip"
+required=(Package Maintainer Section)
+if readelf -d "$scratch/vornstrip" | grep -q '(NEEDED)'; then
+  required+=(Depends)
+elif grep -q '^Depends:' <<<"$fields"; then
+  echo "the program is linked statically, yet the package depends on something"
+  exit 1
+fi
+for field in "${required[@]}"; do
   grep -q "^$field: ." <<<"$fields" || { echo "the package has no $field field"; exit 1; }
 done

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -158,10 +159,31 @@ TEST(ProgressFraction, RoundsOnceToSinglePrecision) {
   const off_t five_gib = off_t{5} << 30;
   EXPECT_EQ(PROGRESS_FRACTION(five_gib / 2, five_gib), 0.5f);
   EXPECT_EQ(PROGRESS_FRACTION((off_t{1} << 32) - 512, off_t{1} << 32), 1.0f - 0x1p-23f);
+  // Shares whose double is exactly halfway between two floats, one just above the half-way
+  // point and one exactly on it: rounding the double again would give 0.5 for both.
+  EXPECT_EQ(PROGRESS_FRACTION(276824080, 553648127), 0.5f + 0x1p-24f);
+  EXPECT_EQ(PROGRESS_FRACTION(276824081, 553648129), 0.5f);
   // An input that grew while it was read never takes the bar past its track.
   EXPECT_EQ(PROGRESS_FRACTION(1024, 1024), 1.0f);
   EXPECT_EQ(PROGRESS_FRACTION(4096, 1024), 1.0f);
   EXPECT_EQ(PROGRESS_FRACTION(five_gib * 2, five_gib), 1.0f);
+}
+
+TEST(ProgressFraction, AgreesWithTheQuotientRoundedOnce) {
+  // Block counts of files from a few bytes to far past 2^53, against the long double quotient.
+  std::uint64_t state = 0x9E3779B97F4A7C15ull;
+  for (int round = 0; round < 200000; ++round) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    const int bits = 1 + static_cast<int>(state % 62);
+    const std::int64_t total = static_cast<std::int64_t>((state >> 2) >> (62 - bits)) + 1;
+    const std::int64_t count = static_cast<std::int64_t>((state * 0xD1B54A32D192ED03ull >> 2) %
+                                                         static_cast<std::uint64_t>(total));
+    ASSERT_EQ(PROGRESS_FRACTION(count, total),
+              static_cast<float>(static_cast<long double>(count) / static_cast<long double>(total)))
+        << count << " / " << total;
+  }
 }
 
 }  // namespace
