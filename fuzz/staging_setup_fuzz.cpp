@@ -1,5 +1,6 @@
-// The staging setup on arbitrary command lines and "TEMP" values: the staging directory is none,
-// the third argument itself, or the "TEMP" value from its first byte that is not a blank.
+// The staging setup on arbitrary command lines and "TEMP" values: the staging directory is none
+// (always so for "-", standard output, as the output), the third argument itself, or the "TEMP"
+// value from its first byte that is not a blank.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <strings.h>
 
@@ -35,6 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const char* staged = STAGING_DIRECTORY(argc, argv.data(), temp_value);
 
+  if (argc >= 3 && std::strcmp(argv[2], "-") == 0) {
+    // Standard output has no destination file to copy a staged output back to.
+    if (staged != nullptr) FAIL("staging for standard output");
+    return 0;
+  }
   if (argc >= 4) {
     // The program never sets a locale, so this comparison folds ASCII letters only, as "NORAM"
     // is to be matched.
