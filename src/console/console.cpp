@@ -94,8 +94,8 @@ void START_WINDOW(const TERMINAL_WINDOW& window) {
   SCREEN_RESET(SCREEN, columns, rows, window.cursor_x, window.cursor_y,
                WINDOW_RENDERER_SINK(CELL_RENDERER));
   SCREEN.attribute = window.cursor_cell_attribute & 0x7F;
-  WINDOW_RENDERER_START(CELL_RENDERER, columns, rows, window.cursor_y, COLOUR_WANTED(),
-                        window.attribute);
+  WINDOW_RENDERER_START(CELL_RENDERER, columns, rows, SCREEN.cursor_x, SCREEN.cursor_y,
+                        COLOUR_WANTED(), window.attribute);
   MODE = CONSOLE_MODE::WINDOW;
 }
 

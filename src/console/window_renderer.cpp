@@ -63,9 +63,11 @@ void ON_BELL(void* context) {
 
 }  // namespace
 
-void WINDOW_RENDERER_START(WINDOW_RENDERER& renderer, int columns, int rows, int cursor_row,
-                           bool colour, std::uint8_t start_attribute) {
+void WINDOW_RENDERER_START(WINDOW_RENDERER& renderer, int columns, int rows, int cursor_column,
+                           int cursor_row, bool colour, std::uint8_t start_attribute) {
   renderer.alive = true;
+  renderer.cursor_x = cursor_column;
+  renderer.cursor_y = cursor_row;
   renderer.colour = colour;
   renderer.columns = columns;
   renderer.rows = std::min(rows, WINDOW_RENDERER_MAX_SIDE);
@@ -111,7 +113,11 @@ void WINDOW_RENDERER_FLUSH(WINDOW_RENDERER& renderer, const SCREEN_MODEL& screen
     r.first[row - 1] = r.columns + 1;
     r.last[row - 1] = 0;
   }
-  if (r.alive) FAILED(r, TERMINAL_WINDOW_CURSOR(screen.cursor_x, screen.cursor_y));
+  if (r.alive && (screen.cursor_x != r.cursor_x || screen.cursor_y != r.cursor_y)) {
+    FAILED(r, TERMINAL_WINDOW_CURSOR(screen.cursor_x, screen.cursor_y));
+    r.cursor_x = screen.cursor_x;
+    r.cursor_y = screen.cursor_y;
+  }
 }
 
 void WINDOW_RENDERER_FINISH(WINDOW_RENDERER& renderer, const SCREEN_MODEL& screen) {

@@ -22,14 +22,20 @@ struct WINDOW_RENDERER {
   // with nothing to write has first > last.
   int first[WINDOW_RENDERER_MAX_SIDE];
   int last[WINDOW_RENDERER_MAX_SIDE];
+  // Where the visible cursor was last put (or stood at the start). It is moved only when the
+  // model's cursor has moved: text written to the console past the model, such as a line on
+  // standard output, leaves it elsewhere, and taking it back would let that text be overwritten.
+  int cursor_x = 1;
+  int cursor_y = 1;
   SCREEN_SINK sink{};
 };
 
-// Renders a `columns` x `rows` window whose cursor stands in `cursor_row`. With `colour` false
-// every cell is drawn in `start_attribute`. Bit 7 (blink) is never passed on: a console would show
-// it as a bright background. The renderer started last is the one the emergency restore restores.
-void WINDOW_RENDERER_START(WINDOW_RENDERER& renderer, int columns, int rows, int cursor_row,
-                           bool colour, std::uint8_t start_attribute);
+// Renders a `columns` x `rows` window whose cursor stands at (`cursor_column`, `cursor_row`). With
+// `colour` false every cell is drawn in `start_attribute`. Bit 7 (blink) is never passed on: a
+// console would show it as a bright background. The renderer started last is the one the emergency
+// restore restores.
+void WINDOW_RENDERER_START(WINDOW_RENDERER& renderer, int columns, int rows, int cursor_column,
+                           int cursor_row, bool colour, std::uint8_t start_attribute);
 
 // Forgets the window; later changes go nowhere.
 void WINDOW_RENDERER_STOP(WINDOW_RENDERER& renderer);
@@ -38,7 +44,7 @@ void WINDOW_RENDERER_STOP(WINDOW_RENDERER& renderer);
 const SCREEN_SINK* WINDOW_RENDERER_SINK(WINDOW_RENDERER& renderer);
 
 // Writes every cell drawn since the last flush from `screen`, then puts the visible cursor where
-// the model's cursor stands.
+// the model's cursor stands, when that has moved.
 void WINDOW_RENDERER_FLUSH(WINDOW_RENDERER& renderer, const SCREEN_MODEL& screen);
 
 // Flushes, and gives the console back its attribute from before the program.

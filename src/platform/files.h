@@ -17,6 +17,11 @@ inline constexpr int STANDARD_ERROR_HANDLE = 2;
 int FILE_STANDARD_INPUT();
 int FILE_STANDARD_OUTPUT();
 
+// Writes `utf8` and the system's text line end (LF; CR LF on Windows) to standard output, a line
+// for a person or another program to read. A console window is given the characters themselves,
+// whatever its code page. False when the line could not be written.
+bool FILE_WRITE_STANDARD_OUTPUT_LINE(const char* utf8);
+
 // What FILE_CREATE_NEW gives when the name is taken already (by a file, a directory or a link).
 inline constexpr int FILE_NAME_TAKEN = -2;
 

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/files.h"
 
@@ -27,6 +28,11 @@ int FILE_STANDARD_INPUT() {
 
 int FILE_STANDARD_OUTPUT() {
   return IF_OPEN(STDOUT_FILENO);
+}
+
+bool FILE_WRITE_STANDARD_OUTPUT_LINE(const char* utf8) {
+  return FILE_WRITE_ALL(STDOUT_FILENO, utf8, std::strlen(utf8)) &&
+         FILE_WRITE_ALL(STDOUT_FILENO, "\n", 1);
 }
 
 std::int64_t FILE_LENGTH_AHEAD(int handle) {

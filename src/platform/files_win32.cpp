@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <cwchar>
 #include <deque>
 #include <string>
@@ -199,6 +200,26 @@ int FILE_STANDARD_INPUT() {
 
 int FILE_STANDARD_OUTPUT() {
   return STANDARD(1);
+}
+
+bool FILE_WRITE_STANDARD_OUTPUT_LINE(const char* utf8) {
+  constexpr int STANDARD_OUTPUT = 1;
+  const HANDLE output = SYSTEM_HANDLE(STANDARD_OUTPUT);
+  DWORD mode = 0;
+  if (!GetConsoleMode(output, &mode)) {
+    return FILE_WRITE_ALL(STANDARD_OUTPUT, utf8, std::strlen(utf8)) &&
+           FILE_WRITE_ALL(STANDARD_OUTPUT, "\r\n", 2);
+  }
+  // Bytes written to a console are read in its code page, which is rarely UTF-8.
+  wchar_t wide[WIDE_NAME_MAX];
+  if (!WIDE_NAME(utf8, wide)) return false;
+  std::size_t length = std::wcslen(wide);
+  if (length + 2 >= WIDE_NAME_MAX) return false;
+  wide[length++] = L'\r';
+  wide[length++] = L'\n';
+  DWORD written = 0;
+  return WriteConsoleW(output, wide, static_cast<DWORD>(length), &written, nullptr) &&
+         written == length;
 }
 
 std::int64_t FILE_LENGTH_AHEAD(int handle) {

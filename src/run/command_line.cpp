@@ -1,10 +1,11 @@
 // Reading the usual options off the front of the command line, and the version line.
 #include "run/command_line.h"
 
-#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "console/cp437_glyphs.h"
+#include "platform/files.h"
 #include "run/run_messages.h"
 
 namespace {
@@ -39,11 +40,10 @@ COMMAND_LINE READ_COMMAND_LINE(int argc, char** argv) {
 int SHOW_VERSION() {
   // The version text is code page 437, as the screen shows it; a line for other programs to read
   // is UTF-8, so each byte goes out as its glyph (the sign shaped like a beta as U+00DF).
-  bool written = std::fputs(PROGRAM_NAME, stdout) >= 0;
+  std::string line = PROGRAM_NAME;
   for (const char* at = VERSION_TEXT; *at != '\0'; ++at) {
-    written = written && std::fputs(CP437_GLYPH(static_cast<unsigned char>(*at)), stdout) >= 0;
+    line += CP437_GLYPH(static_cast<unsigned char>(*at));
   }
-  written = written && std::fputc('\n', stdout) != EOF;
-  // The line must really have left: a full disk or a closed pipe shows only at the flush.
-  return written && std::fflush(stdout) == 0 ? 0 : 1;
+  // The line must really have left: a full disk or a closed pipe makes it a failure.
+  return FILE_WRITE_STANDARD_OUTPUT_LINE(line.c_str()) ? 0 : 1;
 }

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int GREEN = 0x02;
-
 class E2ERun : public ::testing::Test {
  protected:
   TEMP_DIR dir;
@@ -72,32 +70,7 @@ TEST_F(E2ERun, UsageTextForSlashQuestionMarkTouchesNoFile) {
   EXPECT_FALSE(FILE_EXISTS(dir.file("OUT.TXT")));
   EXPECT_FALSE(FILE_EXISTS(dir.file("1.OUT")));
 
-  const TERMINAL_SCREEN screen = SHOW(result);
-  EXPECT_BANNER(screen);
-  EXPECT_SEGMENTS(screen, 5, 1,
-                  {{U"Format of command is", CYAN},
-                   {U": ", WHITE},
-                   {U"<input> ", YELLOW},
-                   {U"<output> ", MAGENTA},
-                   {U"<option>", GREEN}});
-  EXPECT_SEGMENTS(screen, 7, 1, {{U"Where:", WHITE}});
-  EXPECT_SEGMENTS(screen, 9, 1,
-                  {{U"<input>   ", YELLOW}, {U"The name of the file to be stripped.", WHITE}});
-  EXPECT_SEGMENTS(screen, 10, 1,
-                  {{U"<output>  ", MAGENTA},
-                   {U"The name of the file to be created.  If no filename is specified,", WHITE}});
-  EXPECT_SEGMENTS(screen, 11, 1,
-                  {{U"            \"", WHITE}, {U"1.OUT", CYAN}, {U"\" is the default", WHITE}});
-  EXPECT_SEGMENTS(screen, 12, 1,
-                  {{U"<option>  ", GREEN},
-                   {U"Either the path to a RAM drive or NORAM to specify not to use", WHITE}});
-  EXPECT_SEGMENTS(
-      screen, 13, 1,
-      {{U"            the DOS Environment file TEMP to specify the path to the RAM drive", WHITE}});
-  EXPECT_SEGMENTS(screen, 15, 1, {{U"Run Complete", MAGENTA}});
-  EXPECT_EMPTY_ROWS(screen, {1, 4, 6, 8, 14, 16, 17});
-  EXPECT_EQ(screen.cursor_row(), 16);
-  EXPECT_EQ(screen.cursor_column(), 1);
+  EXPECT_USAGE_SCREEN(SHOW(result));
 }
 
 TEST_F(E2ERun, InputThatCannotBeOpenedShowsTheOpenFailureLine) {

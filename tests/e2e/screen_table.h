@@ -43,7 +43,7 @@ void EXPECT_EMPTY_ROWS(const SCREEN& screen, const std::vector<int>& rows) {
   for (int row : rows) EXPECT_EQ(screen.row_text(row), "") << "row " << row;
 }
 
-inline constexpr int WHITE = 0x0F, CYAN = 0x0B, YELLOW = 0x0E, MAGENTA = 0x0D;
+inline constexpr int WHITE = 0x0F, CYAN = 0x0B, YELLOW = 0x0E, MAGENTA = 0x0D, GREEN = 0x02;
 inline constexpr int BLINKING_RED = 0x84;
 inline constexpr int SCALE_YELLOW = 0x0E, TRACK_CYAN = 0x03, FILLED_BLUE = 0x01;
 
@@ -106,5 +106,35 @@ void EXPECT_STRIP_RUN_SCREEN(const SCREEN& screen, const std::u32string& input,
   EXPECT_FULL_BAR(screen);
   EXPECT_EMPTY_ROWS(screen, {1, 4, 6, 8, 9, 13, 14, 17, 19, 20, 21, 22, 23, 24, 25});
   EXPECT_EQ(screen.cursor_row(), 19);
+  EXPECT_EQ(screen.cursor_column(), 1);
+}
+
+// The whole screen of the usage text ("/?" and the usual help words).
+template <class SCREEN>
+void EXPECT_USAGE_SCREEN(const SCREEN& screen) {
+  EXPECT_BANNER(screen);
+  EXPECT_SEGMENTS(screen, 5, 1,
+                  {{U"Format of command is", CYAN},
+                   {U": ", WHITE},
+                   {U"<input> ", YELLOW},
+                   {U"<output> ", MAGENTA},
+                   {U"<option>", GREEN}});
+  EXPECT_SEGMENTS(screen, 7, 1, {{U"Where:", WHITE}});
+  EXPECT_SEGMENTS(screen, 9, 1,
+                  {{U"<input>   ", YELLOW}, {U"The name of the file to be stripped.", WHITE}});
+  EXPECT_SEGMENTS(screen, 10, 1,
+                  {{U"<output>  ", MAGENTA},
+                   {U"The name of the file to be created.  If no filename is specified,", WHITE}});
+  EXPECT_SEGMENTS(screen, 11, 1,
+                  {{U"            \"", WHITE}, {U"1.OUT", CYAN}, {U"\" is the default", WHITE}});
+  EXPECT_SEGMENTS(screen, 12, 1,
+                  {{U"<option>  ", GREEN},
+                   {U"Either the path to a RAM drive or NORAM to specify not to use", WHITE}});
+  EXPECT_SEGMENTS(
+      screen, 13, 1,
+      {{U"            the DOS Environment file TEMP to specify the path to the RAM drive", WHITE}});
+  EXPECT_SEGMENTS(screen, 15, 1, {{U"Run Complete", MAGENTA}});
+  EXPECT_EMPTY_ROWS(screen, {1, 4, 6, 8, 14, 16, 17});
+  EXPECT_EQ(screen.cursor_row(), 16);
   EXPECT_EQ(screen.cursor_column(), 1);
 }

@@ -2,13 +2,15 @@
 // window shows, cell by cell, to a file. Started with CREATE_NO_WINDOW it gets a console without
 // any display (Wine's headless one), so the screen of a real run can be checked anywhere.
 //
-//   console_window_reader <dump> <top> <ctrl-c-text> <program> [<argument>...]
+//   console_window_reader <dump> <top> <ctrl-c-text> <input> <program> [<argument>...]
 //
 // The screen buffer is made taller than its 80x25 window, and the window placed from buffer row
 // <top> on, as on a real console scrolled down by earlier output. A prompt line is written on the
 // window's first row in attribute 0x1E first, and the console's attribute is left at 0x1E, so the
 // program starts with something to clear and an attribute to restore. When <ctrl-c-text> is not
-// "-", a Ctrl-C is sent to the console as soon as the window shows that text. The dump holds lines
+// "-", a Ctrl-C is sent to the console as soon as the window shows that text. When <input> is not
+// "-", the program's standard input is that file, its other standard streams the console's own.
+// The dump holds lines
 // "exit <code>", "window <left> <top> <right> <bottom>", "cursor <x> <y>" (0-based, buffer
 // coordinates), "attribute <hex>", "seen <0|1>" and then one line per window row of
 // "<hex character>:<hex attribute>" cells separated by blanks.
@@ -56,7 +58,7 @@ BOOL WINAPI IGNORE_CONTROL(DWORD) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc < 5) return 2;
+  if (argc < 6) return 2;
   HANDLE console =
       CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                   nullptr, OPEN_EXISTING, 0, nullptr);
@@ -71,15 +73,26 @@ int wmain(int argc, wchar_t** argv) {
   WriteConsoleW(console, L"C:\\>", 4, &written, nullptr);
   SetConsoleCtrlHandler(IGNORE_CONTROL, TRUE);
 
-  std::wstring command = QUOTED_ARGUMENT(argv[4]);
-  for (int i = 5; i < argc; i++) command += L" " + QUOTED_ARGUMENT(argv[i]);
+  std::wstring command = QUOTED_ARGUMENT(argv[5]);
+  for (int i = 6; i < argc; i++) command += L" " + QUOTED_ARGUMENT(argv[i]);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
+  const bool redirected = std::wstring(argv[4]) != L"-";
+  if (redirected) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = CreateFileW(argv[4], GENERIC_READ, FILE_SHARE_READ, &inherit, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (startup.hStdInput == INVALID_HANDLE_VALUE) return 7;
+    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  }
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, redirected, 0, nullptr, nullptr,
                       &startup, &process)) {
     return 5;
   }
+  if (redirected) CloseHandle(startup.hStdInput);
   const std::wstring ctrl_c_text = argv[3];
   bool seen = false;
   DWORD waited = 0;

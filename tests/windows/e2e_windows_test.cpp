@@ -38,29 +38,6 @@ std::set<std::string> NAMES_IN(const std::string& directory) {
   return names;
 }
 
-bool MAKE_SPARSE_FILE(const std::string& path, std::int64_t size,
-                      const std::vector<std::pair<std::int64_t, std::string>>& pieces) {
-  const HANDLE file = CreateFileW(WIDE_PATH(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD returned = 0;
-  // NTFS needs asking; elsewhere the unwritten range takes no room anyway.
-  DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
-  LARGE_INTEGER end{};
-  end.QuadPart = size;
-  bool made = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
-  for (const auto& [offset, bytes] : pieces) {
-    LARGE_INTEGER at{};
-    at.QuadPart = offset;
-    DWORD written = 0;
-    made = made && SetFilePointerEx(file, at, nullptr, FILE_BEGIN) &&
-           WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-           written == bytes.size();
-  }
-  CloseHandle(file);
-  return made;
-}
-
 void MAKE_READ_ONLY(const std::string& path) {
   SetFileAttributesW(WIDE_PATH(path).c_str(), FILE_ATTRIBUTE_READONLY);
 }

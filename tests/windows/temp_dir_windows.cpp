@@ -1,8 +1,9 @@
-// Temporary directories and small file helpers for the tests on Windows. Paths are UTF-8, as in
-// the program, and reach the system as UTF-16.
+// Temporary directories and small file helpers (sparse files too) for the tests on Windows. Paths
+// are UTF-8, as in the program, and reach the system as UTF-16.
 #include <windows.h>
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -67,4 +68,27 @@ std::string READ_FILE(const std::string& path, bool* exists) {
 bool FILE_EXISTS(const std::string& path) {
   std::error_code ignored;
   return std::filesystem::exists(std::filesystem::symlink_status(WIDE_PATH(path), ignored));
+}
+
+bool MAKE_SPARSE_FILE(const std::string& path, std::int64_t size,
+                      const std::vector<std::pair<std::int64_t, std::string>>& pieces) {
+  const HANDLE file = CreateFileW(WIDE_PATH(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD returned = 0;
+  // NTFS needs asking; elsewhere the unwritten range takes no room anyway.
+  DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
+  LARGE_INTEGER end{};
+  end.QuadPart = size;
+  bool made = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+  for (const auto& [offset, bytes] : pieces) {
+    LARGE_INTEGER at{};
+    at.QuadPart = offset;
+    DWORD written = 0;
+    made = made && SetFilePointerEx(file, at, nullptr, FILE_BEGIN) &&
+           WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+           written == bytes.size();
+  }
+  CloseHandle(file);
+  return made;
 }

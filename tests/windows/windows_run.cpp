@@ -4,10 +4,12 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "support/temp_dir.h"
 #include "windows/quoted_argument.h"
@@ -63,22 +65,29 @@ struct ENDED {
   unsigned long exit_code = 0;
 };
 
+// The standard handles a detached run is given; null ones are not open in the program.
+struct STANDARD_HANDLES {
+  HANDLE input = nullptr;
+  HANDLE output = nullptr;
+  HANDLE error = nullptr;
+};
+
 ENDED START_AND_WAIT(const std::vector<std::wstring>& words, const WINDOWS_RUN_OPTIONS& options,
-                     DWORD flags, HANDLE error) {
+                     DWORD flags, const STANDARD_HANDLES* handles) {
   std::wstring command = COMMAND_LINE(words);
   std::wstring environment = ENVIRONMENT_BLOCK(options.environment);
   const std::wstring directory = WIDE(options.directory);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
-  if (error != nullptr) {
+  if (handles != nullptr) {
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = nullptr;
-    startup.hStdOutput = error;
-    startup.hStdError = error;
+    startup.hStdInput = handles->input;
+    startup.hStdOutput = handles->output;
+    startup.hStdError = handles->error;
   }
   PROCESS_INFORMATION process{};
   ENDED ended;
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, error != nullptr,
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, handles != nullptr,
                       flags | CREATE_UNICODE_ENVIRONMENT, environment.data(),
                       directory.empty() ? nullptr : directory.c_str(), &startup, &process)) {
     return ended;
@@ -96,6 +105,99 @@ ENDED START_AND_WAIT(const std::vector<std::wstring>& words, const WINDOWS_RUN_O
   CloseHandle(process.hProcess);
   return ended;
 }
+
+// One end of a pipe or an open file a detached run inherits as a standard stream. Only the
+// program's ends are inheritable, so that a pipe ends when the program does.
+HANDLE INHERITABLE_FILE(const std::string& name, DWORD access, DWORD disposition) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  const HANDLE file = CreateFileW(WIDE(name).c_str(), access,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit,
+                                  disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return file == INVALID_HANDLE_VALUE ? nullptr : file;
+}
+
+// A pipe whose end `theirs` the program inherits; `ours` stays here.
+void MAKE_PIPE(bool program_reads, HANDLE& ours, HANDLE& theirs) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE read_end = nullptr;
+  HANDLE write_end = nullptr;
+  if (!CreatePipe(&read_end, &write_end, &inherit, 0)) return;
+  ours = program_reads ? write_end : read_end;
+  theirs = program_reads ? read_end : write_end;
+  SetHandleInformation(ours, HANDLE_FLAG_INHERIT, 0);
+}
+
+void CLOSE(HANDLE& handle) {
+  if (handle != nullptr) CloseHandle(handle);
+  handle = nullptr;
+}
+
+// Standard input: a file, or a pipe fed from a thread of its own, since the bytes may be more than
+// the pipe holds. The feeding stops when the program has gone.
+struct STREAM_IN {
+  HANDLE theirs = nullptr;
+  HANDLE ours = nullptr;
+  std::string bytes;
+  std::thread feeder;
+  void open_file(const std::string& name) {
+    theirs = INHERITABLE_FILE(name, GENERIC_READ, OPEN_EXISTING);
+  }
+  void open_pipe(const std::string& input) {
+    bytes = input;
+    MAKE_PIPE(true, ours, theirs);
+    feeder = std::thread([this] {
+      for (size_t done = 0; done < bytes.size();) {
+        DWORD put = 0;
+        const DWORD wanted = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 65536));
+        if (!WriteFile(ours, bytes.data() + done, wanted, &put, nullptr) || put == 0) break;
+        done += put;
+      }
+      CLOSE(ours);
+    });
+  }
+  void finish() {
+    CLOSE(theirs);
+    if (feeder.joinable()) feeder.join();
+  }
+  ~STREAM_IN() { finish(); }
+};
+
+// Standard output or error: a file read once the program has ended, or a pipe drained by a thread
+// of its own all along, so that the program never waits on a full pipe.
+struct STREAM_OUT {
+  HANDLE theirs = nullptr;
+  HANDLE ours = nullptr;
+  std::string file;
+  std::string& collected;
+  std::thread drainer;
+  STREAM_OUT(STREAM_END end, const std::string& scratch_file, std::string& into) : collected(into) {
+    if (end == STREAM_END::FILE) {
+      file = scratch_file;
+      theirs = INHERITABLE_FILE(file, GENERIC_WRITE, CREATE_ALWAYS);
+    } else if (end == STREAM_END::PIPE) {
+      MAKE_PIPE(false, ours, theirs);
+      drainer = std::thread([this] {
+        char chunk[65536];
+        DWORD got = 0;
+        while (ReadFile(ours, chunk, sizeof chunk, &got, nullptr) && got > 0) {
+          collected.append(chunk, got);
+        }
+      });
+    }
+  }
+  void append_to(const std::string& name) {
+    CLOSE(theirs);
+    theirs = INHERITABLE_FILE(name, FILE_APPEND_DATA, OPEN_EXISTING);
+  }
+  void finish() {
+    CLOSE(theirs);
+    if (drainer.joinable()) drainer.join();
+    CLOSE(ours);
+    if (!file.empty()) collected = READ_FILE(file);
+    file.clear();
+  }
+  ~STREAM_OUT() { finish(); }
+};
 
 std::wstring PROGRAM() {
   return WIDE(BESIDE_TESTS("vornstrip.exe"));
@@ -116,20 +218,25 @@ std::string BESIDE_TESTS(const char* name) {
 }
 
 WINDOWS_RUN RUN_DETACHED(const WINDOWS_RUN_OPTIONS& options) {
-  // Standard output and error go to one file, the transcript's only way out.
   const TEMP_DIR scratch;
-  const std::wstring log = WIDE(scratch.file("stderr.txt"));
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE error = CreateFileW(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
+  WINDOWS_RUN run;
+  STREAM_IN input;
+  if (options.input == STREAM_END::FILE) input.open_file(options.input_name);
+  if (options.input == STREAM_END::PIPE) input.open_pipe(options.input_bytes);
+  STREAM_OUT error(options.error, scratch.file("stderr.txt"), run.error);
+  STREAM_OUT output(options.output, scratch.file("stdout.txt"), run.output);
+  if (!options.output_name.empty()) output.append_to(options.output_name);
+  const STANDARD_HANDLES handles{input.theirs, output.theirs ? output.theirs : error.theirs,
+                                 error.theirs};
   std::vector<std::wstring> words{PROGRAM()};
   for (const std::string& argument : options.arguments) words.push_back(WIDE(argument));
-  const ENDED ended = START_AND_WAIT(words, options, DETACHED_PROCESS, error);
-  CloseHandle(error);
-  WINDOWS_RUN run;
+  const ENDED ended = START_AND_WAIT(words, options, DETACHED_PROCESS, &handles);
   run.finished = ended.finished;
   run.exit_code = ended.exit_code;
-  run.error = READ_FILE(scratch.file("stderr.txt"));
+  // The program has ended: what it wrote is all there is.
+  input.finish();
+  error.finish();
+  output.finish();
   return run;
 }
 
@@ -140,8 +247,13 @@ CONSOLE_SHOT RUN_IN_CONSOLE(const WINDOWS_RUN_OPTIONS& options) {
       options.interrupt_when_shown.empty()
           ? std::wstring(L"-")
           : std::wstring(options.interrupt_when_shown.begin(), options.interrupt_when_shown.end());
-  std::vector<std::wstring> words{WIDE(BESIDE_TESTS("console_window_reader.exe")), WIDE(dump_name),
-                                  std::to_wstring(CONSOLE_WINDOW_TOP), trigger, PROGRAM()};
+  std::vector<std::wstring> words{
+      WIDE(BESIDE_TESTS("console_window_reader.exe")),
+      WIDE(dump_name),
+      std::to_wstring(CONSOLE_WINDOW_TOP),
+      trigger,
+      options.input == STREAM_END::FILE ? WIDE(options.input_name) : std::wstring(L"-"),
+      PROGRAM()};
   for (const std::string& argument : options.arguments) words.push_back(WIDE(argument));
   // A console of its own with no window to show: Wine's headless console, or a hidden one.
   START_AND_WAIT(words, options, CREATE_NO_WINDOW, nullptr);

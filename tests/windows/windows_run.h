@@ -8,6 +8,9 @@
 
 #include "support/shown_screen.h"
 
+// What a standard stream of a run leads to.
+enum class STREAM_END { NONE, FILE, PIPE };
+
 struct WINDOWS_RUN_OPTIONS {
   std::vector<std::string> arguments;  // after the program's name, UTF-8
   std::string directory;               // working directory
@@ -15,18 +18,41 @@ struct WINDOWS_RUN_OPTIONS {
   std::vector<std::string> environment;
   // Console runs: a Ctrl-C is sent as soon as the window shows this text; empty for none.
   std::u16string interrupt_when_shown;
+  // Standard input: none (the console's own in a console run), the file `input_name`, or (for
+  // detached runs) a pipe that carries `input_bytes` and then ends.
+  STREAM_END input = STREAM_END::NONE;
+  std::string input_name;
+  std::string input_bytes;
+  // Detached runs: standard output and error, each to a file or a pipe of its own, read back
+  // whole. An output of NONE shares the error's file; with `output_name` it is that file instead,
+  // opened to append.
+  STREAM_END output = STREAM_END::NONE;
+  STREAM_END error = STREAM_END::FILE;
+  std::string output_name;
 };
+
+// The options of a run of `arguments` in `directory` with staging off: TEMP, which Windows always
+// sets, is removed.
+inline WINDOWS_RUN_OPTIONS UNSTAGED_RUN(const std::string& directory,
+                                        std::vector<std::string> arguments) {
+  WINDOWS_RUN_OPTIONS options;
+  options.arguments = std::move(arguments);
+  options.directory = directory;
+  options.environment = {"TEMP"};
+  return options;
+}
 
 struct WINDOWS_RUN {
   bool finished = false;  // ended by itself within the time limit
   unsigned long exit_code = 0;
-  std::string error;  // standard error (the transcript), console-less runs
+  std::string error;   // standard error (the transcript)
+  std::string output;  // standard output, when it was apart from standard error
 };
 
 // The full name of `name` in the directory the tests run from.
 std::string BESIDE_TESTS(const char* name);
 
-// Runs the program with no console at all.
+// Runs the program with no console at all: the screen can only go to standard error.
 WINDOWS_RUN RUN_DETACHED(const WINDOWS_RUN_OPTIONS& options);
 
 // The window of a console after a run in it.
