@@ -21,8 +21,8 @@ void INSTALL_SIGNAL_HANDLERS() {
   // failed write, rather than end the run at once with no message and the terminal unrestored.
   IGNORE_BROKEN_PIPES();
   INSTALL_INTERRUPTION_HANDLERS(END_OF_RUN);
-  // A stop hands the terminal to the shell in its own colours, on a fresh line below the lowest row drawn on;
-  // the staged file, if any, stays as it is and is finished once the run goes on. After the
-  // continue the window is drawn again from the screen model.
+  // A stop hands the terminal to the shell in its own colours, on a fresh line below the lowest row
+  // drawn on; the staged file, if any, stays as it is and is finished once the run goes on. After
+  // the continue the window is drawn again from the screen model.
   INSTALL_STOP_HANDLERS(CONSOLE_EMERGENCY_RESTORE);
 }
