@@ -3,7 +3,8 @@
 # Release build and in an AddressSanitizer + UndefinedBehaviorSanitizer build, warnings as errors,
 # the tests side by side, and the output layer's tests (its writer thread) under ThreadSanitizer.
 # Each full run also builds the Debian package and checks what it holds. Then the same for the
-# Windows build, cross-built with MinGW-w64 and tested under Wine.
+# Windows build, cross-built with MinGW-w64 (first, as the Linux tests run its program under Wine
+# as well) and tested under Wine.
 #   JOBS  parallel compile and test jobs (default: the number of processors)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,17 +14,31 @@ bash scripts/install-packages.sh build-essential cmake pkg-config googletest lib
 
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
-run_suite() {
+build_suite() {
   local dir=$1
   shift
   cmake -S . -B "$dir" -DVORNSTRIP_TESTS=ON -DVORNSTRIP_WERROR=ON "$@"
   cmake --build "$dir" -j "$jobs"
-  ctest --test-dir "$dir" -j "$jobs" --output-on-failure
 }
 
-run_suite build-release -DCMAKE_BUILD_TYPE=Release
+test_suite() {
+  ctest --test-dir "$1" -j "$jobs" --output-on-failure
+}
+
+run_suite() {
+  build_suite "$@"
+  test_suite "$1"
+}
+
+# The Windows program and its Wine prefix first: the Linux tests run it under Wine in a
+# pseudo-terminal too, to read back what Wine's console shows there.
+build_suite build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release
+under_wine=(-DVORNSTRIP_WINDOWS_PROGRAM="$PWD/build-win/vornstrip.exe"
+  -DVORNSTRIP_WINE_PREFIX="$PWD/build-win/wine-prefix")
+
+run_suite build-release -DCMAKE_BUILD_TYPE=Release "${under_wine[@]}"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DVORNSTRIP_SANITIZE=ON
+  run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DVORNSTRIP_SANITIZE=ON "${under_wine[@]}"
 TSAN_OPTIONS=halt_on_error=1 run_suite build-tsan -DCMAKE_BUILD_TYPE=Debug -DVORNSTRIP_TSAN=ON
-run_suite build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release
+test_suite build-win
 echo "All tests passed in the Release, the sanitizer and the Windows builds."

@@ -137,6 +137,10 @@ void CONSOLE_FINISH() {
     RENDERER_FLUSH(RENDERER, SCREEN.cursor_x, SCREEN.cursor_y);
   } else if (MODE == CONSOLE_MODE::WINDOW) {
     WINDOW_RENDERER_FINISH(CELL_RENDERER, SCREEN);
+    // A console that refused the very first call showed nothing of the run: the final screen
+    // goes to standard error, as when there is no console at all.
+    if (WINDOW_RENDERER_SHOWED_NOTHING(CELL_RENDERER))
+      WRITE_TRANSCRIPT(SCREEN, STANDARD_ERROR_HANDLE);
   } else if (MODE == CONSOLE_MODE::TRANSCRIPT) {
     // Nothing more can be done when standard error is gone too.
     WRITE_TRANSCRIPT(SCREEN, STANDARD_ERROR_HANDLE);
@@ -218,6 +222,14 @@ long CONSOLE_BELLS() {
 
 void CONSOLE_WRITE_TRANSCRIPT(int fd) {
   WRITE_TRANSCRIPT(MODEL(), fd);
+}
+
+void CONSOLE_START_ON_WINDOW(int columns, int rows) {
+  STOP_TERMINAL();
+  TERMINAL_WINDOW window;
+  window.columns = columns;
+  window.rows = rows;
+  START_WINDOW(window);
 }
 
 void CONSOLE_RESET_FOR_TESTS(int columns, int rows) {

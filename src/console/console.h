@@ -11,7 +11,8 @@
 void CONSOLE_START();
 
 // Flushes what is pending, leaving a terminal in its default colours (the window's cells keep
-// theirs), and, in transcript mode, writes the final screen to standard error.
+// theirs), and, in transcript mode or when the console window refused the very first call, writes
+// the final screen to standard error.
 void CONSOLE_FINISH();
 
 // Sends buffered terminal output and puts the visible cursor where the model's cursor stands.

@@ -26,6 +26,7 @@ void UNMARK_ALL(WINDOW_RENDERER& r) {
 void FAILED(WINDOW_RENDERER& r, bool done) {
   // A console that has gone never stops the run: nothing is drawn from now on.
   if (!done) r.alive = false;
+  if (done) r.shown = true;
 }
 
 void ON_DRAW(void* context, int column, int row, CELL) {
@@ -66,6 +67,7 @@ void ON_BELL(void* context) {
 void WINDOW_RENDERER_START(WINDOW_RENDERER& renderer, int columns, int rows, int cursor_column,
                            int cursor_row, bool colour, std::uint8_t start_attribute) {
   renderer.alive = true;
+  renderer.shown = false;
   renderer.cursor_x = cursor_column;
   renderer.cursor_y = cursor_row;
   renderer.colour = colour;
@@ -118,6 +120,10 @@ void WINDOW_RENDERER_FLUSH(WINDOW_RENDERER& renderer, const SCREEN_MODEL& screen
     r.cursor_x = screen.cursor_x;
     r.cursor_y = screen.cursor_y;
   }
+}
+
+bool WINDOW_RENDERER_SHOWED_NOTHING(const WINDOW_RENDERER& renderer) {
+  return !renderer.alive && !renderer.shown;
 }
 
 void WINDOW_RENDERER_FINISH(WINDOW_RENDERER& renderer, const SCREEN_MODEL& screen) {

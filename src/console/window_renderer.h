@@ -13,6 +13,8 @@ inline constexpr int WINDOW_RENDERER_MAX_SIDE = 1024;
 
 struct WINDOW_RENDERER {
   bool alive = false;
+  // Set once a console call has succeeded: something of the screen was shown.
+  bool shown = false;
   bool colour = true;
   int columns = 80;
   int rows = 25;
@@ -46,6 +48,9 @@ const SCREEN_SINK* WINDOW_RENDERER_SINK(WINDOW_RENDERER& renderer);
 // Writes every cell drawn since the last flush from `screen`, then puts the visible cursor where
 // the model's cursor stands, when that has moved.
 void WINDOW_RENDERER_FLUSH(WINDOW_RENDERER& renderer, const SCREEN_MODEL& screen);
+
+// True when the console refused the renderer's very first call: nothing of the screen was shown.
+bool WINDOW_RENDERER_SHOWED_NOTHING(const WINDOW_RENDERER& renderer);
 
 // Flushes, and gives the console back its attribute from before the program.
 void WINDOW_RENDERER_FINISH(WINDOW_RENDERER& renderer, const SCREEN_MODEL& screen);

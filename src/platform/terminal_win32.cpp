@@ -29,28 +29,52 @@ void CLOSE_HELD() {
   if (CONSOLE != nullptr) CloseHandle(CONSOLE);
   CONSOLE = nullptr;
 }
-// The window's place in the screen buffer and its size, fixed when it was opened.
+// The window's place in the screen buffer and its size, fixed when it was opened, and the width
+// of the buffer's rows.
 SHORT LEFT = 0;
 SHORT TOP = 0;
 int COLUMNS = 0;
 int ROWS = 0;
-
-SMALL_RECT WINDOW_RECT() {
-  return {LEFT, TOP, static_cast<SHORT>(LEFT + COLUMNS - 1), static_cast<SHORT>(TOP + ROWS - 1)};
-}
+int BUFFER_COLUMNS = 0;
 
 COORD AT(int column, int row) {
   return {static_cast<SHORT>(LEFT + column - 1), static_cast<SHORT>(TOP + row - 1)};
 }
 
-// Moves the window's contents up by `rows`, within the window only, blanking what is left behind.
-bool SHIFT_UP(int rows, std::uint8_t attribute) {
-  const SMALL_RECT window = WINDOW_RECT();
+// Writes `count` blanks in `attribute` from (column, row) on, running on into the rows below
+// when `count` goes past the row's end. Both calls are made even when the first fails.
+bool BLANK(int column, int row, int count, std::uint8_t attribute) {
+  DWORD written = 0;
+  const bool glyphs = FillConsoleOutputCharacterW(CONSOLE, L' ', static_cast<DWORD>(count),
+                                                  AT(column, row), &written);
+  const bool attributes = FillConsoleOutputAttribute(CONSOLE, attribute, static_cast<DWORD>(count),
+                                                     AT(column, row), &written);
+  return glyphs && attributes;
+}
+
+// Blanks the window's rows [first, last] in `attribute`: in one run when the window spans the
+// buffer's whole rows, else row by row, so no cell beside the window is touched.
+bool BLANK_ROWS(int first, int last, std::uint8_t attribute) {
+  if (LEFT == 0 && COLUMNS == BUFFER_COLUMNS)
+    return BLANK(1, first, COLUMNS * (last - first + 1), attribute);
+  bool blanked = true;
+  for (int row = first; row <= last; row++) blanked = BLANK(1, row, COLUMNS, attribute) && blanked;
+  return blanked;
+}
+
+// Moves the window's rows below the first up by one; the bottom row is left blank. What moves and
+// where it goes both lie inside the window, so no coordinate outside the buffer is ever named.
+bool SHIFT_UP_ONE(std::uint8_t attribute) {
+  if (ROWS == 1) return BLANK_ROWS(1, 1, attribute);
+  const SHORT right = static_cast<SHORT>(LEFT + COLUMNS - 1);
+  const SHORT bottom = static_cast<SHORT>(TOP + ROWS - 1);
+  const SMALL_RECT window{LEFT, TOP, right, bottom};
+  const SMALL_RECT below_top{LEFT, static_cast<SHORT>(TOP + 1), right, bottom};
   CHAR_INFO fill{};
   fill.Char.UnicodeChar = L' ';
   fill.Attributes = attribute;
-  return ScrollConsoleScreenBufferW(CONSOLE, &window, &window,
-                                    COORD{LEFT, static_cast<SHORT>(TOP - rows)}, &fill);
+  // The fill goes to the moved cells that nothing moved over: the bottom row.
+  return ScrollConsoleScreenBufferW(CONSOLE, &below_top, &window, COORD{LEFT, TOP}, &fill);
 }
 
 }  // namespace
@@ -92,6 +116,7 @@ bool TERMINAL_WINDOW_OPEN(TERMINAL_WINDOW& window) {
   TOP = info.srWindow.Top;
   COLUMNS = std::min(info.srWindow.Right - info.srWindow.Left + 1, LARGEST_SIDE);
   ROWS = std::min(info.srWindow.Bottom - info.srWindow.Top + 1, LARGEST_SIDE);
+  BUFFER_COLUMNS = info.dwSize.X;
   CONSOLE = console;
   window.columns = COLUMNS;
   window.rows = ROWS;
@@ -130,13 +155,12 @@ bool TERMINAL_WINDOW_DRAW(int column, int row, const char16_t* glyphs,
 
 bool TERMINAL_WINDOW_SCROLL(std::uint8_t attribute) {
   const WINDOW_HELD held;
-  return CONSOLE != nullptr && SHIFT_UP(1, attribute);
+  return CONSOLE != nullptr && SHIFT_UP_ONE(attribute);
 }
 
 bool TERMINAL_WINDOW_CLEAR(std::uint8_t attribute) {
-  // Everything shifted out at once: one call blanks the whole window.
   const WINDOW_HELD held;
-  return CONSOLE != nullptr && SHIFT_UP(ROWS, attribute);
+  return CONSOLE != nullptr && BLANK_ROWS(1, ROWS, attribute);
 }
 
 bool TERMINAL_WINDOW_CURSOR(int column, int row) {

@@ -1,4 +1,4 @@
-// The capture file, the libvterm-backed pseudo-terminal and the model comparison.
+// The libvterm-backed pseudo-terminal, the child runs and the model comparison (POSIX systems).
 #include "console/console_test_support.h"
 
 #include <fcntl.h>
@@ -24,30 +24,6 @@ namespace {
 const char SYNC_MARKER[] = "\x1b]console-test-sync\x07";
 
 }  // namespace
-
-BYTE_CAPTURE::BYTE_CAPTURE() {
-  const char* dir = std::getenv("TMPDIR");
-  std::string path =
-      std::string(dir != nullptr && dir[0] != '\0' ? dir : "/tmp") + "/console-capture-XXXXXX";
-  fd = mkstemp(path.data());
-  if (fd >= 0) unlink(path.c_str());
-}
-
-BYTE_CAPTURE::~BYTE_CAPTURE() {
-  if (fd >= 0) close(fd);
-}
-
-std::string BYTE_CAPTURE::take() {
-  std::string bytes;
-  char chunk[4096];
-  for (;;) {
-    const ssize_t got = pread(fd, chunk, sizeof chunk, taken);
-    if (got <= 0) break;
-    bytes.append(chunk, static_cast<size_t>(got));
-    taken += got;
-  }
-  return bytes;
-}
 
 PTY_SCREEN::PTY_SCREEN(int columns_, int rows_)
     : columns(columns_), rows(rows_), shown(columns_, rows_) {
@@ -185,25 +161,6 @@ void EXPECT_SCREEN_SHOWS_MODEL(const PTY_SCREEN& screen, bool colour) {
   }
   EXPECT_EQ(screen.shown.cursor_column(), CONSOLE_CURSOR_X());
   EXPECT_EQ(screen.shown.cursor_row(), CONSOLE_CURSOR_Y());
-}
-
-SCOPED_ENV::SCOPED_ENV(const char* name_, const char* value) : name(name_) {
-  const char* old = std::getenv(name_);
-  was_set = old != nullptr;
-  if (was_set) old_value = old;
-  if (value != nullptr) {
-    setenv(name_, value, 1);
-  } else {
-    unsetenv(name_);
-  }
-}
-
-SCOPED_ENV::~SCOPED_ENV() {
-  if (was_set) {
-    setenv(name.c_str(), old_value.c_str(), 1);
-  } else {
-    unsetenv(name.c_str());
-  }
 }
 
 }  // namespace console_test

@@ -1,5 +1,6 @@
 // Test support for the console: a capture file for the renderer's byte stream, a pseudo-terminal
-// whose screen libvterm keeps, and the comparison of that screen with the console's model.
+// whose screen libvterm keeps, and the comparison of that screen with the console's model. The
+// capture and SCOPED_ENV work on Windows too; the pseudo-terminal and the child runs need POSIX.
 #pragma once
 
 #include <sys/types.h>

@@ -78,6 +78,22 @@ TEST(ConsoleTranscriptRun, WithoutATerminalTheFinalScreenGoesToStandardError) {
   EXPECT_EQ(result.error, "banner\n\n\n\n\n\n\n\n\n         ├──┤\nRun Complete\n");
 }
 
+TEST(ConsoleTranscriptRun, AConsoleWindowThatRefusesItsFirstCallGivesTheTranscript) {
+  // No console window is open here, so the window's every call fails, the first one included.
+  const CHILD_RESULT result = RUN_CHILD(nullptr, [] {
+    CONSOLE_START_ON_WINDOW(80, 25);
+    CLRSCR();
+    GOTOXY(1, 2);
+    CPRINTF("banner");
+    CONSOLE_FLUSH();
+    CLOSING_LINE();
+    CONSOLE_FINISH();
+    return 0;
+  });
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.error, "banner\nRun Complete\n");
+}
+
 TEST(ConsoleTranscriptRun, TermDumbDrawsNothingLive) {
   PTY_SCREEN screen(80, 25);
   const CHILD_RESULT result = RUN_CHILD(&screen, [] {

@@ -114,14 +114,16 @@ std::vector<std::string> FULL_ENVIRONMENT(const PROGRAM_OPTIONS& options) {
   // After the change of user, so the directory is entered with that user's rights.
   if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
   std::vector<std::string> env = FULL_ENVIRONMENT(options);
-  std::vector<char*> argv = {const_cast<char*>(PROGRAM_PATH())};
+  std::vector<char*> argv;
+  for (const auto& part : options.command) argv.push_back(const_cast<char*>(part.c_str()));
+  if (argv.empty()) argv.push_back(const_cast<char*>(PROGRAM_PATH()));
   for (const auto& argument : options.arguments)
     argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   std::vector<char*> envp;
   for (auto& entry : env) envp.push_back(entry.data());
   envp.push_back(nullptr);
-  execve(PROGRAM_PATH(), argv.data(), envp.data());
+  execve(argv[0], argv.data(), envp.data());
   _exit(127);
 }
 
@@ -174,17 +176,23 @@ bool STILL_RUNNING(pid_t child) {
 }
 
 // Reads `fd` until end of file or error (EIO on a pty master once the child is gone), or, with
-// `options.close_terminal`, until `options.wait_for` has been seen and acted on.
+// `options.close_terminal`, until `options.wait_for` has been seen and acted on, or, with
+// `options.until_ended`, until a whole quiet poll has passed after the child was seen gone.
 std::string DRAIN(int fd, pid_t child, const PROGRAM_OPTIONS& options, PROGRAM_RESULT& result,
                   WATCHDOG& watchdog) {
   std::string bytes;
   char chunk[65536];
+  bool gone = false;
   for (;;) {
     if (watchdog.fired()) break;
     pollfd pfd{fd, POLLIN, 0};
     const int ready = poll(&pfd, 1, 200);
     if (ready < 0 && errno == EINTR) continue;
-    if (ready == 0) continue;
+    if (ready == 0) {
+      if (options.until_ended && gone) break;
+      gone = options.until_ended && !STILL_RUNNING(child);
+      continue;
+    }
     const ssize_t got = read(fd, chunk, sizeof chunk);
     if (got > 0) {
       watchdog.progressed();

@@ -26,6 +26,9 @@ enum class STDERR_TARGET {
 };
 
 struct PROGRAM_OPTIONS {
+  // What is started in place of the program under test, with its first arguments: a loader and
+  // the program it runs, say. The first entry is a full path. Empty for PROGRAM_PATH().
+  std::vector<std::string> command;
   std::vector<std::string> arguments;    // after the program's name
   std::vector<std::string> environment;  // NAME=value entries added to a small base
   std::string directory;                 // working directory; empty for the current one
@@ -52,6 +55,10 @@ struct PROGRAM_OPTIONS {
   std::string wait_for;
   std::function<void(pid_t)> when_seen;
   bool close_terminal = false;
+  // Terminal runs: the terminal is read until the program has ended and a moment has passed with
+  // nothing more on it, not until every holder of the terminal has let go of it. For programs
+  // that leave others behind on it (Wine's server and services stay for seconds after a run).
+  bool until_ended = false;
   STDERR_TARGET stderr_target = STDERR_TARGET::COLLECTED;  // runs without a terminal
 };
 
