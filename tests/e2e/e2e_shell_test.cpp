@@ -31,10 +31,7 @@ class E2EShell : public ::testing::Test {
  protected:
   TEMP_DIR dir;
   PROGRAM_RESULT run(std::vector<std::string> arguments) {
-    PROGRAM_OPTIONS options;
-    options.arguments = std::move(arguments);
-    options.directory = dir.path();
-    return RUN_IN_TERMINAL(options);
+    return RUN_IN_TERMINAL(std::move(arguments), dir.path());
   }
 };
 

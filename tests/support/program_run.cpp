@@ -262,6 +262,13 @@ PROGRAM_RESULT RUN_IN_TERMINAL(const PROGRAM_OPTIONS& options) {
   return result;
 }
 
+PROGRAM_RESULT RUN_IN_TERMINAL(std::vector<std::string> arguments, const std::string& directory) {
+  PROGRAM_OPTIONS options;
+  options.arguments = std::move(arguments);
+  options.directory = directory;
+  return RUN_IN_TERMINAL(options);
+}
+
 PROGRAM_RESULT RUN_WITHOUT_TERMINAL(const PROGRAM_OPTIONS& options) {
   PROGRAM_RESULT result;
   int pipe_fds[2];

@@ -69,6 +69,9 @@ const char* PROGRAM_PATH();
 // too, so the stream is exactly what a user's terminal would receive.
 PROGRAM_RESULT RUN_IN_TERMINAL(const PROGRAM_OPTIONS& options);
 
+// RUN_IN_TERMINAL with only the arguments and the working directory set.
+PROGRAM_RESULT RUN_IN_TERMINAL(std::vector<std::string> arguments, const std::string& directory);
+
 // Runs the program in a new session with no controlling terminal; stdout is discarded and stderr
 // is what `options.stderr_target` says.
 PROGRAM_RESULT RUN_WITHOUT_TERMINAL(const PROGRAM_OPTIONS& options);
