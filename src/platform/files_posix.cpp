@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/open_posix.h"
 
 static_assert(FILE_NAME_MAX == PATH_MAX);
 static_assert(STANDARD_ERROR_HANDLE == STDERR_FILENO);
@@ -44,16 +45,15 @@ std::int64_t FILE_LENGTH_AHEAD(int handle) {
   return info.st_size - position;
 }
 
-namespace {
-
-// An open that a signal handler interrupted is tried again.
-int OPEN_RETRYING(const char* name, int flags, mode_t mode = 0) {
+int OPEN_RETRYING(const char* name, int flags, mode_t mode) {
   int fd;
   do {
     fd = open(name, flags | O_CLOEXEC | O_NOCTTY, mode);
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
+
+namespace {
 
 FILE_IDENTITY IDENTITY(const struct stat& info) {
   return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};

@@ -3,17 +3,12 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include "platform/files.h"
+#include "platform/open_posix.h"
 #include "platform/terminal.h"
 
 int TERMINAL_OPEN() {
-  int fd;
-  do {
-    fd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+  return OPEN_RETRYING("/dev/tty", O_WRONLY);
 }
 
 void TERMINAL_CLOSE(int handle) {
