@@ -63,8 +63,8 @@ const char* OPEN_INPUT(const char* input_filename, std::int64_t& total_size) {
 // the staged file when staging is in force, otherwise the destination itself. Identities are
 // compared before anything is opened for writing. Returns the failure message to show, or null.
 const char* OPEN_OUTPUT(char (&output_filename2)[FILE_NAME_MAX], const char* output_filename,
-                        bool staged, bool input_is_stream) {
-  if (staged) {
+                        bool input_is_stream) {
+  if (TEMP_PATH != nullptr) {
     const int fd = CREATE_STAGED_FILE(output_filename2);
     if (fd < 0) return OUTPUT_OPEN_FAILED_MESSAGE;
     OUTPUT_ADOPT(OUTPUT, fd);
@@ -100,11 +100,8 @@ int STRIP_FILE(const char* input_filename, const char* output_filename) {
   }
   const bool input_is_stream = total_size < 0;
 
-  // There is nothing to copy back to standard output, so it is always written directly.
-  const bool staged = TEMP_PATH != nullptr && !NAMES_STANDARD_STREAM(output_filename);
   char output_filename2[FILE_NAME_MAX];
-  if (const char* failure =
-          OPEN_OUTPUT(output_filename2, output_filename, staged, input_is_stream)) {
+  if (const char* failure = OPEN_OUTPUT(output_filename2, output_filename, input_is_stream)) {
     SHOW_FAILURE(failure);
     INPUT_CLOSE(INPUT);
     return 0;
@@ -139,7 +136,7 @@ int STRIP_FILE(const char* input_filename, const char* output_filename) {
   // A staged output goes to its destination only when it is whole; a partial one is ours to drop,
   // and the destination is left as it was.
   bool copy_failed = false;
-  if (staged) {
+  if (TEMP_PATH != nullptr) {
     if (read_failed || write_failed) {
       DISCARD_STAGED_FILE(output_filename2);
     } else {
