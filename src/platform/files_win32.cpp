@@ -82,6 +82,10 @@ HANDLE OPEN_SYSTEM(const char* name, DWORD access, DWORD disposition, DWORD flag
   return CreateFileW(wide, access, SHARE_ALL, security, disposition, flags, nullptr);
 }
 
+std::int64_t LENGTH_OF(const BY_HANDLE_FILE_INFORMATION& info) {
+  return static_cast<std::int64_t>((std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow);
+}
+
 bool IDENTITY_OF(HANDLE file, FILE_IDENTITY& identity) {
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(file, &info)) return false;
@@ -230,8 +234,7 @@ std::int64_t FILE_LENGTH_AHEAD(int handle) {
       (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     return -1;
   }
-  const auto size =
-      static_cast<std::int64_t>((std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow);
+  const std::int64_t size = LENGTH_OF(info);
   LARGE_INTEGER position{};
   if (!SetFilePointerEx(file, LARGE_INTEGER{}, &position, FILE_CURRENT)) return size;
   return position.QuadPart >= size ? 0 : size - position.QuadPart;
@@ -284,9 +287,7 @@ bool FILE_STATUS_OF(int handle, FILE_STATUS& status) {
   if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
     status = {FILE_KIND::DIRECTORY, 0};
   } else {
-    status = {
-        FILE_KIND::REGULAR,
-        static_cast<std::int64_t>((std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow)};
+    status = {FILE_KIND::REGULAR, LENGTH_OF(info)};
   }
   return true;
 }

@@ -46,20 +46,22 @@ int INPUT_READ(INPUT_FILE& file, unsigned char* block, int wanted) {
   return filled;
 }
 
-}  // namespace
-
-bool INPUT_OPEN(INPUT_FILE& file, const char* name) {
+// Starts reading `handle` afresh, forgetting what was read before; false when it is not open.
+bool ADOPT(INPUT_FILE& file, int handle) {
   file.start = file.end = 0;
   file.read_errno = 0;
-  file.fd = FILE_OPEN_READ(name);
+  file.fd = handle;
   return file.fd >= 0;
 }
 
+}  // namespace
+
+bool INPUT_OPEN(INPUT_FILE& file, const char* name) {
+  return ADOPT(file, FILE_OPEN_READ(name));
+}
+
 bool INPUT_OPEN_STANDARD(INPUT_FILE& file) {
-  file.start = file.end = 0;
-  file.read_errno = 0;
-  file.fd = FILE_STANDARD_INPUT();
-  return file.fd >= 0;
+  return ADOPT(file, FILE_STANDARD_INPUT());
 }
 
 std::int64_t INPUT_LENGTH_AHEAD(const INPUT_FILE& file) {
