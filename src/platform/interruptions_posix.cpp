@@ -1,5 +1,6 @@
-// Interruptions on POSIX systems: SIGINT, SIGTERM and SIGHUP end the run through one handler;
-// SIGTSTP stops it after a hook, SIGCONT asks for a repaint; SIGPIPE is ignored.
+// Interruptions on POSIX systems: SIGINT, SIGTERM, SIGHUP and SIGQUIT end the run through one
+// handler; SIGTSTP stops it after a hook, SIGCONT and SIGWINCH ask for a repaint; SIGPIPE and
+// SIGTTOU are ignored.
 #include <signal.h>
 
 #include <atomic>
@@ -10,7 +11,7 @@
 
 namespace {
 
-constexpr int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // Read by the handler, so set before any handler is installed.
 volatile INTERRUPTION_HOOK HOOK = nullptr;
@@ -19,10 +20,15 @@ volatile INTERRUPTION_HOOK STOP_HOOK = nullptr;
 // Set by the handlers, taken by the main flow.
 std::atomic<bool> REPAINT = false;
 static_assert(std::atomic<bool>::is_always_lock_free, "set by a signal handler");
+// Counts the continues, so that the stop handler can tell whether one came while it prepared.
+std::atomic<unsigned> CONTINUES = 0;
+static_assert(std::atomic<unsigned>::is_always_lock_free, "set by a signal handler");
 
 // The mask before the outermost hold, and how deep the holds are nested.
 sigset_t MASK_BEFORE_HOLD;
 int HOLD_DEPTH = 0;
+// The mask before a thread was started.
+sigset_t MASK_BEFORE_THREAD;
 
 void END_BY_SIGNAL(int signal_number) {
   // Installed with SA_RESETHAND and SA_NODEFER, so raising the signal again takes its default
@@ -32,31 +38,66 @@ void END_BY_SIGNAL(int signal_number) {
   raise(signal_number);
 }
 
+void SET_MASK(int how, int signal_number) {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal_number);
+  sigprocmask(how, &set, nullptr);
+}
+
+// Entered with SIGTSTP and SIGCONT blocked. A continue (SIGCONT) that comes at any point from here
+// on cancels the stop: a continue generated while SIGTSTP is pending discards it, and one that
+// comes before the stop is made pending is counted, so the pending stop is dropped by hand. Without
+// this a continue sent at once after the stop (as a quick Ctrl-Z then fg does) is spent on a
+// process that is not stopped yet, and the stop that follows lasts for good.
 void STOP_BY_SIGNAL(int) {
   const int saved_errno = errno;
+  const unsigned continues_before = CONTINUES.load();
+  // A continue that came since this stop was taken is pending now: its handler runs here and
+  // counts it.
+  SET_MASK(SIG_UNBLOCK, SIGCONT);
   const INTERRUPTION_HOOK hook = STOP_HOOK;
   if (hook != nullptr) hook();
-  // Stop the default way: with the default action in place and the signal let through, raising
-  // it stops the process here until it is continued.
+  // Stop the default way: with the default action in place, the raised stop waits while SIGTSTP
+  // is blocked and stops the process once it is let through, until it is continued.
   struct sigaction stop {};
   stop.sa_handler = SIG_DFL;
   sigemptyset(&stop.sa_mask);
   struct sigaction ours {};
   sigaction(SIGTSTP, &stop, &ours);
-  sigset_t tstp;
-  sigemptyset(&tstp);
-  sigaddset(&tstp, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
   raise(SIGTSTP);
+  if (CONTINUES.load() != continues_before) {
+    // Ignoring a pending signal discards it.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGTSTP, &ignore, nullptr);
+  }
+  SET_MASK(SIG_UNBLOCK, SIGTSTP);
   sigaction(SIGTSTP, &ours, nullptr);
-  // Also when the system dropped the stop (a process group no shell could continue): the hook
-  // has changed what the terminal shows all the same.
+  // Also when the stop was cancelled or the system dropped it (a process group no shell could
+  // continue): the hook has changed what the terminal shows all the same.
   REPAINT = true;
   errno = saved_errno;
 }
 
 void CONTINUED(int) {
+  CONTINUES.fetch_add(1);
   REPAINT = true;
+}
+
+void RESIZED(int) {
+  REPAINT = true;
+}
+
+void INSTALL(int signal_number, void (*handler)(int), int blocked_too) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  if (blocked_too != 0) sigaddset(&action.sa_mask, blocked_too);
+  // Reads and writes go on after the handler, rather than fail with EINTR.
+  action.sa_flags = SA_RESTART;
+  sigaction(signal_number, &action, nullptr);
 }
 
 }  // namespace
@@ -97,20 +138,28 @@ void RELEASE_INTERRUPTIONS() {
 
 void INSTALL_STOP_HANDLERS(INTERRUPTION_HOOK before_stop) {
   STOP_HOOK = before_stop;
-  // Reads and writes go on after a handler, rather than fail with EINTR.
-  struct sigaction continued {};
-  continued.sa_handler = CONTINUED;
-  sigemptyset(&continued.sa_mask);
-  continued.sa_flags = SA_RESTART;
-  sigaction(SIGCONT, &continued, nullptr);
+  INSTALL(SIGCONT, CONTINUED, 0);
+  INSTALL(SIGWINCH, RESIZED, 0);
+  // A write to the terminal from the background never stops the run (under `stty tostop`); the
+  // screen draws nothing there anyway.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGTTOU, &ignore, nullptr);
 
   struct sigaction current {};
   if (sigaction(SIGTSTP, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) return;
-  struct sigaction stop {};
-  stop.sa_handler = STOP_BY_SIGNAL;
-  sigemptyset(&stop.sa_mask);
-  stop.sa_flags = SA_RESTART;
-  sigaction(SIGTSTP, &stop, nullptr);
+  INSTALL(SIGTSTP, STOP_BY_SIGNAL, SIGCONT);
+}
+
+void BLOCK_SIGNALS_FOR_NEW_THREAD() {
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &MASK_BEFORE_THREAD);
+}
+
+void UNBLOCK_SIGNALS_AFTER_NEW_THREAD() {
+  pthread_sigmask(SIG_SETMASK, &MASK_BEFORE_THREAD, nullptr);
 }
 
 bool REPAINT_REQUESTED() {

@@ -58,6 +58,11 @@ void INSTALL_STOP_HANDLERS(INTERRUPTION_HOOK) {
   // A Windows console has no stop and continue: a program keeps its window while it runs.
 }
 
+// The console's control handler runs on a thread of the system's own, whatever threads there are.
+void BLOCK_SIGNALS_FOR_NEW_THREAD() {}
+
+void UNBLOCK_SIGNALS_AFTER_NEW_THREAD() {}
+
 bool REPAINT_REQUESTED() {
   return false;
 }

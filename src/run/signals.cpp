@@ -7,10 +7,11 @@
 
 namespace {
 
-// Only async-signal-safe work here.
+// Only async-signal-safe work here. The staged file goes first: the terminal may take nothing
+// (its output paused), and a second interruption would end the run before anything after it.
 void END_OF_RUN() {
-  CONSOLE_EMERGENCY_RESTORE();
   REMOVE_STAGED_FILE_ON_SIGNAL();
+  CONSOLE_EMERGENCY_RESTORE();
 }
 
 }  // namespace

@@ -40,17 +40,17 @@ void WRITE_HANDED_BUFFERS(OUTPUT_FILE* file) {
   }
 }
 
-// Starts the writer thread with the interruptions held, so that it inherits them blocked and
-// they always reach the main thread. False when the system gives no thread.
+// Starts the writer thread with every signal blocked, so that it inherits them blocked and they
+// always reach the main thread. False when the system gives no thread.
 bool START_WRITER(OUTPUT_FILE& file) {
-  HOLD_INTERRUPTIONS();
+  BLOCK_SIGNALS_FOR_NEW_THREAD();
   bool started = true;
   try {
     file.writer.thread = std::thread(WRITE_HANDED_BUFFERS, &file);
   } catch (const std::system_error&) {
     started = false;
   }
-  RELEASE_INTERRUPTIONS();
+  UNBLOCK_SIGNALS_AFTER_NEW_THREAD();
   return started;
 }
 
