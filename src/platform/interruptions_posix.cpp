@@ -2,6 +2,7 @@
 // handler; SIGTSTP stops it after a hook, SIGCONT and SIGWINCH ask for a repaint; SIGPIPE and
 // SIGTTOU are ignored.
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -20,9 +21,6 @@ volatile INTERRUPTION_HOOK STOP_HOOK = nullptr;
 // Set by the handlers, taken by the main flow.
 std::atomic<bool> REPAINT = false;
 static_assert(std::atomic<bool>::is_always_lock_free, "set by a signal handler");
-// Counts the continues, so that the stop handler can tell whether one came while it prepared.
-std::atomic<unsigned> CONTINUES = 0;
-static_assert(std::atomic<unsigned>::is_always_lock_free, "set by a signal handler");
 
 // The mask before the outermost hold, and how deep the holds are nested.
 sigset_t MASK_BEFORE_HOLD;
@@ -38,42 +36,38 @@ void END_BY_SIGNAL(int signal_number) {
   raise(signal_number);
 }
 
-void SET_MASK(int how, int signal_number) {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, signal_number);
-  sigprocmask(how, &set, nullptr);
+bool PENDING(int signal_number) {
+  sigset_t pending;
+  return sigpending(&pending) == 0 && sigismember(&pending, signal_number) == 1;
 }
 
-// Entered with SIGTSTP and SIGCONT blocked. A continue (SIGCONT) that comes at any point from here
-// on cancels the stop: a continue generated while SIGTSTP is pending discards it, and one that
-// comes before the stop is made pending is counted, so the pending stop is dropped by hand. Without
-// this a continue sent at once after the stop (as a quick Ctrl-Z then fg does) is spent on a
-// process that is not stopped yet, and the stop that follows lasts for good.
+// Entered with SIGTSTP and SIGCONT blocked, so that a continue (SIGCONT) that comes from here on
+// waits, pending, where this handler can see it. Such a continue cancels the stop: it is looked
+// for before the stop is sent, and one that comes after discards the pending stop itself. Without
+// this a continue sent at once after the stop (a quick Ctrl-Z then fg) is spent on a process that
+// is not stopped yet, and the stop that follows lasts for good. The continue is not counted in its
+// own handler: the stop sent here would discard it unseen while its handler is still on the way.
 void STOP_BY_SIGNAL(int) {
   const int saved_errno = errno;
-  const unsigned continues_before = CONTINUES.load();
-  // A continue that came since this stop was taken is pending now: its handler runs here and
-  // counts it.
-  SET_MASK(SIG_UNBLOCK, SIGCONT);
   const INTERRUPTION_HOOK hook = STOP_HOOK;
   if (hook != nullptr) hook();
-  // Stop the default way: with the default action in place, the raised stop waits while SIGTSTP
-  // is blocked and stops the process once it is let through, until it is continued.
+  // Stop the default way: with the default action in place, the sent stop waits while SIGTSTP is
+  // blocked and stops the process once it is let through, until it is continued.
   struct sigaction stop {};
   stop.sa_handler = SIG_DFL;
   sigemptyset(&stop.sa_mask);
   struct sigaction ours {};
   sigaction(SIGTSTP, &stop, &ours);
-  raise(SIGTSTP);
-  if (CONTINUES.load() != continues_before) {
-    // Ignoring a pending signal discards it.
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGTSTP, &ignore, nullptr);
-  }
-  SET_MASK(SIG_UNBLOCK, SIGTSTP);
+  // As close to the look as can be: a continue that comes between the two is lost all the same.
+  // Not raise(), which blocks every signal around its own sending for a while longer.
+  const pid_t self = getpid();
+  if (!PENDING(SIGCONT)) kill(self, SIGTSTP);
+  // Continued meanwhile, or not: both are let through together, and at most one is pending.
+  sigset_t both;
+  sigemptyset(&both);
+  sigaddset(&both, SIGTSTP);
+  sigaddset(&both, SIGCONT);
+  sigprocmask(SIG_UNBLOCK, &both, nullptr);
   sigaction(SIGTSTP, &ours, nullptr);
   // Also when the stop was cancelled or the system dropped it (a process group no shell could
   // continue): the hook has changed what the terminal shows all the same.
@@ -82,7 +76,6 @@ void STOP_BY_SIGNAL(int) {
 }
 
 void CONTINUED(int) {
-  CONTINUES.fetch_add(1);
   REPAINT = true;
 }
 

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -133,39 +134,79 @@ void REDIRECT_STANDARD_STREAMS(const PROGRAM_OPTIONS& options) {
   if (options.stdout_handle >= 0 && dup2(options.stdout_handle, STDOUT_FILENO) < 0) _exit(124);
 }
 
-// Called in the session leader of the terminal: runs the program as a foreground job and ends as
-// it ended. A process group whose parent is outside its session is orphaned, and the system
-// ignores stops for such a group; a job under a shell is not.
-[[noreturn]] void RUN_AS_FOREGROUND_JOB(const PROGRAM_OPTIONS& options) {
+// The job control the shell was asked for (SIGUSR1: fg, SIGUSR2: bg), 0 for none.
+volatile sig_atomic_t JOB_REQUEST = 0;
+
+void ASK_JOB_CONTROL(int signal_number) {
+  JOB_REQUEST = signal_number;
+}
+
+// Called in the session leader of the terminal: runs the program as a job, in the foreground or
+// the background, and ends as it ended. A process group whose parent is outside its session is
+// orphaned, and the system ignores stops for such a group; a job under a shell is not.
+[[noreturn]] void RUN_AS_JOB(const PROGRAM_OPTIONS& options) {
   const int terminal = open("/dev/tty", O_RDWR | O_CLOEXEC);
   if (terminal < 0) _exit(123);
   // A background group may not hand the terminal over; this one may, as a shell does.
   signal(SIGTTOU, SIG_IGN);
+  if (options.stop_background_writes) {
+    termios modes{};
+    if (tcgetattr(terminal, &modes) != 0) _exit(123);
+    modes.c_lflag |= TOSTOP;
+    if (tcsetattr(terminal, TCSANOW, &modes) != 0) _exit(123);
+  }
+  signal(SIGUSR1, ASK_JOB_CONTROL);
+  signal(SIGUSR2, ASK_JOB_CONTROL);
+  const pid_t shell_group = getpgrp();
   const pid_t job = fork();
   if (job < 0) _exit(123);
   if (job == 0) {
     setpgid(0, 0);
-    tcsetpgrp(terminal, getpid());
+    if (!options.in_background) tcsetpgrp(terminal, getpid());
     signal(SIGTTOU, SIG_DFL);
+    signal(SIGUSR1, SIG_DFL);
+    signal(SIGUSR2, SIG_DFL);
     EXEC_PROGRAM(options);
   }
   // Both sides set the group, so that it is set whichever runs first.
   setpgid(job, job);
-  tcsetpgrp(terminal, job);
+  if (!options.in_background) tcsetpgrp(terminal, job);
   // This process never execs, so close-on-exec does not apply to it: it lets go of every
   // descriptor but the terminal itself, so that one end of a test's pipe held here cannot keep an
   // end of file away. The terminal stays open until the job has been reaped, as under a shell.
   dup2(terminal, STDIN_FILENO);
   closefrom(STDIN_FILENO + 1);
   int status = 0;
-  while (waitpid(job, &status, 0) < 0) {
-    if (errno != EINTR) _exit(122);
+  for (;;) {
+    const pid_t ended = waitpid(job, &status, WNOHANG);
+    if (ended == job) break;
+    if (ended < 0 && errno != EINTR) _exit(122);
+    if (const int request = JOB_REQUEST; request != 0) {
+      JOB_REQUEST = 0;
+      tcsetpgrp(STDIN_FILENO, request == SIGUSR1 ? job : shell_group);
+      killpg(job, SIGCONT);
+    }
+    usleep(1000);
   }
   if (WIFSIGNALED(status)) {
     signal(WTERMSIG(status), SIG_DFL);
     raise(WTERMSIG(status));
   }
   _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 121);
+}
+
+// The first child of `shell`, waiting a few seconds for it to be started; -1 when none came.
+pid_t JOB_OF(pid_t shell) {
+  const std::string children =
+      "/proc/" + std::to_string(shell) + "/task/" + std::to_string(shell) + "/children";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::ifstream listing(children);
+    pid_t job = -1;
+    if (listing >> job && job > 0) return job;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return -1;
 }
 
 bool STILL_RUNNING(pid_t child) {
@@ -179,7 +220,7 @@ bool STILL_RUNNING(pid_t child) {
 // `options.close_terminal`, until `options.wait_for` has been seen and acted on, or, with
 // `options.until_ended`, until a whole quiet poll has passed after the child was seen gone.
 std::string DRAIN(int fd, pid_t child, const PROGRAM_OPTIONS& options, PROGRAM_RESULT& result,
-                  WATCHDOG& watchdog) {
+                  WATCHDOG& watchdog, RUNNING_PROGRAM* running = nullptr) {
   std::string bytes;
   char chunk[65536];
   bool gone = false;
@@ -196,6 +237,7 @@ std::string DRAIN(int fd, pid_t child, const PROGRAM_OPTIONS& options, PROGRAM_R
     const ssize_t got = read(fd, chunk, sizeof chunk);
     if (got > 0) {
       watchdog.progressed();
+      if (running != nullptr) running->received(chunk, static_cast<size_t>(got));
       // Only the new bytes and a wait_for's length before them can hold a first appearance.
       const size_t from =
           bytes.size() > options.wait_for.size() ? bytes.size() - options.wait_for.size() : 0;
@@ -232,6 +274,33 @@ void COLLECT_STATUS(pid_t child, PROGRAM_RESULT& result, WATCHDOG& watchdog) {
 
 }  // namespace
 
+std::string RUNNING_PROGRAM::terminal() const {
+  const std::lock_guard<std::mutex> held(lock_);
+  return terminal_;
+}
+
+size_t RUNNING_PROGRAM::wait_for(const std::string& text, size_t from, int seconds) const {
+  std::unique_lock<std::mutex> held(lock_);
+  size_t at = std::string::npos;
+  grown_.wait_for(held, std::chrono::seconds(seconds), [&] {
+    at = terminal_.find(text, from);
+    return at != std::string::npos;
+  });
+  return at;
+}
+
+void RUNNING_PROGRAM::type(const std::string& keys) const {
+  EXPECT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+}
+
+void RUNNING_PROGRAM::received(const char* bytes, size_t size) {
+  {
+    const std::lock_guard<std::mutex> held(lock_);
+    terminal_.append(bytes, size);
+  }
+  grown_.notify_all();
+}
+
 const char* PROGRAM_PATH() {
   if (const char* path = std::getenv("VORNSTRIP_UNDER_TEST")) return path;
   return VORNSTRIP_BINARY;
@@ -252,11 +321,18 @@ PROGRAM_RESULT RUN_IN_TERMINAL(const PROGRAM_OPTIONS& options) {
       dup2(null_fd, STDERR_FILENO);
     }
     REDIRECT_STANDARD_STREAMS(options);
-    if (options.as_shell_job) RUN_AS_FOREGROUND_JOB(options);
+    if (options.as_shell_job) RUN_AS_JOB(options);
     EXEC_PROGRAM(options);
   }
   WATCHDOG watchdog(child, options, result);
-  result.terminal = DRAIN(master, child, options, result, watchdog);
+  RUNNING_PROGRAM running;
+  running.shell = child;
+  running.master = master;
+  running.job = !options.as_shell_job ? child : options.during_run ? JOB_OF(child) : -1;
+  std::thread beside;
+  if (options.during_run) beside = std::thread([&] { options.during_run(running); });
+  result.terminal = DRAIN(master, child, options, result, watchdog, &running);
+  if (beside.joinable()) beside.join();
   close(master);
   COLLECT_STATUS(child, result, watchdog);
   return result;
