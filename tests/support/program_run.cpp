@@ -24,7 +24,8 @@ namespace {
 // taken to hang: it is killed and the test fails at once instead of at the suite's timeout.
 constexpr auto STALL_LIMIT = std::chrono::seconds(5);
 // A bound even for a program that stays busy: a sanitizer build takes some 20 s over a 5 GiB
-// input.
+// input. Below the end-to-end tests' deadline (120 s) and CTest's timeout (180 s), so that a
+// busy hang is reported here, naming the run.
 constexpr auto RUN_LIMIT = std::chrono::seconds(90);
 
 // The bytes a process has read and written through system calls so far, or -1 when the kernel
