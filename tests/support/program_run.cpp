@@ -1,6 +1,7 @@
 // Starting the program under a pseudo-terminal or none, for the end-to-end tests.
 #include "support/program_run.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -217,9 +219,38 @@ bool STILL_RUNNING(pid_t child) {
          info.si_pid == 0;
 }
 
+// True while a process other than `leader` lives in the session `leader` leads: what the program
+// started on its terminal (Wine's console host, which may still be drawing after the program has
+// ended), not what daemonized out of it (Wine's server).
+bool SESSION_LIVES(pid_t leader) {
+  DIR* listing = opendir("/proc");
+  if (listing == nullptr) return false;
+  bool lives = false;
+  while (dirent* entry = readdir(listing)) {
+    const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+    if (pid <= 0 || pid == leader) continue;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t name_end = line.rfind(')');
+    if (name_end == std::string::npos) continue;
+    std::istringstream fields(line.substr(name_end + 2));
+    char state = '?';
+    long parent = 0, group = 0, session = 0;
+    if (fields >> state >> parent >> group >> session && session == leader && state != 'Z') {
+      lives = true;
+      break;
+    }
+  }
+  closedir(listing);
+  return lives;
+}
+
 // Reads `fd` until end of file or error (EIO on a pty master once the child is gone), or, with
 // `options.close_terminal`, until `options.wait_for` has been seen and acted on, or, with
-// `options.until_ended`, until a whole quiet poll has passed after the child was seen gone.
+// `options.until_ended`, until a whole quiet poll has passed after the child and the rest of its
+// session were seen gone. (A quiet poll after the child alone was not enough: once in some 80 runs
+// Wine's console host sent the end of the screen later than that.)
 std::string DRAIN(int fd, pid_t child, const PROGRAM_OPTIONS& options, PROGRAM_RESULT& result,
                   WATCHDOG& watchdog, RUNNING_PROGRAM* running = nullptr) {
   std::string bytes;
@@ -232,7 +263,7 @@ std::string DRAIN(int fd, pid_t child, const PROGRAM_OPTIONS& options, PROGRAM_R
     if (ready < 0 && errno == EINTR) continue;
     if (ready == 0) {
       if (options.until_ended && gone) break;
-      gone = options.until_ended && !STILL_RUNNING(child);
+      gone = options.until_ended && !STILL_RUNNING(child) && !SESSION_LIVES(child);
       continue;
     }
     const ssize_t got = read(fd, chunk, sizeof chunk);

@@ -92,9 +92,11 @@ struct PROGRAM_OPTIONS {
   std::string wait_for;
   std::function<void(pid_t)> when_seen;
   bool close_terminal = false;
-  // Terminal runs: the terminal is read until the program has ended and a moment has passed with
-  // nothing more on it, not until every holder of the terminal has let go of it. For programs
-  // that leave others behind on it (Wine's server and services stay for seconds after a run).
+  // Terminal runs: the terminal is read until the program and every other process of its session
+  // have ended and a moment has passed with nothing more on it, not until every holder of the
+  // terminal has let go of it. For programs that leave others behind on it (Wine's server stays
+  // for seconds after a run) and whose last output comes from another process of the session
+  // (Wine's console host draws the end of the screen after the program has ended).
   bool until_ended = false;
   STDERR_TARGET stderr_target = STDERR_TARGET::COLLECTED;  // runs without a terminal
 };
