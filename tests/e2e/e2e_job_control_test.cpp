@@ -244,6 +244,16 @@ TEST_F(E2EJobControl, TheCursorIsHiddenWhileTheWindowIsDrawnAndShownHoweverTheRu
   EXPECT_EQ(result.terminal.find("\x1b[?25"), std::string::npos);
 }
 
+// Waits until the job has the terminal (`has_it`) or not, as the shell's fg or bg left it.
+bool WAIT_UNTIL_FOREGROUND(const RUNNING_PROGRAM& program, bool has_it) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while ((tcgetpgrp(program.master) == program.job) != has_it) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
 // How the run comes to be in the background: started there (`vornstrip ... &`) or stopped and
 // sent there (Ctrl-Z, then `bg`); with or without `stty tostop`.
 struct BACKGROUND_CASE {
@@ -277,7 +287,10 @@ TEST_F(E2EJobControl, ARunInTheBackgroundDrawsNothingNeverStopsAndRepaintsOnFg) 
         WAIT_UNTIL_STOPPED(program.job);
       }
       WRITE_TO_ITS_TERMINAL(program.job, went);
-      if (!background.started_there) kill(program.shell, SIGUSR2);
+      if (!background.started_there) {
+        kill(program.shell, SIGUSR2);
+        EXPECT_TRUE(WAIT_UNTIL_FOREGROUND(program, false)) << background.how;
+      }
       // It goes on reading and stripping there, and would draw if it drew at all.
       feed(background.started_there ? 0 : 1);
       read_meanwhile = wait_until_read();
@@ -285,6 +298,7 @@ TEST_F(E2EJobControl, ARunInTheBackgroundDrawsNothingNeverStopsAndRepaintsOnFg) 
       state_meanwhile = PROCESS_STATE(program.job);
       WRITE_TO_ITS_TERMINAL(program.job, came);
       kill(program.shell, SIGUSR1);
+      EXPECT_TRUE(WAIT_UNTIL_FOREGROUND(program, true)) << background.how;
       for (int part = background.started_there ? 1 : 2; part < 4; ++part) feed(part);
     };
     const PROGRAM_RESULT result = RUN_IN_TERMINAL(run);
