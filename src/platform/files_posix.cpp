@@ -78,9 +78,18 @@ int FILE_CREATE(const char* name) {
 }
 
 int FILE_CREATE_NEW(const char* name) {
-  const int fd = OPEN_RETRYING(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+  const int fd = OPEN_RETRYING(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
   if (fd < 0 && errno == EEXIST) return FILE_NAME_TAKEN;
   return fd;
+}
+
+int FILE_DUPLICATE(int handle) {
+  // Above the standard descriptors, which stay theirs even when one is closed.
+  return fcntl(handle, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+}
+
+bool FILE_REWIND(int handle) {
+  return lseek(handle, 0, SEEK_SET) == 0;
 }
 
 std::int64_t FILE_READ_SOME(int handle, unsigned char* bytes, std::size_t size) {
@@ -145,6 +154,18 @@ bool FILE_IDENTITY_OF_NAME(const char* name, FILE_IDENTITY& identity) {
   return true;
 }
 
+bool FILE_ENTRY_IS(const char* name, int handle) {
+  struct stat entry {};
+  struct stat open_file {};
+  return lstat(name, &entry) == 0 && fstat(handle, &open_file) == 0 &&
+         IDENTITY(entry) == IDENTITY(open_file);
+}
+
+bool FILE_HAS_A_NAME(int handle) {
+  struct stat info {};
+  return fstat(handle, &info) != 0 || info.st_nlink > 0;
+}
+
 bool FILE_GIVE_ORDINARY_RIGHTS(const char* name) {
   const mode_t mask = umask(0);
   umask(mask);
@@ -153,6 +174,20 @@ bool FILE_GIVE_ORDINARY_RIGHTS(const char* name) {
 
 bool FILE_REMOVE(const char* name) {
   return unlink(name) == 0;
+}
+
+const char FILE_NAME_SEPARATOR = '/';
+
+bool FILE_NAME_NEEDS_SEPARATOR(const char* directory) {
+  const std::size_t length = std::strlen(directory);
+  if (length == 0 || directory[length - 1] == '/') return false;
+  struct stat info {};
+  return stat(directory, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool FILE_IS_SPECIAL(const char* name) {
+  struct stat info {};
+  return stat(name, &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
 }
 
 bool FILE_NAME_EXISTS(const char* name) {

@@ -175,13 +175,27 @@ int FILE_CREATE_NEW(const char* name) {
   // CREATE_NEW fails on any existing entry, and with FILE_FLAG_OPEN_REPARSE_POINT a planted
   // symbolic link or junction is never followed.
   const HANDLE file =
-      OPEN_SYSTEM(name, GENERIC_WRITE, CREATE_NEW,
+      OPEN_SYSTEM(name, GENERIC_READ | GENERIC_WRITE, CREATE_NEW,
                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, security.get());
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return FILE_NAME_TAKEN;
   }
-  return DESCRIPTOR(file, _O_WRONLY);
+  return DESCRIPTOR(file, _O_RDWR);
+}
+
+int FILE_DUPLICATE(int handle) {
+  HANDLE copy = INVALID_HANDLE_VALUE;
+  const HANDLE process = GetCurrentProcess();
+  if (!DuplicateHandle(process, SYSTEM_HANDLE(handle), process, &copy, 0, FALSE,
+                       DUPLICATE_SAME_ACCESS)) {
+    copy = INVALID_HANDLE_VALUE;
+  }
+  return DESCRIPTOR(copy, _O_RDWR);
+}
+
+bool FILE_REWIND(int handle) {
+  return SetFilePointerEx(SYSTEM_HANDLE(handle), LARGE_INTEGER{}, nullptr, FILE_BEGIN) != 0;
 }
 
 namespace {
@@ -305,6 +319,28 @@ bool FILE_IDENTITY_OF_NAME(const char* name, FILE_IDENTITY& identity) {
   return known;
 }
 
+bool FILE_ENTRY_IS(const char* name, int handle) {
+  // The entry itself: a link or junction planted under the name is not followed.
+  const HANDLE entry = OPEN_SYSTEM(name, 0, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT);
+  if (entry == INVALID_HANDLE_VALUE) return false;
+  FILE_IDENTITY named{};
+  FILE_IDENTITY open_file{};
+  const bool same = IDENTITY_OF(entry, named) && IDENTITY_OF(SYSTEM_HANDLE(handle), open_file) &&
+                    named == open_file;
+  CloseHandle(entry);
+  return same;
+}
+
+bool FILE_HAS_A_NAME(int handle) {
+  // A removed file that is still open stays listed, waiting for its last handle to close.
+  FILE_STANDARD_INFO info{};
+  if (!GetFileInformationByHandleEx(SYSTEM_HANDLE(handle), FileStandardInfo, &info, sizeof info)) {
+    return true;
+  }
+  return info.NumberOfLinks > 0 && !info.DeletePending;
+}
+
 bool FILE_GIVE_ORDINARY_RIGHTS(const char* name) {
   wchar_t wide[WIDE_NAME_MAX];
   if (!WIDE_NAME(name, wide)) return false;
@@ -320,6 +356,28 @@ bool FILE_GIVE_ORDINARY_RIGHTS(const char* name) {
 bool FILE_REMOVE(const char* name) {
   wchar_t wide[WIDE_NAME_MAX];
   return WIDE_NAME(name, wide) && DeleteFileW(wide);
+}
+
+const char FILE_NAME_SEPARATOR = '\\';
+
+bool FILE_NAME_NEEDS_SEPARATOR(const char* directory) {
+  const std::size_t length = std::strlen(directory);
+  if (length == 0) return false;
+  const char last = directory[length - 1];
+  if (last == '\\' || last == '/' || last == ':') return false;
+  wchar_t wide[WIDE_NAME_MAX];
+  if (!WIDE_NAME(directory, wide)) return false;
+  const DWORD attributes = GetFileAttributesW(wide);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool FILE_IS_SPECIAL(const char* name) {
+  // No access asked for: only what the name leads to is looked at (NUL, CON, a pipe).
+  const HANDLE file = OPEN_SYSTEM(name, 0, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool special = GetFileType(file) != FILE_TYPE_DISK;
+  CloseHandle(file);
+  return special;
 }
 
 bool FILE_NAME_EXISTS(const char* name) {

@@ -12,6 +12,7 @@
 #include "screen/screen_layout.h"
 #include "screen/status_bar.h"
 #include "strip/check_exist.h"
+#include "strip/incomplete_output.h"
 #include "strip/input_file.h"
 #include "strip/output_file.h"
 #include "strip/staging.h"
@@ -107,6 +108,14 @@ int STRIP_FILE(const char* input_filename, const char* output_filename) {
     return 0;
   }
 
+  // A regular file written directly is watched, so that one cut short is removed; a second
+  // handle of it tells, after the close, whether its name still leads to it.
+  int watched = -1;
+  if (TEMP_PATH == nullptr && !NAMES_STANDARD_STREAM(output_filename2)) {
+    watched = FILE_DUPLICATE(OUTPUT.fd);
+    WATCH_OUTPUT(output_filename2, watched);
+  }
+
   bool read_failed = false;
   bool write_failed = false;
   for (;;) {
@@ -126,7 +135,7 @@ int STRIP_FILE(const char* input_filename, const char* output_filename) {
     count += bytes_read;
     bytes_read = STRIP_BLOCK(buffer, bytes_read, advance_delete);
     if (!OUTPUT_WRITE(OUTPUT, buffer, static_cast<std::size_t>(bytes_read))) {
-      write_failed = true;  // the partial output stays: it is the user's file, not ours to remove
+      write_failed = true;
       break;
     }
   }
@@ -136,23 +145,41 @@ int STRIP_FILE(const char* input_filename, const char* output_filename) {
   // A staged output goes to its destination only when it is whole; a partial one is ours to drop,
   // and the destination is left as it was.
   bool copy_failed = false;
+  COPY_BACK_RESULT copy_back{true, false, STAGED_FILE_FATE::REMOVED};
   if (TEMP_PATH != nullptr) {
     if (read_failed || write_failed) {
       DISCARD_STAGED_FILE(output_filename2);
     } else {
-      copy_failed = !COPY_BACK_STAGED_FILE(output_filename2, output_filename);
+      copy_back = COPY_BACK_STAGED_FILE(output_filename2, output_filename);
+      copy_failed = !copy_back.copied;
     }
   }
+  // A direct output the writes could not finish is no finished file.
+  const bool output_removed =
+      write_failed && watched >= 0 && REMOVE_INCOMPLETE_OUTPUT(output_filename2, watched);
+  WATCH_OUTPUT(nullptr, -1);
+  if (watched >= 0) FILE_CLOSE(watched);
 
   // Nothing was written through the input, so its close has nothing to report.
   INPUT_CLOSE(INPUT);
 
   // Once the bar is on the screen, a message written at the cursor would land on its track.
   const bool failed = read_failed || write_failed || copy_failed;
-  if (failed && count > 0) GOTOXY(1, BELOW_PROGRESS_ROW);
+  const bool staged_left = copy_back.staged != STAGED_FILE_FATE::REMOVED;
+  if ((failed || staged_left) && count > 0) GOTOXY(1, BELOW_PROGRESS_ROW);
   if (read_failed) SHOW_FAILURE(READ_FAILED_MESSAGE);
   if (write_failed) SHOW_FAILURE(WRITE_FAILED_MESSAGE);
-  if (copy_failed) SHOW_FAILURE(FORMAT(COPY_FAILED_MESSAGE, output_filename2));
+  if (output_removed) SHOW_REMOVED_INCOMPLETE(output_filename2);
+  if (copy_failed) {
+    const bool kept = copy_back.staged == STAGED_FILE_FATE::LEFT;
+    SHOW_FAILURE(
+        FORMAT(kept ? COPY_FAILED_MESSAGE : COPY_FAILED_NOT_AT_NAME_MESSAGE, output_filename2));
+    if (copy_back.destination_removed) SHOW_REMOVED_INCOMPLETE(output_filename);
+  } else if (staged_left) {
+    // The output is whole, so the run has not failed; the file left behind is told all the same.
+    const bool left = copy_back.staged == STAGED_FILE_FATE::LEFT;
+    MYPUTS(FORMAT(left ? STAGED_LEFT_MESSAGE : STAGED_NOT_AT_NAME_MESSAGE, output_filename2), 0);
+  }
   if (failed) return 0;
 
   STATUS_BAR(PROGRESS_LENGTH, 1.0f, PROGRESS_X, PROGRESS_Y, count == 0 ? 1 : 0, status_bar_length,
