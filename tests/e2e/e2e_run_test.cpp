@@ -101,7 +101,10 @@ TEST_F(E2ERun, OutputThatCannotBeCreatedIsReportedAndTheRunGoesOn) {
   EXPECT_EQ(result.exit_status, 1);
   const TERMINAL_SCREEN screen = SHOW(result);
   EXPECT_SEGMENTS(screen, 8, 35, {{U"Unable to open output file for stripping", BLINKING_RED}});
-  EXPECT_EMPTY_ROWS(screen, {9, 10, 11, 12, 13, 14});
+  // The file and the system's reason, on the row below, in the same colour.
+  EXPECT_SEGMENTS(screen, 9, 1,
+                  {{U"no/such/dir/OUT.TXT: No such file or directory", BLINKING_RED}});
+  EXPECT_EMPTY_ROWS(screen, {10, 11, 12, 13, 14});
   EXPECT_SEGMENTS(screen, 15, 1, {{U"Done Stripping.", MAGENTA}});
   EXPECT_SEGMENTS(screen, 18, 1, {{U"Run Complete", MAGENTA}});
 }
