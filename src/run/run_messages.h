@@ -21,6 +21,8 @@ inline constexpr char CREDIT_LINE[] = CC3 "Written by the VORN File Stripper con
 inline constexpr char INPUT_LINE[] = CRLF CC1 "Striping File" CC0 ":" CC2 " %s" CC0 "\n";
 inline constexpr char OUTPUT_LINE[] = CRLF CC2 "Output File  " CC0 ":" CC1 " %s" CC0 "\n";
 inline constexpr char OPEN_FAILURE_LINE[] = CC6 "That file was not able to be opened" CC0 "\n\r";
+// The reason line's words for an input that is there but holds nothing to strip.
+inline constexpr char EMPTY_FILE_REASON[] = "the file is empty";
 inline constexpr char COMPLETION_LINE[] = CRLF CC3 "Done Stripping." CC0 CRLF;
 // Shown through FORMAT with the seconds taken.
 inline constexpr char TIME_LINE[] =
