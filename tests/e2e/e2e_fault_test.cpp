@@ -88,7 +88,7 @@ TEST_F(E2EFaults, FullDiskIsAWriteFailureBelowTheBarAndTheInputStays) {
       EXPECT_EQ(result.exit_status, 1) << label;
       const TERMINAL_SCREEN screen = SHOW(result);
       EXPECT_MESSAGE_AT(screen, 1, 13, U"Unable to write output file");
-      EXPECT_EQ(screen.row_text(14), "") << label;
+      EXPECT_EQ(FIND_ON_SCREEN(screen, "removed, incomplete").second, 0) << label;
       EXPECT_LT(FILLED_CELLS(screen), 40) << "a failed run never shows a full bar";
       EXPECT_SEGMENTS(screen, 15, 1, {{U"Done Stripping.", MAGENTA}});
       EXPECT_TRUE(READ_FILE(dir.file("IN.TXT")) == input) << "the input must survive";
@@ -158,8 +158,9 @@ TEST_F(E2EFaults, FullDiskRemovesTheDirectOutputItCutAndSaysSo) {
   EXPECT_EQ(result.exit_status, 1);
   const TERMINAL_SCREEN screen = SHOW(result);
   EXPECT_MESSAGE_AT(screen, 1, 13, U"Unable to write output file");
-  EXPECT_MESSAGE_AT(screen, 1, 14, U"disk/OUT.TXT: removed, incomplete");
-  EXPECT_SEGMENTS(screen, 15, 1, {{U"Done Stripping.", MAGENTA}});
+  EXPECT_MESSAGE_AT(screen, 1, 14, U"disk/OUT.TXT: No space left on device");
+  EXPECT_MESSAGE_AT(screen, 1, 15, U"disk/OUT.TXT: removed, incomplete");
+  EXPECT_SEGMENTS(screen, 16, 1, {{U"Done Stripping.", MAGENTA}});
   EXPECT_FALSE(FILE_EXISTS(dir.file("disk/OUT.TXT")));
 }
 
@@ -267,9 +268,9 @@ TEST_F(E2ECloseFailure, DirectOutputIsAWriteFailure) {
   EXPECT_EQ(result.exit_status, 1);
   const TERMINAL_SCREEN screen = SHOW(result);
   EXPECT_MESSAGE_AT(screen, 1, 13, U"Unable to write output file");
-  EXPECT_MESSAGE_AT(screen, 1, 14, U"mnt/OUT.TXT: removed, incomplete");
+  EXPECT_MESSAGE_AT(screen, 1, 15, U"mnt/OUT.TXT: removed, incomplete");
   EXPECT_EQ(FILLED_CELLS(screen), 0) << "a failed run never shows a full bar";
-  EXPECT_SEGMENTS(screen, 15, 1, {{U"Done Stripping.", MAGENTA}});
+  EXPECT_SEGMENTS(screen, 16, 1, {{U"Done Stripping.", MAGENTA}});
   EXPECT_EQ(READ_FILE(dir.file("IN.TXT")), TEXT);
   EXPECT_FALSE(FILE_EXISTS(output.path()));
 }
