@@ -1,8 +1,9 @@
 // Interruptions on Windows: Ctrl-C, Ctrl-Break and the closing of the console window (or the end
 // of the user's session) reach one console control handler, which the system runs on a thread of
 // its own while the main thread goes on. A hold is therefore a lock: the handler takes it before
-// it runs the hook, so it never sees the staged file half recorded or a copy half done, and it
-// keeps it until the process has ended.
+// it runs the hook, so it never sees the staged file half recorded, and it keeps it until the
+// process has ended. A deferral is no lock: a second interruption must end the run even while
+// the main thread waits in a copy that does not end.
 #include <atomic>
 
 #include "platform/interruptions.h"
@@ -14,6 +15,7 @@ INTERRUPTION_HOOK HOOK = nullptr;
 SRWLOCK HOLD_LOCK = SRWLOCK_INIT;
 // Touched by the main thread only.
 int HOLD_DEPTH = 0;
+// Set by the main thread around a deferral; DEFERRED by the handler's thread.
 std::atomic<bool> DEFERRING = false;
 std::atomic<bool> DEFERRED = false;
 
@@ -36,8 +38,11 @@ BOOL WINAPI END_BY_CONTROL_EVENT(DWORD event) {
     default:
       return FALSE;
   }
-  // The first one while deferred waits for the end of the deferral; a second ends the run now.
-  if (DEFERRING.load() && !DEFERRED.exchange(true)) return TRUE;
+  // The first key press while deferred waits for the end of the deferral; a second ends the run
+  // now. The closing of the window, a logoff or a shutdown ends the process once the handler
+  // returns, so those end the run now as well.
+  const bool key = event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
+  if (key && DEFERRING.load() && !DEFERRED.exchange(true)) return TRUE;
   AcquireSRWLockExclusive(&HOLD_LOCK);
   END_NOW();
 }
