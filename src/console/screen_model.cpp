@@ -85,6 +85,10 @@ void SCREEN_PUT_BYTE(SCREEN_MODEL& screen, uint8_t byte) {
   }
 }
 
+void SCREEN_DRAW_GLYPH(SCREEN_MODEL& screen, uint8_t byte) {
+  DRAW(screen, byte);
+}
+
 void SCREEN_CLEAR(SCREEN_MODEL& screen) {
   std::fill(screen.cells.begin(), screen.cells.end(), CELL{SCREEN_BLANK, screen.attribute});
   screen.cursor_x = 1;

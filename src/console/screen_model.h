@@ -55,6 +55,10 @@ void SCREEN_RESET(SCREEN_MODEL& screen, int columns, int rows, int cursor_x, int
 // wrapping past the last column and scrolling below the last row at once.
 void SCREEN_PUT_BYTE(SCREEN_MODEL& screen, uint8_t byte);
 
+// Draws `byte` as its glyph whatever it is, a control byte too, and advances as SCREEN_PUT_BYTE
+// does after a glyph.
+void SCREEN_DRAW_GLYPH(SCREEN_MODEL& screen, uint8_t byte);
+
 // Fills the window with blanks in the current attribute and puts the cursor at (1,1).
 void SCREEN_CLEAR(SCREEN_MODEL& screen);
 

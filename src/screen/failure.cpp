@@ -15,6 +15,11 @@ void SHOW_FAILURE(const char* message) {
   FAILED = true;
 }
 
+void SHOW_FAILURE_NAMING(const char* message, const char* name) {
+  MYPUTS_NAME(message, name);
+  FAILED = true;
+}
+
 bool FAILURE_SHOWN() {
   return FAILED;
 }
