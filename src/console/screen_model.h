@@ -28,6 +28,8 @@ struct SCREEN_SINK {
   void (*place)(void* context);
   // The bell rang.
   void (*bell)(void* context);
+  // A control byte (BS, LF or CR) moved the cursor, for a renderer that passes text on as text.
+  void (*control)(void* context, uint8_t byte);
 };
 
 // The window and its cursor. Cells are stored row by row, top row first.
