@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "filter/strip_block.h"
 #include "platform/files.h"
+#include "screen/byte_counter.h"
 #include "screen/failure.h"
 #include "screen/myputs.h"
 #include "screen/screen_layout.h"
@@ -109,6 +110,8 @@ int STRIP_FILE(const char* input_filename, const char* output_filename) {
 
   bool read_failed = false;
   bool write_failed = false;
+  // The bar shows no share of an input of unknown length until its end: the count shows progress.
+  BYTE_COUNTER counter;
   for (;;) {
     // The block is filtered where the file layer holds it, with no copy.
     unsigned char* buffer = nullptr;
@@ -124,12 +127,15 @@ int STRIP_FILE(const char* input_filename, const char* output_filename) {
                    count == 0 ? 1 : 0, status_bar_length, 1, 1);
     if (STRIP_BLOCK_HOOK != nullptr) STRIP_BLOCK_HOOK(count, total_size, status_bar_length);
     count += bytes_read;
+    if (input_is_stream) BYTE_COUNTER_UPDATE(counter, count);
     bytes_read = STRIP_BLOCK(buffer, bytes_read, advance_delete);
     if (!OUTPUT_WRITE(OUTPUT, buffer, static_cast<std::size_t>(bytes_read))) {
       write_failed = true;  // the partial output stays: it is the user's file, not ours to remove
       break;
     }
   }
+  if (input_is_stream && count > 0) BYTE_COUNTER_FINISH(counter, count);
+
   // The last buffered bytes go out here, so a full disk may show only now.
   if (!OUTPUT_CLOSE(OUTPUT)) write_failed = true;
 
@@ -152,7 +158,7 @@ int STRIP_FILE(const char* input_filename, const char* output_filename) {
   if (failed && count > 0) GOTOXY(1, BELOW_PROGRESS_ROW);
   if (read_failed) SHOW_FAILURE(READ_FAILED_MESSAGE);
   if (write_failed) SHOW_FAILURE(WRITE_FAILED_MESSAGE);
-  if (copy_failed) SHOW_FAILURE(FORMAT(COPY_FAILED_MESSAGE, output_filename2));
+  if (copy_failed) SHOW_FAILURE_NAMING(COPY_FAILED_MESSAGE, output_filename2);
   if (failed) return 0;
 
   STATUS_BAR(PROGRESS_LENGTH, 1.0f, PROGRESS_X, PROGRESS_Y, count == 0 ? 1 : 0, status_bar_length,
