@@ -112,4 +112,16 @@ TEST_F(E2ENames, BytesThatWouldActOnTheTerminalAreShownAsGlyphs) {
   EXPECT_STRIP_RUN_SCREEN(screen, shown, U"OUT.TXT");
 }
 
+TEST_F(E2ENames, AFailureReasonNamesTheFileAsTheFileLinesDo) {
+  dir.write("IN.TXT", TEXT);
+  const PROGRAM_RESULT result =
+      RUN_IN_TERMINAL({"IN.TXT", "no dir/caf\xC3\xA9\a\r.txt", "NORAM"}, dir.path());
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(COUNT(result.terminal, "\a"), 0u) << "no bell rung";
+  const TERMINAL_SCREEN screen = SHOW(result);
+  EXPECT_SEGMENTS(screen, 7, 1,
+                  {{U"Output File  ", YELLOW}, {U":", WHITE}, {U" no dir/café•♪.txt", CYAN}});
+  EXPECT_SEGMENTS(screen, 9, 1, {{U"no dir/café•♪.txt: No such file or directory", BLINKING_RED}});
+}
+
 }  // namespace
