@@ -59,14 +59,32 @@ std::size_t REASON_LINE(std::uint8_t (&line)[SHOWN_NAME_MAX], std::size_t width,
   return used;
 }
 
+// A failure line starts where the cursor stands (after a file line, that is past its name). When
+// its first line would not end before the row's last column from there, it starts on the next
+// row instead, so that it never wraps into the row below it.
+void START_WHERE_IT_FITS(const char* message) {
+  int shown = 0;
+  for (const char* p = message; *p != '\0' && *p != '\r' && *p != '\n'; p++) {
+    if (*p == '\x03') {
+      if (*++p == '\0') break;
+      continue;
+    }
+    shown += *p == '\t' ? 5 : 1;
+  }
+  const int column = CONSOLE_CURSOR_X();
+  if (column > 1 && shown > 0 && column + shown > CONSOLE_COLUMNS()) MYPUTS(CRLF, 0);
+}
+
 }  // namespace
 
 void SHOW_FAILURE(const char* message) {
+  START_WHERE_IT_FITS(message);
   MYPUTS(message, 0);
   FAILED = true;
 }
 
 void SHOW_FAILURE_NAMING(const char* message, const char* name) {
+  START_WHERE_IT_FITS(message);
   MYPUTS_NAME(message, name);
   FAILED = true;
 }
@@ -86,6 +104,7 @@ void SHOW_FAILURE(const char* message, const char* name, const char* reason) {
       std::min<std::size_t>(static_cast<std::size_t>(rest - message), sizeof first - 1);
   std::memcpy(first, message, first_size);
   first[first_size] = '\0';
+  START_WHERE_IT_FITS(first);
   MYPUTS(first, 0);
   // One column short of the row: a line that fills it would move the cursor down by itself.
   std::uint8_t line[SHOWN_NAME_MAX];

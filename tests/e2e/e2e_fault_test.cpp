@@ -375,11 +375,12 @@ TEST_F(E2EFaults, LongNamesWorkUpToTheSystemLimitAndAreRefusedPastIt) {
       const std::string message = staging == "ram/"
                                       ? "Unable to copy output file; the stripped text is kept in"
                                       : "Unable to open output file for stripping";
-      // Unstaged, the message starts where the output line left the cursor: its shortened name
-      // ends in the last column but one, so the message's first letter takes the last column.
-      const auto [column, row] =
-          FIND_ON_SCREEN(screen, staging == "ram/" ? message : message.substr(1));
+      // Unstaged, the output line's shortened name ends in the last column but one, where the
+      // message would not fit: it starts on the row below instead of wrapping into it.
+      const auto [column, row] = FIND_ON_SCREEN(screen, message);
       ASSERT_GT(row, 0) << "no message: " << message;
+      EXPECT_EQ(column, 1) << staging;
+      EXPECT_EQ(screen.row_text(7).size(), 79u) << "the output line is left as it was";
       EXPECT_EQ(screen.cell(column, row).attribute(), BLINKING_RED);
       EXPECT_NE(faccessat(output_5000_dir, output_5000_name.c_str(), F_OK, 0), 0);
     }
