@@ -25,7 +25,7 @@ const char* AFTER_FIRST_LINE(const char* message) {
 
 // The reason as one line in `words`: every control byte (a system's text may hold line ends and
 // tabs) becomes a blank, runs of blanks become one, and the blanks at either end go.
-std::size_t ONE_LINE(char (&words)[256], const char* reason) {
+void ONE_LINE(char (&words)[256], const char* reason) {
   std::size_t used = 0;
   for (const char* p = reason; *p != '\0' && used < sizeof words - 1; p++) {
     const char c = static_cast<unsigned char>(*p) < 0x20 ? ' ' : *p;
@@ -34,7 +34,6 @@ std::size_t ONE_LINE(char (&words)[256], const char* reason) {
   }
   while (used > 0 && words[used - 1] == ' ') used--;
   words[used] = '\0';
-  return used;
 }
 
 // "NAME: reason" in at most `width` cells, each to be drawn as its glyph; returns how many. The
@@ -44,18 +43,22 @@ std::size_t ONE_LINE(char (&words)[256], const char* reason) {
 std::size_t REASON_LINE(std::uint8_t (&line)[SHOWN_NAME_MAX], std::size_t width, const char* name,
                         const char* reason) {
   char words[256];
-  const std::size_t words_size = ONE_LINE(words, reason);
+  ONE_LINE(words, reason);
+  // The system's words are UTF-8 too (on Windows, in the user's language): shown as the
+  // characters they spell, as names are.
+  std::uint8_t word_cells[SHOWN_NAME_MAX];
+  const auto words_size = static_cast<std::size_t>(SHOWN_NAME(words, SHOWN_NAME_MAX, word_cells));
   constexpr std::size_t SHORTEST_NAME = 12;
   width = std::min(width, sizeof line);
   const std::size_t room =
       width > words_size + 2 + SHORTEST_NAME ? width - words_size - 2 : SHORTEST_NAME;
   std::size_t used = static_cast<std::size_t>(SHOWN_NAME(name, static_cast<int>(room), line));
-  auto add = [&](const char* bytes, std::size_t size) {
-    for (std::size_t i = 0; i < size && used < width; i++)
-      line[used++] = static_cast<std::uint8_t>(bytes[i]);
+  auto add = [&](const std::uint8_t* cells, std::size_t size) {
+    for (std::size_t i = 0; i < size && used < width; i++) line[used++] = cells[i];
   };
-  add(": ", 2);
-  add(words, words_size);
+  const std::uint8_t colon[] = {':', ' '};
+  add(colon, sizeof colon);
+  add(word_cells, words_size);
   return used;
 }
 
