@@ -16,6 +16,10 @@ void SHOW_FAILURE(const char* message, const char* name, const char* reason);
 // text lasts until the next call.
 const char* SYSTEM_REASON(int error);
 
+// Writes a failure message whose one "%s" takes a file's name, shown as MYPUTS_NAME shows it, and
+// records that the run has failed.
+void SHOW_FAILURE_NAMING(const char* message, const char* name);
+
 // The lowest row a reason line was written on in this run, 0 for none: what follows the failures
 // goes below it.
 int FAILURE_REASON_ROW();
