@@ -3,7 +3,8 @@
 
 #include "platform/files.h"
 
-// The staging directory, used as a plain prefix of the staged name; null when staging is off.
+// The staging directory: a prefix of the staged name, or, when it names an existing directory
+// without its trailing separator, that directory; null when staging is off.
 extern const char* TEMP_PATH;
 
 // The staging directory that the third argument or, without one, the value of "TEMP"
