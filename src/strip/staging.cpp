@@ -33,10 +33,10 @@ bool IS_NO_STAGING_KEYWORD(const char* argument) {
   }
 }
 
+// Only a file known to be the staged one is left uncopied: one that might be another would keep
+// its old text, with the stripped text left behind in the staging directory.
 bool SAME_FILE(const char* first, const char* second) {
-  FILE_IDENTITY a{};
-  FILE_IDENTITY b{};
-  return FILE_IDENTITY_OF_NAME(first, a) && FILE_IDENTITY_OF_NAME(second, b) && a == b;
+  return FILE_SAMENESS_OF_NAMES(first, second) == FILE_SAMENESS::SAME;
 }
 
 }  // namespace
