@@ -137,7 +137,15 @@ bool SAME_FINAL_PATH(HANDLE first, HANDLE second) {
          std::wmemcmp(a, b, a_length) == 0;
 }
 
+// A pipe or a character device (a console, NUL). Wine answers FileIdInfo for a pipe, Windows may
+// not; either way a file on a disk is never one.
+bool IS_STREAM(HANDLE file) {
+  const DWORD type = GetFileType(file);
+  return type == FILE_TYPE_PIPE || type == FILE_TYPE_CHAR;
+}
+
 FILE_SAMENESS SAMENESS_OF(HANDLE first, HANDLE second) {
+  if (IS_STREAM(first) != IS_STREAM(second)) return FILE_SAMENESS::DIFFERENT;
   const IDENTITY a = IDENTITY_OF(first);
   const IDENTITY b = IDENTITY_OF(second);
   // One file has one index on its volume, so different indexes are different files on any

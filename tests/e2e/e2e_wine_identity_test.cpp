@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -60,96 +61,88 @@ class E2EWineIdentity : public ::testing::Test {
   TEMP_DIR dir;
 };
 
-// How a shell opens the file named by each redirection.
+// How a shell opens the file named by a redirection.
 enum class REDIRECTION { NONE, FROM, APPEND_TO, TO, READ_WRITE };
 
-OWNED_FD OPEN_FOR(REDIRECTION redirection, const std::string& path) {
-  switch (redirection) {
-    case REDIRECTION::FROM:
-      return OPEN_TO_READ(path);  // <
-    case REDIRECTION::APPEND_TO:
-      return OPEN_TO_WRITE(path, O_APPEND);  // >>
-    case REDIRECTION::TO:
-      return OPEN_TO_WRITE(path);  // >
-    case REDIRECTION::READ_WRITE:
-      return OWNED_FD(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));  // 1<>
-    case REDIRECTION::NONE:
-      break;
-  }
-  return OWNED_FD();
-}
+struct REDIRECT {
+  REDIRECTION how = REDIRECTION::NONE;
+  const char* file = nullptr;
+};
 
 struct STREAM_CASE {
   const char* shell;  // the command as typed
   std::vector<std::string> arguments;
-  REDIRECTION input;
-  const char* input_file;
-  REDIRECTION output;
-  const char* output_file;
-  bool refused;
+  REDIRECT input;
+  REDIRECT output;
 };
 
-TEST_F(E2EWineIdentity, StandardHandlesOfTheShellThatAreTheOtherFileAreRefused) {
-  const STREAM_CASE cases[] = {
-      {"- IN.TXT NORAM <IN.TXT",
-       {"-", "IN.TXT", "NORAM"},
-       REDIRECTION::FROM,
-       "IN.TXT",
-       REDIRECTION::NONE,
-       nullptr,
-       true},
-      {"IN.TXT - NORAM >>IN.TXT",
-       {"IN.TXT", "-", "NORAM"},
-       REDIRECTION::NONE,
-       nullptr,
-       REDIRECTION::APPEND_TO,
-       "IN.TXT",
-       true},
-      {"- - <IN.TXT >>IN.TXT",
-       {"-", "-"},
-       REDIRECTION::FROM,
-       "IN.TXT",
-       REDIRECTION::APPEND_TO,
-       "IN.TXT",
-       true},
-      {"IN.TXT - NORAM 1<>IN.TXT",
-       {"IN.TXT", "-", "NORAM"},
-       REDIRECTION::NONE,
-       nullptr,
-       REDIRECTION::READ_WRITE,
-       "IN.TXT",
-       true},
-      // Another file on the same disk is told apart and written.
-      {"- OUT.TXT NORAM <IN.TXT",
-       {"-", "OUT.TXT", "NORAM"},
-       REDIRECTION::FROM,
-       "IN.TXT",
-       REDIRECTION::NONE,
-       nullptr,
-       false},
-      {"IN.TXT - NORAM >OUT.TXT",
-       {"IN.TXT", "-", "NORAM"},
-       REDIRECTION::NONE,
-       nullptr,
-       REDIRECTION::TO,
-       "OUT.TXT",
-       false},
-  };
-  for (const STREAM_CASE& c : cases) {
+class E2EWineStandardHandles : public E2EWineIdentity {
+ protected:
+  OWNED_FD open_for(const REDIRECT& redirect) {
+    const std::string path = redirect.file ? dir.file(redirect.file) : "";
+    switch (redirect.how) {
+      case REDIRECTION::FROM:
+        return OPEN_TO_READ(path);  // <
+      case REDIRECTION::APPEND_TO:
+        return OPEN_TO_WRITE(path, O_APPEND);  // >>
+      case REDIRECTION::TO:
+        return OPEN_TO_WRITE(path);  // >
+      case REDIRECTION::READ_WRITE:
+        return OWNED_FD(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));  // 1<>
+      case REDIRECTION::NONE:
+        break;
+    }
+    return OWNED_FD();
+  }
+
+  PROGRAM_RESULT run(const STREAM_CASE& c) {
     dir.write("IN.TXT", TEXT);
     dir.write("OUT.TXT", "old text\n");
-    OWNED_FD input = OPEN_FOR(c.input, c.input_file ? dir.file(c.input_file) : "");
-    OWNED_FD output = OPEN_FOR(c.output, c.output_file ? dir.file(c.output_file) : "");
-    const PROGRAM_RESULT result =
-        RUN_UNDER_WINE(c.arguments, dir.path(), input.get(), output.get());
-    if (c.refused) {
-      expect_refused(result, dir.file("IN.TXT"), c.shell);
-    } else {
-      EXPECT_EQ(result.exit_status, 0) << c.shell << "\n" << result.error;
-      EXPECT_EQ(READ_FILE(dir.file("OUT.TXT")), STRIPPED) << c.shell;
-      EXPECT_EQ(READ_FILE(dir.file("IN.TXT")), TEXT) << c.shell;
-    }
+    const OWNED_FD input = open_for(c.input);
+    const OWNED_FD output = open_for(c.output);
+    return RUN_UNDER_WINE(c.arguments, dir.path(), input.get(), output.get());
   }
+};
+
+TEST_F(E2EWineStandardHandles, ThoseThatAreTheOtherFileAreRefused) {
+  const STREAM_CASE cases[] = {
+      {"- IN.TXT NORAM <IN.TXT", {"-", "IN.TXT", "NORAM"}, {REDIRECTION::FROM, "IN.TXT"}, {}},
+      {"IN.TXT - NORAM >>IN.TXT", {"IN.TXT", "-", "NORAM"}, {}, {REDIRECTION::APPEND_TO, "IN.TXT"}},
+      {"- - <IN.TXT >>IN.TXT",
+       {"-", "-"},
+       {REDIRECTION::FROM, "IN.TXT"},
+       {REDIRECTION::APPEND_TO, "IN.TXT"}},
+      {"IN.TXT - NORAM 1<>IN.TXT",
+       {"IN.TXT", "-", "NORAM"},
+       {},
+       {REDIRECTION::READ_WRITE, "IN.TXT"}},
+  };
+  for (const STREAM_CASE& c : cases) expect_refused(run(c), dir.file("IN.TXT"), c.shell);
+}
+
+TEST_F(E2EWineStandardHandles, ThoseThatAreAnotherFileOrAPipeAreWritten) {
+  const STREAM_CASE cases[] = {
+      {"- OUT.TXT NORAM <IN.TXT", {"-", "OUT.TXT", "NORAM"}, {REDIRECTION::FROM, "IN.TXT"}, {}},
+      {"IN.TXT - NORAM >OUT.TXT", {"IN.TXT", "-", "NORAM"}, {}, {REDIRECTION::TO, "OUT.TXT"}},
+  };
+  for (const STREAM_CASE& c : cases) {
+    const PROGRAM_RESULT result = run(c);
+    EXPECT_EQ(result.exit_status, 0) << c.shell << "\n" << result.error;
+    EXPECT_EQ(READ_FILE(dir.file("OUT.TXT")), STRIPPED) << c.shell;
+    EXPECT_EQ(READ_FILE(dir.file("IN.TXT")), TEXT) << c.shell;
+  }
+
+  // A pipe is no file that a write could overwrite: IN.TXT - NORAM | cat
+  dir.write("IN.TXT", TEXT);
+  PIPE pipe;
+  const PROGRAM_RESULT piped =
+      RUN_UNDER_WINE({"IN.TXT", "-", "NORAM"}, dir.path(), -1, pipe.write_end.get());
+  pipe.write_end.reset();
+  EXPECT_EQ(piped.exit_status, 0) << piped.error;
+  std::string through(STRIPPED.size() + 1, '\0');
+  through.resize(static_cast<size_t>(
+      std::max<ssize_t>(0, read(pipe.read_end.get(), through.data(), through.size()))));
+  EXPECT_EQ(through, STRIPPED);
 }
 
 // A tmpfs mounted for one test, unmounted at its end (lazily: Wine's server may still hold it).
