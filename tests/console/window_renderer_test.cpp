@@ -1,7 +1,8 @@
-// The window renderer's marks, read on Linux: the screen model drives the renderer through its
-// sink as on Windows, and the marks say which cells of which rows the next flush writes. Linux has
-// no console window, so its window calls fail and only the first scroll reaches the renderer (a
-// failed call stops the drawing); what that scroll does to the marks is what is checked here.
+// The window renderer's marks, read without a console window (on Linux as well): the screen model
+// drives the renderer through its sink as in a run, and the marks say which cells of which rows
+// the next flush writes. With no window open the window calls fail, so only the first scroll
+// reaches the renderer (a failed call stops the drawing); what that scroll does to the marks is
+// what is checked here.
 #include "console/window_renderer.h"
 
 #include <gtest/gtest.h>
