@@ -77,17 +77,15 @@ std::int64_t FILE_LENGTH_AHEAD(int handle);
 // its end. False when the system cannot tell.
 bool FILE_STATUS_OF(int handle, FILE_STATUS& status);
 
-// Which file an open handle or a name leads to (links followed): equal identities are the same
-// file, by whatever name or link it was reached.
-struct FILE_IDENTITY {
-  std::uint64_t volume;
-  std::uint64_t index;
-  bool operator==(const FILE_IDENTITY&) const = default;
-};
+// Whether two files are one, by whatever name, link or handle each was reached. POSSIBLY_SAME is
+// the answer when the system cannot tell them apart: it is never taken for DIFFERENT.
+enum class FILE_SAMENESS { DIFFERENT, SAME, POSSIBLY_SAME };
 
-// False when the system cannot tell (for a name: it leads nowhere).
-bool FILE_IDENTITY_OF(int handle, FILE_IDENTITY& identity);
-bool FILE_IDENTITY_OF_NAME(const char* name, FILE_IDENTITY& identity);
+// Two open handles; an open handle and a name; two names (links followed). A name that leads
+// nowhere is DIFFERENT from anything, there being nothing there to lose.
+FILE_SAMENESS FILE_SAMENESS_OF(int first, int second);
+FILE_SAMENESS FILE_SAMENESS_OF_NAME(int handle, const char* name);
+FILE_SAMENESS FILE_SAMENESS_OF_NAMES(const char* first, const char* second);
 
 // True when the entry `name` itself (a link not followed) is the open file `handle`: the name
 // still leads to what was written through it. Async-signal-safe.

@@ -56,8 +56,21 @@ int OPEN_RETRYING(const char* name, int flags, mode_t mode) {
 
 namespace {
 
-FILE_IDENTITY IDENTITY(const struct stat& info) {
-  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+// A device and an inode name one file, always known for a file that could be looked at.
+FILE_SAMENESS SAMENESS(const struct stat& first, const struct stat& second) {
+  return first.st_dev == second.st_dev && first.st_ino == second.st_ino ? FILE_SAMENESS::SAME
+                                                                        : FILE_SAMENESS::DIFFERENT;
+}
+
+// Looks `name` up; false when it leads nowhere, `known` false when it may lead to a file all the
+// same. An open resolves a name as stat does, so where stat finds no way through (no entry, no
+// search right, a loop, a name too long) no open for writing finds one either.
+bool LOOK_UP(const char* name, struct stat& info, bool& known) {
+  known = true;
+  if (stat(name, &info) == 0) return true;
+  known = errno == ENOENT || errno == ENOTDIR || errno == EACCES || errno == ELOOP ||
+          errno == ENAMETOOLONG;
+  return false;
 }
 
 }  // namespace
@@ -141,25 +154,38 @@ bool FILE_STATUS_OF(int handle, FILE_STATUS& status) {
   return true;
 }
 
-bool FILE_IDENTITY_OF(int handle, FILE_IDENTITY& identity) {
-  struct stat info {};
-  if (fstat(handle, &info) != 0) return false;
-  identity = IDENTITY(info);
-  return true;
+FILE_SAMENESS FILE_SAMENESS_OF(int first, int second) {
+  struct stat a {};
+  struct stat b {};
+  if (fstat(first, &a) != 0 || fstat(second, &b) != 0) return FILE_SAMENESS::POSSIBLY_SAME;
+  return SAMENESS(a, b);
 }
 
-bool FILE_IDENTITY_OF_NAME(const char* name, FILE_IDENTITY& identity) {
-  struct stat info {};
-  if (stat(name, &info) != 0) return false;
-  identity = IDENTITY(info);
-  return true;
+FILE_SAMENESS FILE_SAMENESS_OF_NAME(int handle, const char* name) {
+  struct stat a {};
+  struct stat b {};
+  bool known = true;
+  if (!LOOK_UP(name, b, known))
+    return known ? FILE_SAMENESS::DIFFERENT : FILE_SAMENESS::POSSIBLY_SAME;
+  if (fstat(handle, &a) != 0) return FILE_SAMENESS::POSSIBLY_SAME;
+  return SAMENESS(a, b);
+}
+
+FILE_SAMENESS FILE_SAMENESS_OF_NAMES(const char* first, const char* second) {
+  struct stat a {};
+  struct stat b {};
+  bool known = true;
+  if (!LOOK_UP(first, a, known) || !LOOK_UP(second, b, known)) {
+    return known ? FILE_SAMENESS::DIFFERENT : FILE_SAMENESS::POSSIBLY_SAME;
+  }
+  return SAMENESS(a, b);
 }
 
 bool FILE_ENTRY_IS(const char* name, int handle) {
   struct stat entry {};
   struct stat open_file {};
   return lstat(name, &entry) == 0 && fstat(handle, &open_file) == 0 &&
-         IDENTITY(entry) == IDENTITY(open_file);
+         SAMENESS(entry, open_file) == FILE_SAMENESS::SAME;
 }
 
 bool FILE_HAS_A_NAME(int handle) {

@@ -40,11 +40,10 @@ bool IS_NO_STAGING_KEYWORD(const char* argument) {
 }
 
 // The destination is the staged file itself (an empty staging text and the output TMP1.$$$).
+// Only a file known to be the staged one is left uncopied: one that might be another would keep
+// its old text, with the stripped text left behind in the staging directory.
 bool IS_STAGED_FILE(const char* output_filename) {
-  FILE_IDENTITY staged{};
-  FILE_IDENTITY destination{};
-  return FILE_IDENTITY_OF(STAGED_HANDLE, staged) &&
-         FILE_IDENTITY_OF_NAME(output_filename, destination) && staged == destination;
+  return FILE_SAMENESS_OF_NAME(STAGED_HANDLE, output_filename) == FILE_SAMENESS::SAME;
 }
 
 // After the copy back: removes the staged file's name while it still leads to the file (never a
