@@ -139,8 +139,13 @@ COMMAND_LINE READ_COMMAND_LINE(int argc, char** argv) {
     line.request = REQUEST::USAGE;
     return line;
   }
+  // The input's pattern may stand for one file only: more would take the places of the output
+  // and the staging directory, and the first file's text would be written over the second.
+  const std::size_t named = line.names.size();
   EXPAND_PATTERNS(line.names, 0, 1);
-  if (line.names.size() > MOST_NAMES) return REFUSE(TOO_MANY_ARGUMENTS_MESSAGE, true);
+  if (line.names.size() > named || line.names.size() > MOST_NAMES) {
+    return REFUSE(TOO_MANY_ARGUMENTS_MESSAGE, true);
+  }
   return line;
 }
 
