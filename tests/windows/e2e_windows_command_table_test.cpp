@@ -94,3 +94,26 @@ TEST(E2EWindowsCommandTable, WildcardsAreExpandedInOrderOfNameLeavingOutHiddenAn
 }
 
 }  // namespace
+
+namespace {
+
+TEST(E2EWindowsCommandTable, SeveralFilesShowOneScreenWithTheCountInAConsoleWindow) {
+  TEMP_DIR dir;
+  MAKE_TREE(dir, {{"first.txt", BULLETIN}, {"third.txt", OTHER}, {"out/", ""}});
+  const CONSOLE_SHOT shot = RUN_IN_CONSOLE(
+      UNSTAGED_RUN(dir.path(), {"-t", "out", "first.txt", "missing.txt", "third.txt"}));
+  if (!shot.taken) GTEST_SKIP() << "no console window read back";
+  EXPECT_EQ(shot.exit_code, 1u);
+  EXPECT_EQ(shot.row_text(2).rfind("The VORN Project Presents", 0), 0u);
+  EXPECT_EQ(shot.row_text(5), "Striping File: third.txt");
+  EXPECT_EQ(shot.row_text(7), "Output File  : out\\third.txt");
+  EXPECT_EQ(shot.row_text(8), "") << "the second file's failure is cleared";
+  EXPECT_EQ(shot.row_text(15), "Done Stripping.");
+  EXPECT_EQ(shot.row_text(17), "Files stripped: 2 of 3");
+  EXPECT_EQ(shot.row_text(18), "missing.txt: That file was not able to be opened");
+  EXPECT_EQ(shot.row_text(20), "Run Complete");
+  EXPECT_EQ(READ_FILE(dir.file("out/first.txt")), STRIPPED);
+  EXPECT_EQ(READ_FILE(dir.file("out/third.txt")), OTHER_STRIPPED);
+}
+
+}  // namespace
