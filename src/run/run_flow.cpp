@@ -38,8 +38,10 @@ OUTCOME STRIP_ONE(const char* input_name, const char* output_name) {
   MYPUTS(FORMAT(INPUT_LINE, input_name), 0);
   MYPUTS(FORMAT(OUTPUT_LINE, output_name), 0);
   // Standard input is not tested: it may be a pipe, and an empty one is an empty input.
-  if (!NAMES_STANDARD_STREAM(input_name) && CHECK_EXIST(input_name) == 0) {
-    SHOW_FAILURE(OPEN_FAILURE_LINE);
+  int why_not = 0;
+  if (!NAMES_STANDARD_STREAM(input_name) && CHECK_EXIST(input_name, why_not) == 0) {
+    SHOW_FAILURE(OPEN_FAILURE_LINE, input_name,
+                 why_not == 0 ? EMPTY_FILE_REASON : SYSTEM_REASON(why_not));
     return OUTCOME::NOT_OPENED;
   }
   STRIP_FILE(input_name, output_name);
