@@ -40,6 +40,17 @@ struct OPTION_SCAN {
   char short_word[3] = {};
 };
 
+// A scan at its start, before the system's own preparation.
+inline OPTION_SCAN OPTION_SCAN_AT_START(int argc, char** argv, const COMMAND_OPTION* options,
+                                        int option_count) {
+  OPTION_SCAN scan;
+  scan.argc = argc;
+  scan.argv = argv;
+  scan.options = options;
+  scan.option_count = option_count;
+  return scan;
+}
+
 // Starts a scan of `argv`[1] onwards against `options`. The strings stay the caller's.
 void OPTION_SCAN_START(OPTION_SCAN& scan, int argc, char** argv, const COMMAND_OPTION* options,
                        int option_count);

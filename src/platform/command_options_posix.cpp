@@ -47,11 +47,8 @@ bool IS_AMBIGUOUS(const OPTION_SCAN& scan, const char* word) {
 
 void OPTION_SCAN_START(OPTION_SCAN& scan, int argc, char** argv, const COMMAND_OPTION* options,
                        int option_count) {
-  scan = OPTION_SCAN{};
-  scan.argc = argc;
-  scan.argv = argv;
-  scan.options = options;
-  scan.option_count = option_count < MAX_OPTIONS ? option_count : MAX_OPTIONS;
+  scan = OPTION_SCAN_AT_START(argc, argv, options,
+                              option_count < MAX_OPTIONS ? option_count : MAX_OPTIONS);
   int used = 0;
   int longs = 0;
   SHORT_OPTIONS[used++] = '+';  // stop at the first name; never reorder the words

@@ -78,11 +78,7 @@ OPTION_RESULT SHORT_OPTION(OPTION_SCAN& scan) {
 
 void OPTION_SCAN_START(OPTION_SCAN& scan, int argc, char** argv, const COMMAND_OPTION* options,
                        int option_count) {
-  scan = OPTION_SCAN{};
-  scan.argc = argc;
-  scan.argv = argv;
-  scan.options = options;
-  scan.option_count = option_count;
+  scan = OPTION_SCAN_AT_START(argc, argv, options, option_count);
 }
 
 OPTION_RESULT OPTION_SCAN_NEXT(OPTION_SCAN& scan) {

@@ -66,4 +66,35 @@ TEST(E2ESeveralFiles, OneScreenEachFileInTheRowsOfOneAndTheCountAtTheEnd) {
   EXPECT_SEGMENTS(end, 20, 1, {{U"Run Complete", MAGENTA}});
 }
 
+// Without a terminal the transcript lists each file and its outcome as it is known, then the final
+// screen; with -q only the failures are said, and nothing else.
+TEST(E2ESeveralFiles, WithoutATerminalTheTranscriptListsEveryFileAndQuietOnlyTheFailures) {
+  TEMP_DIR dir;
+  dir.write("first.txt", "a\n");
+  dir.write("third.txt", "c\n");
+  std::filesystem::create_directory(dir.file("out"));
+  PROGRAM_OPTIONS options;
+  options.arguments = {"-t", "out", "first.txt", "missing.txt", "third.txt"};
+  options.directory = dir.path();
+  const PROGRAM_RESULT listed = RUN_WITHOUT_TERMINAL(options);
+  EXPECT_EQ(listed.exit_status, 1);
+  EXPECT_TRUE(
+      listed.error.starts_with("first.txt: Stripped into out/first.txt\n"
+                               "missing.txt: That file was not able to be opened\n"
+                               "third.txt: Stripped into out/third.txt\n"
+                               "The VORN Project Presents"))
+      << listed.error;
+  EXPECT_NE(listed.error.find("\nFiles stripped: 2 of 3\n"
+                              "missing.txt: That file was not able to be opened\n"),
+            std::string::npos)
+      << listed.error;
+  EXPECT_TRUE(listed.error.ends_with("\nRun Complete\n")) << listed.error;
+
+  options.arguments.insert(options.arguments.begin(), "-q");
+  const PROGRAM_RESULT quiet = RUN_WITHOUT_TERMINAL(options);
+  EXPECT_EQ(quiet.exit_status, 1);
+  EXPECT_EQ(quiet.error, "vornstrip: missing.txt: That file was not able to be opened\n");
+  EXPECT_EQ(READ_FILE(dir.file("out/third.txt")), "c\r\n");
+}
+
 }  // namespace
