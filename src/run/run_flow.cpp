@@ -35,8 +35,8 @@ enum class OUTCOME {
 OUTCOME STRIP_ONE(const char* input_name, const char* output_name) {
   SET_FAILURE_SUBJECT(input_name);
   const long failures_before = FAILURES_SHOWN();
-  MYPUTS(FORMAT(INPUT_LINE, input_name), 0);
-  MYPUTS(FORMAT(OUTPUT_LINE, output_name), 0);
+  MYPUTS_NAME(INPUT_LINE, input_name);
+  MYPUTS_NAME(OUTPUT_LINE, output_name);
   // Standard input is not tested: it may be a pipe, and an empty one is an empty input.
   int why_not = 0;
   if (!NAMES_STANDARD_STREAM(input_name) && CHECK_EXIST(input_name, why_not) == 0) {
