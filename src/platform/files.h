@@ -21,6 +21,8 @@ int FILE_STANDARD_OUTPUT();
 // for a person or another program to read. A console window is given the characters themselves,
 // whatever its code page. False when the line could not be written.
 bool FILE_WRITE_STANDARD_OUTPUT_LINE(const char* utf8);
+// The same on standard error, for a message to the person who ran the program.
+bool FILE_WRITE_STANDARD_ERROR_LINE(const char* utf8);
 
 // What FILE_CREATE_NEW gives when the name is taken already (by a file, a directory or a link).
 inline constexpr int FILE_NAME_TAKEN = -2;

@@ -37,6 +37,11 @@ bool FILE_WRITE_STANDARD_OUTPUT_LINE(const char* utf8) {
          FILE_WRITE_ALL(STDOUT_FILENO, "\n", 1);
 }
 
+bool FILE_WRITE_STANDARD_ERROR_LINE(const char* utf8) {
+  return FILE_WRITE_ALL(STDERR_FILENO, utf8, std::strlen(utf8)) &&
+         FILE_WRITE_ALL(STDERR_FILENO, "\n", 1);
+}
+
 std::int64_t FILE_LENGTH_AHEAD(int handle) {
   struct stat info {};
   if (fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) return -1;

@@ -234,14 +234,7 @@ class OWNER_ONLY_SECURITY {
 std::deque<std::string> UTF8_TEXTS;
 
 char* UTF8_TEXT(const wchar_t* wide) {
-  std::string& text = UTF8_TEXTS.emplace_back();
-  const int size = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-  if (size > 0) {
-    text.resize(static_cast<std::size_t>(size));
-    WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), size, nullptr, nullptr);
-    text.pop_back();  // the NUL the conversion wrote; the string keeps its own
-  }
-  return text.data();
+  return UTF8_TEXTS.emplace_back(UTF8_OF(wide)).data();
 }
 
 }  // namespace
@@ -323,15 +316,16 @@ int FILE_STANDARD_OUTPUT() {
   return STANDARD(1);
 }
 
-bool FILE_WRITE_STANDARD_OUTPUT_LINE(const char* utf8) {
-  constexpr int STANDARD_OUTPUT = 1;
-  const HANDLE output = SYSTEM_HANDLE(STANDARD_OUTPUT);
+namespace {
+
+// Writes `utf8` and CR LF to the standard stream `handle` (1 or 2): a console window is given
+// the characters, since bytes written to it are read in its code page, which is rarely UTF-8.
+bool WRITE_STANDARD_LINE(int handle, const char* utf8) {
+  const HANDLE stream = SYSTEM_HANDLE(handle);
   DWORD mode = 0;
-  if (!GetConsoleMode(output, &mode)) {
-    return FILE_WRITE_ALL(STANDARD_OUTPUT, utf8, std::strlen(utf8)) &&
-           FILE_WRITE_ALL(STANDARD_OUTPUT, "\r\n", 2);
+  if (!GetConsoleMode(stream, &mode)) {
+    return FILE_WRITE_ALL(handle, utf8, std::strlen(utf8)) && FILE_WRITE_ALL(handle, "\r\n", 2);
   }
-  // Bytes written to a console are read in its code page, which is rarely UTF-8.
   wchar_t wide[WIDE_NAME_MAX];
   if (!WIDE_NAME(utf8, wide)) return false;
   std::size_t length = std::wcslen(wide);
@@ -339,8 +333,18 @@ bool FILE_WRITE_STANDARD_OUTPUT_LINE(const char* utf8) {
   wide[length++] = L'\r';
   wide[length++] = L'\n';
   DWORD written = 0;
-  return WriteConsoleW(output, wide, static_cast<DWORD>(length), &written, nullptr) &&
+  return WriteConsoleW(stream, wide, static_cast<DWORD>(length), &written, nullptr) &&
          written == length;
+}
+
+}  // namespace
+
+bool FILE_WRITE_STANDARD_OUTPUT_LINE(const char* utf8) {
+  return WRITE_STANDARD_LINE(1, utf8);
+}
+
+bool FILE_WRITE_STANDARD_ERROR_LINE(const char* utf8) {
+  return WRITE_STANDARD_LINE(STANDARD_ERROR_HANDLE, utf8);
 }
 
 std::int64_t FILE_LENGTH_AHEAD(int handle) {
