@@ -148,6 +148,12 @@ int FILE_OPEN_READ(const char* name) {
                     _O_RDONLY);
 }
 
+bool FILE_NAMES_STREAM(const char*) {
+  // A look would have to open the name, and opening a named pipe connects to it, using up the
+  // server's instance: names are read as files here.
+  return false;
+}
+
 int FILE_OPEN_TO_LOOK(const char* name) {
   // Backup semantics let a directory open too, so that it can be told apart from a file.
   return DESCRIPTOR(OPEN_SYSTEM(name, GENERIC_READ, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS),
@@ -186,17 +192,42 @@ int FILE_CREATE_NEW(const char* name) {
 
 namespace {
 
+// The standard streams the program was started without, by descriptor.
+bool STARTED_CLOSED[3] = {};
+
+// True when the descriptor is bound to a stream: -2 is a descriptor there but bound to none, as
+// in a program started without that standard handle.
+bool BOUND(int fd) {
+  const intptr_t system = _get_osfhandle(fd);
+  return system != -1 && system != -2;
+}
+
 // A standard descriptor, when the process has that stream at all, set to binary. Reads and writes
 // go to the system handle and are raw anyway; the mode keeps the C runtime from translating too.
 int STANDARD(int fd) {
-  const intptr_t system = _get_osfhandle(fd);
-  // -2: the descriptor is there but bound to no stream, as in a program started without one.
-  if (system == -1 || system == -2) return -1;
+  if (STARTED_CLOSED[fd] || !BOUND(fd)) return -1;
   _setmode(fd, _O_BINARY);
   return fd;
 }
 
 }  // namespace
+
+void FILE_CLAIM_STANDARD_STREAMS() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (BOUND(fd)) continue;
+    STARTED_CLOSED[fd] = true;
+    // The C runtime hands out the lowest free descriptor: a free standard one is given the null
+    // device, so that no file opened later takes its place.
+    const bool reading = fd == 0;
+    const int taken =
+        DESCRIPTOR(OPEN_SYSTEM("NUL", reading ? GENERIC_READ : GENERIC_WRITE, OPEN_EXISTING, 0),
+                   reading ? _O_RDONLY : _O_WRONLY);
+    if (taken >= 0 && taken != fd) {
+      _dup2(taken, fd);
+      _close(taken);
+    }
+  }
+}
 
 int FILE_STANDARD_INPUT() {
   return STANDARD(0);
@@ -208,6 +239,10 @@ int FILE_STANDARD_OUTPUT() {
 
 bool FILE_WRITE_STANDARD_OUTPUT_LINE(const char* utf8) {
   constexpr int STANDARD_OUTPUT = 1;
+  if (STANDARD(STANDARD_OUTPUT) < 0) {
+    errno = EBADF;
+    return false;
+  }
   const HANDLE output = SYSTEM_HANDLE(STANDARD_OUTPUT);
   DWORD mode = 0;
   if (!GetConsoleMode(output, &mode)) {
