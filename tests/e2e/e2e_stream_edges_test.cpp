@@ -50,13 +50,18 @@ std::string READ_SLOWLY(int fd, size_t piece, BETWEEN between) {
   return bytes;
 }
 
-// Writes `bytes` into the FIFO `path` once a reader has opened it, as a shell's `printf ... >FIFO`
-// does, and closes it. Gives up after a while, and on a reader that went away (no SIGPIPE).
-void WRITE_WHEN_READ(const std::string& path, const std::string& bytes) {
+// Makes a write of this thread to a pipe nobody reads fail rather than end the test.
+void HOLD_BROKEN_PIPE_SIGNAL() {
   sigset_t pipe_signal;
   sigemptyset(&pipe_signal);
   sigaddset(&pipe_signal, SIGPIPE);
   pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
+}
+
+// Writes `bytes` into the FIFO `path` once a reader has opened it, as a shell's `printf ... >FIFO`
+// does, and closes it. Gives up after a while, and on a reader that went away.
+void WRITE_WHEN_READ(const std::string& path, const std::string& bytes) {
+  HOLD_BROKEN_PIPE_SIGNAL();
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   int fd = -1;
   while ((fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 &&
@@ -171,9 +176,10 @@ TEST_F(E2EStreamEdges, NonBlockingStandardStreamsAreWaitedOn) {
   o.stdout_handle = out.write_end.get();
   // The input comes a piece at a time, later than the program first asks for it.
   std::thread feeder([&] {
+    HOLD_BROKEN_PIPE_SIGNAL();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     for (size_t at = 0; at < big.size(); at += 65536) {
-      WRITE_ALL_OF(in.write_end.get(), big.substr(at, 65536));
+      if (!WRITE_ALL_OF(in.write_end.get(), big.substr(at, 65536))) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     in.write_end.reset();
@@ -188,6 +194,7 @@ TEST_F(E2EStreamEdges, NonBlockingStandardStreamsAreWaitedOn) {
   o.wait_for = TRACK_END;
   o.when_seen = [&](pid_t) { out.write_end.reset(); };
   const PROGRAM_RESULT result = RUN_IN_TERMINAL(o);
+  in.read_end.reset();  // a program that gave up early leaves the feeder no reader
   feeder.join();
   out.write_end.reset();
   reader.join();
