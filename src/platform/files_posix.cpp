@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -20,10 +21,13 @@ namespace {
 // The standard streams the program was started without, by number.
 bool STARTED_CLOSED[STDERR_FILENO + 1] = {};
 
-// `handle` when it is open and was open at the start, else -1. POSIX reads and writes raw bytes
-// on every handle.
+// `handle` when it is open and was open at the start, else -1 (errno EBADF). POSIX reads and
+// writes raw bytes on every handle.
 int IF_OPEN(int handle) {
-  if (STARTED_CLOSED[handle]) return -1;
+  if (STARTED_CLOSED[handle]) {
+    errno = EBADF;
+    return -1;
+  }
   return fcntl(handle, F_GETFL) == -1 ? -1 : handle;
 }
 
@@ -66,10 +70,7 @@ int FILE_STANDARD_OUTPUT() {
 }
 
 bool FILE_WRITE_STANDARD_OUTPUT_LINE(const char* utf8) {
-  if (IF_OPEN(STDOUT_FILENO) < 0) {
-    errno = EBADF;
-    return false;
-  }
+  if (IF_OPEN(STDOUT_FILENO) < 0) return false;
   return FILE_WRITE_ALL(STDOUT_FILENO, utf8, std::strlen(utf8)) &&
          FILE_WRITE_ALL(STDOUT_FILENO, "\n", 1);
 }
@@ -212,4 +213,11 @@ char** FILE_NAME_ARGUMENTS(int, char** argv) {
 
 const char* FILE_NAME_FROM_ENVIRONMENT(const char* name) {
   return std::getenv(name);
+}
+
+void FILE_ERROR_TEXT(int error, char* text, std::size_t size) {
+  if (size == 0) return;
+  // The GNU strerror_r gives its text, which may be a static one, rather than filling `text`.
+  const char* words = strerror_r(error, text, size);
+  if (words != text) std::snprintf(text, size, "%s", words);
 }
