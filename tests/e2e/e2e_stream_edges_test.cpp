@@ -80,10 +80,7 @@ class E2EStreamEdges : public ::testing::Test {
   // A word only the input holds, so that where the text went shows on the terminal.
   const std::string text = "ONLY-IN-THE-INPUT\n" + COLOURED_TEXT(100000);
   PROGRAM_OPTIONS options(std::vector<std::string> arguments) const {
-    PROGRAM_OPTIONS options;
-    options.arguments = std::move(arguments);
-    options.directory = dir.path();
-    return options;
+    return RUN_OPTIONS(std::move(arguments), dir.path());
   }
 };
 

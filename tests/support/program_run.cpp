@@ -267,11 +267,15 @@ PROGRAM_RESULT RUN_IN_TERMINAL(const PROGRAM_OPTIONS& options) {
   return result;
 }
 
-PROGRAM_RESULT RUN_IN_TERMINAL(std::vector<std::string> arguments, const std::string& directory) {
+PROGRAM_OPTIONS RUN_OPTIONS(std::vector<std::string> arguments, const std::string& directory) {
   PROGRAM_OPTIONS options;
   options.arguments = std::move(arguments);
   options.directory = directory;
-  return RUN_IN_TERMINAL(options);
+  return options;
+}
+
+PROGRAM_RESULT RUN_IN_TERMINAL(std::vector<std::string> arguments, const std::string& directory) {
+  return RUN_IN_TERMINAL(RUN_OPTIONS(std::move(arguments), directory));
 }
 
 PROGRAM_RESULT RUN_WITHOUT_TERMINAL(const PROGRAM_OPTIONS& options) {

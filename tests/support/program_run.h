@@ -75,6 +75,9 @@ const char* PROGRAM_PATH();
 // too, so the stream is exactly what a user's terminal would receive.
 PROGRAM_RESULT RUN_IN_TERMINAL(const PROGRAM_OPTIONS& options);
 
+// Options with only the arguments and the working directory set.
+PROGRAM_OPTIONS RUN_OPTIONS(std::vector<std::string> arguments, const std::string& directory);
+
 // RUN_IN_TERMINAL with only the arguments and the working directory set.
 PROGRAM_RESULT RUN_IN_TERMINAL(std::vector<std::string> arguments, const std::string& directory);
 
