@@ -52,8 +52,8 @@ void FILE_CLAIM_STANDARD_STREAMS() {
     STARTED_CLOSED[fd] = true;
     // Every lower number is open by now, so the open takes this one. Without /dev/null the root
     // directory holds the number: it is remembered as closed all the same.
-    int taken = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-    if (taken < 0) taken = open("/", O_RDONLY | O_DIRECTORY);
+    int taken = OPEN_RETRYING("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (taken < 0) taken = OPEN_RETRYING("/", O_RDONLY | O_DIRECTORY);
     if (taken >= 0 && taken != fd) {
       dup2(taken, fd);
       close(taken);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/fault_files.h"
 #include "e2e/screen_expect.h"
 #include "e2e/screen_table.h"
 #include "support/program_run.h"
@@ -30,9 +31,12 @@ class E2EWineConsole : public ::testing::Test {
 
   TEMP_DIR dir;
 
-  // Runs vornstrip.exe with `arguments` in a pseudo-terminal of `rows` rows.
-  PROGRAM_RESULT run(std::vector<std::string> arguments, int rows = 25) {
+  // Runs vornstrip.exe with `arguments` in a pseudo-terminal of `rows` rows, with standard output
+  // closed as after `>&-` when `stdout_closed`.
+  PROGRAM_RESULT run(std::vector<std::string> arguments, int rows = 25,
+                     bool stdout_closed = false) {
     PROGRAM_OPTIONS options;
+    options.stdout_closed = stdout_closed;
     options.command = {VORNSTRIP_WINE, VORNSTRIP_WINDOWS_PROGRAM};
     options.arguments = std::move(arguments);
     options.directory = dir.path();
@@ -90,6 +94,22 @@ TEST_F(E2EWineConsole, NoArgumentRunEndsWithTheClosingLineAndScrollsAtTheBottom)
     EXPECT_EQ(screen.cursor_row(), c.closing_row + 1) << c.what;
     EXPECT_EQ(screen.cursor_column(), 1) << c.what;
   }
+}
+
+TEST_F(E2EWineConsole, ClosedStandardOutputTakesNothingAndShowsNothing) {
+  // Run from a Linux shell with descriptor 1 closed, Wine hands the program a standard handle
+  // that no write gets through: the text must not reach the terminal, nor the version line.
+  dir.write("IN.TXT", "ONLY-IN-THE-INPUT\n");
+  const PROGRAM_RESULT strip = run({"IN.TXT", "-", "NORAM"}, 25, true);
+  EXPECT_EQ(strip.exit_status, 1);
+  EXPECT_EQ(strip.terminal.find("ONLY-IN-THE-INPUT"), std::string::npos) << strip.terminal;
+  const TERMINAL_SCREEN screen = SHOW(strip);
+  EXPECT_NE(FIND_ON_SCREEN(screen, "Unable to write output file").second, 0);
+  EXPECT_EQ(READ_FILE(dir.file("IN.TXT")), "ONLY-IN-THE-INPUT\n");
+
+  const PROGRAM_RESULT version = run({"--version"}, 25, true);
+  EXPECT_EQ(version.exit_status, 1);
+  EXPECT_EQ(version.terminal.find("vornstrip"), std::string::npos) << version.terminal;
 }
 
 }  // namespace
