@@ -62,7 +62,13 @@ void FILE_CLAIM_STANDARD_STREAMS() {
 }
 
 int FILE_STANDARD_INPUT() {
-  return IF_OPEN(STDIN_FILENO);
+  if (IF_OPEN(STDIN_FILENO) < 0) return -1;
+  struct stat info {};
+  if (fstat(STDIN_FILENO, &info) == 0 && S_ISDIR(info.st_mode)) {
+    errno = EISDIR;
+    return -1;
+  }
+  return STDIN_FILENO;
 }
 
 int FILE_STANDARD_OUTPUT() {

@@ -252,7 +252,17 @@ void FILE_CLAIM_STANDARD_STREAMS() {
 }
 
 int FILE_STANDARD_INPUT() {
-  return STANDARD(0);
+  const int fd = STANDARD(0);
+  // Run from a POSIX shell with descriptor 0 closed, Wine hands over a directory of its own as
+  // standard input. The basic information is what Wine answers for it.
+  FILE_BASIC_INFO basic{};
+  if (fd >= 0 && GetFileType(SYSTEM_HANDLE(fd)) == FILE_TYPE_DISK &&
+      GetFileInformationByHandleEx(SYSTEM_HANDLE(fd), FileBasicInfo, &basic, sizeof basic) &&
+      (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    errno = EISDIR;
+    return -1;
+  }
+  return fd;
 }
 
 int FILE_STANDARD_OUTPUT() {

@@ -141,6 +141,21 @@ TEST_F(E2EStreamEdges, DashNamingAStreamStartedClosedIsItsFailureAndNothingElseT
   }
 }
 
+TEST_F(E2EStreamEdges, StandardInputThatIsADirectoryIsTheOpenFailureAndTheOutputKeepsItsText) {
+  // `vornstrip - OUT.TXT <DIR`: no read gets anything from a directory, so the output is never
+  // opened (and cut) for an input that cannot come.
+  ASSERT_EQ(mkdir(dir.file("SUB").c_str(), 0755), 0);
+  dir.write("OUT.TXT", "old");
+  OWNED_FD sub(open(dir.file("SUB").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  PROGRAM_OPTIONS o = options({"-", "OUT.TXT", "NORAM"});
+  o.stdin_handle = sub.get();
+  const PROGRAM_RESULT result = RUN_IN_TERMINAL(o);
+  EXPECT_EQ(result.exit_status, 1);
+  const TERMINAL_SCREEN screen = SHOW(result);
+  EXPECT_NE(FIND_ON_SCREEN(screen, "Unable to open input file for stripping").second, 0);
+  EXPECT_EQ(READ_FILE(dir.file("OUT.TXT")), "old");
+}
+
 TEST_F(E2EStreamEdges, DashDashTypedAtTheTerminalEndsAtTheFirstCtrlD) {
   // Standard input and output are both the terminal: one file, but a stream, which a write cannot
   // destroy. One Ctrl-D ends the input; a second one would never come and the run would stall.

@@ -31,11 +31,12 @@ class E2EWineConsole : public ::testing::Test {
 
   TEMP_DIR dir;
 
-  // Runs vornstrip.exe with `arguments` in a pseudo-terminal of `rows` rows, with standard output
-  // closed as after `>&-` when `stdout_closed`.
-  PROGRAM_RESULT run(std::vector<std::string> arguments, int rows = 25,
+  // Runs vornstrip.exe with `arguments` in a pseudo-terminal of `rows` rows, with standard input
+  // or output closed as after `<&-` or `>&-` when asked.
+  PROGRAM_RESULT run(std::vector<std::string> arguments, int rows = 25, bool stdin_closed = false,
                      bool stdout_closed = false) {
     PROGRAM_OPTIONS options;
+    options.stdin_closed = stdin_closed;
     options.stdout_closed = stdout_closed;
     options.command = {VORNSTRIP_WINE, VORNSTRIP_WINDOWS_PROGRAM};
     options.arguments = std::move(arguments);
@@ -96,20 +97,28 @@ TEST_F(E2EWineConsole, NoArgumentRunEndsWithTheClosingLineAndScrollsAtTheBottom)
   }
 }
 
-TEST_F(E2EWineConsole, ClosedStandardOutputTakesNothingAndShowsNothing) {
+TEST_F(E2EWineConsole, ClosedStandardStreamsTakeNothingAndGiveNothing) {
   // Run from a Linux shell with descriptor 1 closed, Wine hands the program a standard handle
   // that no write gets through: the text must not reach the terminal, nor the version line.
   dir.write("IN.TXT", "ONLY-IN-THE-INPUT\n");
-  const PROGRAM_RESULT strip = run({"IN.TXT", "-", "NORAM"}, 25, true);
+  const PROGRAM_RESULT strip = run({"IN.TXT", "-", "NORAM"}, 25, false, true);
   EXPECT_EQ(strip.exit_status, 1);
   EXPECT_EQ(strip.terminal.find("ONLY-IN-THE-INPUT"), std::string::npos) << strip.terminal;
   const TERMINAL_SCREEN screen = SHOW(strip);
   EXPECT_NE(FIND_ON_SCREEN(screen, "Unable to write output file").second, 0);
   EXPECT_EQ(READ_FILE(dir.file("IN.TXT")), "ONLY-IN-THE-INPUT\n");
 
-  const PROGRAM_RESULT version = run({"--version"}, 25, true);
+  const PROGRAM_RESULT version = run({"--version"}, 25, false, true);
   EXPECT_EQ(version.exit_status, 1);
   EXPECT_EQ(version.terminal.find("vornstrip"), std::string::npos) << version.terminal;
+
+  // With descriptor 0 closed, Wine hands over a directory: the input cannot be opened, and the
+  // output is never opened, so it keeps its text.
+  dir.write("OUT.TXT", "old");
+  const PROGRAM_RESULT input = run({"-", "OUT.TXT", "NORAM"}, 25, true);
+  EXPECT_EQ(input.exit_status, 1);
+  EXPECT_NE(FIND_ON_SCREEN(SHOW(input), "Unable to open input file for stripping").second, 0);
+  EXPECT_EQ(READ_FILE(dir.file("OUT.TXT")), "old");
 }
 
 }  // namespace
