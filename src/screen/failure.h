@@ -15,3 +15,7 @@ void SHOW_FAILURE(const char* message, const char* name, const char* reason);
 // The system's words for the errno value `error` of a failed file call, for a reason line. The
 // text lasts until the next call.
 const char* SYSTEM_REASON(int error);
+
+// Writes a failure message whose one "%s" takes a file's name, shown as MYPUTS_NAME shows it, and
+// records that the run has failed.
+void SHOW_FAILURE_NAMING(const char* message, const char* name);

@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "filter/strip_block.h"
 #include "platform/files.h"
+#include "screen/byte_counter.h"
 #include "screen/failure.h"
 #include "screen/myputs.h"
 #include "screen/screen_layout.h"
@@ -53,14 +54,14 @@ bool OUTPUT_WOULD_DESTROY_INPUT(const char* output_filename, bool input_is_strea
 }
 
 // How a reason line names a file: "-" stands for a standard stream, which is named in words.
-const char* SHOWN_NAME(const char* name, const char* stream_name) {
+const char* REASON_NAME(const char* name, const char* stream_name) {
   return NAMES_STANDARD_STREAM(name) ? stream_name : name;
 }
 
 // The output file a failure was met on: under staging the staged file (its full name, or the
 // staging directory when no name could be made in it), otherwise the destination.
 const char* FAILED_OUTPUT_NAME(const char* output_filename2, const char* output_filename) {
-  if (TEMP_PATH == nullptr) return SHOWN_NAME(output_filename, STANDARD_OUTPUT_NAME);
+  if (TEMP_PATH == nullptr) return REASON_NAME(output_filename, STANDARD_OUTPUT_NAME);
   return output_filename2[0] != '\0' ? output_filename2 : TEMP_PATH;
 }
 
@@ -113,7 +114,7 @@ int STRIP_FILE(const char* input_filename, const char* output_filename) {
   }
 
   if (const char* failure = OPEN_INPUT(input_filename, total_size)) {
-    SHOW_FAILURE(failure, SHOWN_NAME(input_filename, STANDARD_INPUT_NAME), SYSTEM_REASON(errno));
+    SHOW_FAILURE(failure, REASON_NAME(input_filename, STANDARD_INPUT_NAME), SYSTEM_REASON(errno));
     return 0;
   }
   const bool input_is_stream = total_size < 0;
@@ -135,6 +136,8 @@ int STRIP_FILE(const char* input_filename, const char* output_filename) {
   bool write_failed = false;
   int read_error = 0;
   int write_error = 0;
+  // The bar shows no share of an input of unknown length until its end: the count shows progress.
+  BYTE_COUNTER counter;
   for (;;) {
     // The block is filtered where the file layer holds it, with no copy.
     unsigned char* buffer = nullptr;
@@ -151,6 +154,7 @@ int STRIP_FILE(const char* input_filename, const char* output_filename) {
                    count == 0 ? 1 : 0, status_bar_length, 1, 1);
     if (STRIP_BLOCK_HOOK != nullptr) STRIP_BLOCK_HOOK(count, total_size, status_bar_length);
     count += bytes_read;
+    if (input_is_stream) BYTE_COUNTER_UPDATE(counter, count);
     bytes_read = STRIP_BLOCK(buffer, bytes_read, advance_delete);
     if (!OUTPUT_WRITE(OUTPUT, buffer, static_cast<std::size_t>(bytes_read))) {
       write_failed = true;  // the partial output stays: it is the user's file, not ours to remove
@@ -158,6 +162,8 @@ int STRIP_FILE(const char* input_filename, const char* output_filename) {
       break;
     }
   }
+  if (input_is_stream && count > 0) BYTE_COUNTER_FINISH(counter, count);
+
   // The last buffered bytes go out here, so a full disk may show only now.
   if (!OUTPUT_CLOSE(OUTPUT) && !write_failed) {
     write_failed = true;
@@ -182,14 +188,14 @@ int STRIP_FILE(const char* input_filename, const char* output_filename) {
   const bool failed = read_failed || write_failed || copy_failed;
   if (failed && count > 0) GOTOXY(1, BELOW_PROGRESS_ROW);
   if (read_failed) {
-    SHOW_FAILURE(READ_FAILED_MESSAGE, SHOWN_NAME(input_filename, STANDARD_INPUT_NAME),
+    SHOW_FAILURE(READ_FAILED_MESSAGE, REASON_NAME(input_filename, STANDARD_INPUT_NAME),
                  SYSTEM_REASON(read_error));
   }
   if (write_failed) {
     SHOW_FAILURE(WRITE_FAILED_MESSAGE, FAILED_OUTPUT_NAME(output_filename2, output_filename),
                  SYSTEM_REASON(write_error));
   }
-  if (copy_failed) SHOW_FAILURE(FORMAT(COPY_FAILED_MESSAGE, output_filename2));
+  if (copy_failed) SHOW_FAILURE_NAMING(COPY_FAILED_MESSAGE, output_filename2);
   if (failed) return 0;
 
   STATUS_BAR(PROGRESS_LENGTH, 1.0f, PROGRESS_X, PROGRESS_Y, count == 0 ? 1 : 0, status_bar_length,

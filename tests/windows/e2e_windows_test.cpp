@@ -250,6 +250,24 @@ TEST_F(E2EWindowsConsole, StripRunShowsTheSameRowsInTheWindowAndRestoresTheAttri
   EXPECT_NO_BLINK_BIT(shot);
 }
 
+TEST_F(E2EWindowsConsole, NamesShowTheirCharactersFromUtf16AndLongOnesAreShortened) {
+  // The names reach the program in UTF-16; each character takes one cell, its code page 437 glyph
+  // or a black square, and the output's 101 characters keep their start and end in 64 cells.
+  dir.write("café £ñ.txt", TEXT);
+  const std::string output = "Привет-" + std::string(90, 'o') + ".out";
+  const CONSOLE_SHOT shot = run({"café £ñ.txt", output, "NORAM"});
+  if (!shot.taken) return;
+  EXPECT_EQ(shot.exit_code, 0u);
+  EXPECT_EQ(READ_FILE(dir.file(output)), STRIPPED);
+  EXPECT_FILE_LINES(
+      shot, U"café £ñ.txt",
+      U"■■■■■■-" + std::u32string(13, U'o') + U"..." + std::u32string(37, U'o') + U".out");
+  // Nothing after the name; each black square is three bytes of UTF-8.
+  EXPECT_EQ(shot.row_text(7).size(), std::string("Output File  : ").size() + 64 + 6 * 2);
+  EXPECT_EMPTY_ROWS(shot, {6, 8, 9});
+  EXPECT_FULL_BAR(shot);
+}
+
 TEST_F(E2EWindowsConsole, FailureShowsWithoutBlinkAndNoArgumentKeepsThePrompt) {
   const CONSOLE_SHOT failed = run({"MISSING.TXT", "OUT.TXT"});
   if (!failed.taken) return;
