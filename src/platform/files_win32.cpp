@@ -244,6 +244,12 @@ int FILE_OPEN_READ(const char* name) {
                     _O_RDONLY);
 }
 
+bool FILE_NAMES_STREAM(const char*) {
+  // A look would have to open the name, and opening a named pipe connects to it, using up the
+  // server's instance: names are read as files here.
+  return false;
+}
+
 int FILE_OPEN_TO_LOOK(const char* name) {
   // Backup semantics let a directory open too, so that it can be told apart from a file.
   return DESCRIPTOR(OPEN_SYSTEM(name, GENERIC_READ, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS),
@@ -296,20 +302,58 @@ bool FILE_REWIND(int handle) {
 
 namespace {
 
+// The standard streams the program was started without, by descriptor.
+bool STARTED_CLOSED[3] = {};
+
+// True when the descriptor is bound to a stream: -2 is a descriptor there but bound to none, as
+// in a program started without that standard handle.
+bool BOUND(int fd) {
+  const intptr_t system = _get_osfhandle(fd);
+  return system != -1 && system != -2;
+}
+
 // A standard descriptor, when the process has that stream at all, set to binary. Reads and writes
 // go to the system handle and are raw anyway; the mode keeps the C runtime from translating too.
 int STANDARD(int fd) {
-  const intptr_t system = _get_osfhandle(fd);
-  // -2: the descriptor is there but bound to no stream, as in a program started without one.
-  if (system == -1 || system == -2) return -1;
+  if (STARTED_CLOSED[fd] || !BOUND(fd)) {
+    errno = EBADF;
+    return -1;
+  }
   _setmode(fd, _O_BINARY);
   return fd;
 }
 
 }  // namespace
 
+void FILE_CLAIM_STANDARD_STREAMS() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (BOUND(fd)) continue;
+    STARTED_CLOSED[fd] = true;
+    // The C runtime hands out the lowest free descriptor: a free standard one is given the null
+    // device, so that no file opened later takes its place.
+    const bool reading = fd == 0;
+    const int taken =
+        DESCRIPTOR(OPEN_SYSTEM("NUL", reading ? GENERIC_READ : GENERIC_WRITE, OPEN_EXISTING, 0),
+                   reading ? _O_RDONLY : _O_WRONLY);
+    if (taken >= 0 && taken != fd) {
+      _dup2(taken, fd);
+      _close(taken);
+    }
+  }
+}
+
 int FILE_STANDARD_INPUT() {
-  return STANDARD(0);
+  const int fd = STANDARD(0);
+  // Run from a POSIX shell with descriptor 0 closed, Wine hands over a directory of its own as
+  // standard input. The basic information is what Wine answers for it.
+  FILE_BASIC_INFO basic{};
+  if (fd >= 0 && GetFileType(SYSTEM_HANDLE(fd)) == FILE_TYPE_DISK &&
+      GetFileInformationByHandleEx(SYSTEM_HANDLE(fd), FileBasicInfo, &basic, sizeof basic) &&
+      (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    errno = EISDIR;
+    return -1;
+  }
+  return fd;
 }
 
 int FILE_STANDARD_OUTPUT() {
@@ -321,6 +365,7 @@ namespace {
 // Writes `utf8` and CR LF to the standard stream `handle` (1 or 2): a console window is given
 // the characters, since bytes written to it are read in its code page, which is rarely UTF-8.
 bool WRITE_STANDARD_LINE(int handle, const char* utf8) {
+  if (STANDARD(handle) < 0) return false;  // closed when the program started
   const HANDLE stream = SYSTEM_HANDLE(handle);
   DWORD mode = 0;
   if (!GetConsoleMode(stream, &mode)) {

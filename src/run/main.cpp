@@ -5,6 +5,8 @@
 #include "run/signals.h"
 
 int main(int argc, char** argv) {
+  // Before any open: the terminal or a file must never land on a closed standard stream's number.
+  FILE_CLAIM_STANDARD_STREAMS();
   INSTALL_SIGNAL_HANDLERS();
   return MAIN(argc, FILE_NAME_ARGUMENTS(argc, argv));
 }

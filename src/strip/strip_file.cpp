@@ -91,7 +91,9 @@ const char* OPEN_OUTPUT(char (&output_filename2)[FILE_NAME_MAX], const char* out
   if (!SETTLE_NAME(output_filename2, output_filename)) return OUTPUT_OPEN_FAILED_MESSAGE;
   if (OUTPUT_WOULD_DESTROY_INPUT(output_filename2, input_is_stream)) return SAME_FILE_MESSAGE;
   if (NAMES_STANDARD_STREAM(output_filename2)) {
-    return OUTPUT_OPEN_STANDARD(OUTPUT) ? nullptr : OUTPUT_OPEN_FAILED_MESSAGE;
+    // A standard output the program was started without is there to write to, as a shell sees
+    // it, but takes no byte: a write failure, reported before anything is read.
+    return OUTPUT_OPEN_STANDARD(OUTPUT) ? nullptr : WRITE_FAILED_MESSAGE;
   }
   if (!OUTPUT_OPEN(OUTPUT, output_filename2)) return OUTPUT_OPEN_FAILED_MESSAGE;
   return nullptr;

@@ -196,8 +196,8 @@ TEST_F(E2EFaults, FullDestinationDiskKeepsTheWholeStagedText) {
 TEST_F(E2EFaults, InputThatIsNoFileIsTheOpenFailureWithNothingCreated) {
   make_directory("SUB");
   make_directory("ram");
-  ASSERT_EQ(mkfifo(dir.file("FIFO").c_str(), 0644), 0);
-  for (const std::string input : {"SUB", "FIFO", "/dev/null", "MISSING"}) {
+  // A FIFO or a device is no file either, but a stream: it is read as one (see the stream tests).
+  for (const std::string input : {"SUB", "MISSING"}) {
     for (const std::string staging : {"NORAM", "ram/"}) {
       const PROGRAM_RESULT result = run({input, "OUT.TXT", staging});
       EXPECT_EQ(result.exit_status, 1) << input;
