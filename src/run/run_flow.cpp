@@ -40,12 +40,14 @@ OUTCOME STRIP_ONE(const char* input_name, const char* output_name) {
   MYPUTS_NAME(OUTPUT_LINE, output_name);
   // Standard input is not tested: it may be a pipe, and an empty one is an empty input.
   int why_not = 0;
-  if (!NAMES_STANDARD_STREAM(input_name) && CHECK_EXIST(input_name, why_not) == 0) {
+  std::int64_t length = 0;
+  if (!NAMES_STANDARD_STREAM(input_name) && (length = CHECK_EXIST(input_name, why_not)) == 0) {
     SHOW_FAILURE(OPEN_FAILURE_LINE, input_name,
                  why_not == 0 ? EMPTY_FILE_REASON : SYSTEM_REASON(why_not));
     return OUTCOME::NOT_OPENED;
   }
-  STRIP_FILE(input_name, output_name);
+  // The check's answer goes with the input: it is not looked at again.
+  STRIP_CHECKED_FILE(input_name, output_name, length);
   return FAILURES_SHOWN() == failures_before ? OUTCOME::STRIPPED : OUTCOME::FAILED;
 }
 

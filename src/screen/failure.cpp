@@ -196,6 +196,11 @@ int FAILURE_REASON_ROW() {
 }
 
 void SHOW_FAILURE(const char* message, const char* name, const char* reason) {
+  SHOW_FAILURE_NAMING(message, nullptr, name, reason);
+}
+
+void SHOW_FAILURE_NAMING(const char* message, const char* name, const char* reason_name,
+                         const char* reason) {
   const char* rest = AFTER_FIRST_LINE(message);
   char first[512];
   const auto first_size =
@@ -203,10 +208,14 @@ void SHOW_FAILURE(const char* message, const char* name, const char* reason) {
   std::memcpy(first, message, first_size);
   first[first_size] = '\0';
   START_WHERE_IT_FITS(first);
-  MYPUTS(first, 0);
-  PUT_REASON_LINE(name, reason);
+  if (name != nullptr) {
+    MYPUTS_NAME(first, name);
+  } else {
+    MYPUTS(first, 0);
+  }
+  PUT_REASON_LINE(reason_name, reason);
   MYPUTS(rest, 0);
-  RECORD_FAILURE(message, name, reason);
+  RECORD_FAILURE(name != nullptr ? FORMAT(message, name) : message, reason_name, reason);
 }
 
 const char* SYSTEM_REASON(int error) {

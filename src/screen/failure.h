@@ -50,3 +50,8 @@ int FAILURE_REASON_ROW();
 // row right below the failure message and reason line just shown: an output that could not be
 // finished was removed. A run without a screen says it on standard error.
 void SHOW_REMOVED_INCOMPLETE(const char* name);
+
+// SHOW_FAILURE_NAMING with a reason line, as SHOW_FAILURE with a reason writes it, after the
+// message's first line: `reason_name`, a colon and `reason`.
+void SHOW_FAILURE_NAMING(const char* message, const char* name, const char* reason_name,
+                         const char* reason);

@@ -46,6 +46,8 @@ struct COPY_BACK_RESULT {
   bool copied;               // the destination holds the whole stripped text
   bool destination_removed;  // the copy failed, and the destination's partial copy was removed
   STAGED_FILE_FATE staged;
+  int error;                // the copy failed: the errno of the call that failed
+  bool destination_failed;  // that call was on the destination, not the staged file
 };
 
 // Copies the staged file, read through the staging's own handle from its start, to
