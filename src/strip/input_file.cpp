@@ -42,11 +42,11 @@ void READ_AHEAD(void* argument) {
   }
 }
 
-// Starts the reader after the caller's first chunk, which it keeps reading. A regular file with
-// more bytes after a full first chunk is worth one; a pipe, a terminal or a small file is read on
-// the caller's thread alone.
+// Starts the reader after the caller's first chunk, which it keeps reading, when the system says
+// it pays: a regular file with more bytes after a full first chunk. A pipe, a terminal or a
+// small file is read on the caller's thread alone.
 void START_READER(INPUT_FILE& file) {
-  if (FILE_LENGTH_AHEAD(file.fd) <= 0) return;
+  if (!FILE_WORTH_READING_AHEAD(file.fd)) return;
   INPUT_READER& reader = file.reader;
   reader.filled = 1;
   reader.released = 0;

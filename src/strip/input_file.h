@@ -1,7 +1,8 @@
 // The input side of the file layer: a file opened raw and read in large chunks, handed out in
-// blocks of the caller's size. When a regular file is larger than one chunk, a reader thread of
-// this layer reads the chunks after the first into a ring while the caller filters the one before,
-// so that copying the bytes out of the system overlaps the caller's work.
+// blocks of the caller's size. When a regular file is larger than one chunk (and the system makes
+// that pay: not on Windows), a reader thread of this layer reads the chunks after the first into
+// a ring while the caller filters the one before, so that copying the bytes out of the system
+// overlaps the caller's work.
 #pragma once
 
 #include <condition_variable>
