@@ -23,8 +23,9 @@ void UNMARK_ALL(WINDOW_RENDERER& r) {
   }
 }
 
-void FAILED(WINDOW_RENDERER& r, bool done) {
-  // A console that has gone never stops the run: nothing is drawn from now on.
+// Takes the outcome of one console call: a console that has gone never stops the run, but
+// nothing is drawn from then on.
+void TAKE_OUTCOME(WINDOW_RENDERER& r, bool done) {
   if (!done) r.alive = false;
   if (done) r.shown = true;
 }
@@ -40,7 +41,7 @@ void ON_DRAW(void* context, int column, int row, CELL) {
 void ON_SCROLL(void* context, uint8_t attribute) {
   WINDOW_RENDERER& r = *static_cast<WINDOW_RENDERER*>(context);
   if (!r.alive) return;
-  FAILED(r, TERMINAL_WINDOW_SCROLL(r.colour ? attribute & 0x7F : r.start_attribute));
+  TAKE_OUTCOME(r, TERMINAL_WINDOW_SCROLL(r.colour ? attribute & 0x7F : r.start_attribute));
   // The marks move with the cells they stand for; the new bottom row is already blank.
   std::copy(r.first + 1, r.first + r.rows, r.first);
   std::copy(r.last + 1, r.last + r.rows, r.last);
@@ -53,7 +54,7 @@ void ON_SCROLL(void* context, uint8_t attribute) {
 void ON_CLEAR(void* context, uint8_t attribute) {
   WINDOW_RENDERER& r = *static_cast<WINDOW_RENDERER*>(context);
   if (!r.alive) return;
-  FAILED(r, TERMINAL_WINDOW_CLEAR(r.colour ? attribute & 0x7F : r.start_attribute));
+  TAKE_OUTCOME(r, TERMINAL_WINDOW_CLEAR(r.colour ? attribute & 0x7F : r.start_attribute));
   UNMARK_ALL(r);
   if (&r == EMERGENCY_RENDERER) EMERGENCY_LAST_ROW = 0;
 }
@@ -111,12 +112,12 @@ void WINDOW_RENDERER_FLUSH(WINDOW_RENDERER& renderer, const SCREEN_MODEL& screen
       glyphs[column - first] = CP437_UTF16(cell.ch);
       attributes[column - first] = r.colour ? cell.attr & 0x7F : r.start_attribute;
     }
-    FAILED(r, TERMINAL_WINDOW_DRAW(first, row, glyphs, attributes, last - first + 1));
+    TAKE_OUTCOME(r, TERMINAL_WINDOW_DRAW(first, row, glyphs, attributes, last - first + 1));
     r.first[row - 1] = r.columns + 1;
     r.last[row - 1] = 0;
   }
   if (r.alive && (screen.cursor_x != r.cursor_x || screen.cursor_y != r.cursor_y)) {
-    FAILED(r, TERMINAL_WINDOW_CURSOR(screen.cursor_x, screen.cursor_y));
+    TAKE_OUTCOME(r, TERMINAL_WINDOW_CURSOR(screen.cursor_x, screen.cursor_y));
     r.cursor_x = screen.cursor_x;
     r.cursor_y = screen.cursor_y;
   }

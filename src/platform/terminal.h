@@ -19,9 +19,6 @@ bool TERMINAL_SIZE(int handle, int& columns, int& rows);
 // Async-signal-safe.
 bool TERMINAL_WRITE(int handle, const char* bytes, std::size_t size);
 
-// True when `handle` leads to a terminal.
-bool IS_TERMINAL(int handle);
-
 // A window of character cells drawn through system calls rather than escape sequences: the
 // Windows console, whose visible window (not the taller buffer behind it) is the program's
 // screen. POSIX systems have none. Coordinates are 1-based, in the window.

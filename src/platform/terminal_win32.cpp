@@ -95,10 +95,6 @@ bool TERMINAL_WRITE(int handle, const char* bytes, std::size_t size) {
   return FILE_WRITE_ALL(handle, bytes, size);
 }
 
-bool IS_TERMINAL(int) {
-  return false;
-}
-
 bool TERMINAL_WINDOW_OPEN(TERMINAL_WINDOW& window) {
   const WINDOW_HELD held;
   CLOSE_HELD();

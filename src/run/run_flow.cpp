@@ -42,8 +42,10 @@ int MAIN(int argc, char** argv) {
     MYPUTS(FORMAT(INPUT_LINE, argv[1]), 0);
     MYPUTS(FORMAT(OUTPUT_LINE, output_name), 0);
     // Standard input is not tested: it may be a pipe, and an empty one is an empty input.
-    if (!NAMES_STANDARD_STREAM(argv[1]) && CHECK_EXIST(argv[1]) == 0) {
-      SHOW_FAILURE(OPEN_FAILURE_LINE);
+    int why_not = 0;
+    if (!NAMES_STANDARD_STREAM(argv[1]) && CHECK_EXIST(argv[1], why_not) == 0) {
+      SHOW_FAILURE(OPEN_FAILURE_LINE, argv[1],
+                   why_not == 0 ? EMPTY_FILE_REASON : SYSTEM_REASON(why_not));
     } else {
       STRIP_FILE(argv[1], output_name);
       GOTOXY(1, COMPLETION_ROW);

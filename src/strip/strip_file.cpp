@@ -2,6 +2,7 @@
 // failure on the screen.
 #include "strip/strip_file.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "console/console.h"
@@ -30,7 +31,10 @@ OUTPUT_FILE OUTPUT;
 // it anyway).
 bool SETTLE_NAME(char (&output_filename2)[FILE_NAME_MAX], const char* name) {
   const std::size_t length = std::strlen(name);
-  if (length >= sizeof output_filename2) return false;
+  if (length >= sizeof output_filename2) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
   std::memcpy(output_filename2, name, length + 1);
   return true;
 }
@@ -46,6 +50,18 @@ bool OUTPUT_WOULD_DESTROY_INPUT(const char* output_filename, bool input_is_strea
     return standard_output >= 0 && INPUT_IS_SAME_FILE_AS(INPUT, standard_output);
   }
   return INPUT_IS_NAMED_BY(INPUT, output_filename);
+}
+
+// How a reason line names a file: "-" stands for a standard stream, which is named in words.
+const char* SHOWN_NAME(const char* name, const char* stream_name) {
+  return NAMES_STANDARD_STREAM(name) ? stream_name : name;
+}
+
+// The output file a failure was met on: under staging the staged file (its full name, or the
+// staging directory when no name could be made in it), otherwise the destination.
+const char* FAILED_OUTPUT_NAME(const char* output_filename2, const char* output_filename) {
+  if (TEMP_PATH == nullptr) return SHOWN_NAME(output_filename, STANDARD_OUTPUT_NAME);
+  return output_filename2[0] != '\0' ? output_filename2 : TEMP_PATH;
 }
 
 // Opens the input, the named file or standard input, and gives its length; -1 when that shows
@@ -95,20 +111,28 @@ int STRIP_FILE(const char* input_filename, const char* output_filename) {
   }
 
   if (const char* failure = OPEN_INPUT(input_filename, total_size)) {
-    SHOW_FAILURE(failure);
+    SHOW_FAILURE(failure, SHOWN_NAME(input_filename, STANDARD_INPUT_NAME), SYSTEM_REASON(errno));
     return 0;
   }
   const bool input_is_stream = total_size < 0;
 
-  char output_filename2[FILE_NAME_MAX];
+  char output_filename2[FILE_NAME_MAX] = {};
   if (const char* failure = OPEN_OUTPUT(output_filename2, output_filename, input_is_stream)) {
-    SHOW_FAILURE(failure);
+    if (failure == SAME_FILE_MESSAGE) {
+      SHOW_FAILURE(failure);  // the message says why; no call of the system failed
+    } else {
+      const int error = errno;
+      SHOW_FAILURE(failure, FAILED_OUTPUT_NAME(output_filename2, output_filename),
+                   SYSTEM_REASON(error));
+    }
     INPUT_CLOSE(INPUT);
     return 0;
   }
 
   bool read_failed = false;
   bool write_failed = false;
+  int read_error = 0;
+  int write_error = 0;
   for (;;) {
     // The block is filtered where the file layer holds it, with no copy.
     unsigned char* buffer = nullptr;
@@ -116,6 +140,7 @@ int STRIP_FILE(const char* input_filename, const char* output_filename) {
     if (bytes_read == 0) break;
     if (bytes_read < 0) {
       read_failed = true;  // what was read so far is written; nothing of the failed read is data
+      read_error = errno;
       break;
     }
     // The share read before this block; the first call draws the frame.
@@ -127,11 +152,15 @@ int STRIP_FILE(const char* input_filename, const char* output_filename) {
     bytes_read = STRIP_BLOCK(buffer, bytes_read, advance_delete);
     if (!OUTPUT_WRITE(OUTPUT, buffer, static_cast<std::size_t>(bytes_read))) {
       write_failed = true;  // the partial output stays: it is the user's file, not ours to remove
+      write_error = errno;
       break;
     }
   }
   // The last buffered bytes go out here, so a full disk may show only now.
-  if (!OUTPUT_CLOSE(OUTPUT)) write_failed = true;
+  if (!OUTPUT_CLOSE(OUTPUT) && !write_failed) {
+    write_failed = true;
+    write_error = errno;
+  }
 
   // A staged output goes to its destination only when it is whole; a partial one is ours to drop,
   // and the destination is left as it was.
@@ -150,8 +179,14 @@ int STRIP_FILE(const char* input_filename, const char* output_filename) {
   // Once the bar is on the screen, a message written at the cursor would land on its track.
   const bool failed = read_failed || write_failed || copy_failed;
   if (failed && count > 0) GOTOXY(1, BELOW_PROGRESS_ROW);
-  if (read_failed) SHOW_FAILURE(READ_FAILED_MESSAGE);
-  if (write_failed) SHOW_FAILURE(WRITE_FAILED_MESSAGE);
+  if (read_failed) {
+    SHOW_FAILURE(READ_FAILED_MESSAGE, SHOWN_NAME(input_filename, STANDARD_INPUT_NAME),
+                 SYSTEM_REASON(read_error));
+  }
+  if (write_failed) {
+    SHOW_FAILURE(WRITE_FAILED_MESSAGE, FAILED_OUTPUT_NAME(output_filename2, output_filename),
+                 SYSTEM_REASON(write_error));
+  }
   if (copy_failed) SHOW_FAILURE(FORMAT(COPY_FAILED_MESSAGE, output_filename2));
   if (failed) return 0;
 
