@@ -53,12 +53,35 @@ void START_READER(INPUT_FILE& file) {
   reader.ended = false;
   reader.read_errno = 0;
   reader.closing = false;
+  file.waits = 0;
   file.threaded = START_THREAD_WITHOUT_SIGNALS(reader.thread, READ_AHEAD, &file);
   file.holding = file.threaded;
 }
 
+// When the caller keeps finding no chunk ready, it does little with each byte (an input stripped
+// to nothing): the copy is then the whole cost wherever it runs, and each wait for the thread
+// costs a sleep and a wake-up on top, so the reader is stopped and the rest read on the caller's
+// thread. It is stopped once the caller has waited more than WAITS_ALLOWED times and for more
+// than one chunk in WAITED_SHARE. On the 256 MiB corpus the caller waited 1 to 12 times in 1024
+// chunks, on a busy machine; on an input of 0x01 bytes, for 940 of them.
+constexpr unsigned WAITS_ALLOWED = 16;
+constexpr unsigned WAITED_SHARE = 4;
+
+// What TAKE_NEXT_CHUNK gives once the reader is stopped and its last chunk taken.
+constexpr std::int64_t READ_HERE = -2;
+
+// Ends the reader thread after its current read; what it read stays in the ring.
+void STOP_READER(INPUT_FILE& file, std::unique_lock<std::mutex>& hold) {
+  file.reader.closing = true;
+  file.reader.chunk_released.notify_one();
+  hold.unlock();
+  file.reader.thread.join();
+  hold.lock();
+}
+
 // Gives the chunk the caller holds back to the reader and waits for the next one: its bytes, 0
-// at the end, -1 after a failed read (errno set).
+// at the end, -1 after a failed read (errno set), READ_HERE when the reader has been stopped and
+// its ring is empty.
 std::int64_t TAKE_NEXT_CHUNK(INPUT_FILE& file) {
   INPUT_READER& reader = file.reader;
   std::unique_lock<std::mutex> hold(reader.lock);
@@ -68,6 +91,11 @@ std::int64_t TAKE_NEXT_CHUNK(INPUT_FILE& file) {
     if (reader.reader_waiting) reader.chunk_released.notify_one();
   }
   while (reader.filled == reader.released && !reader.ended) {
+    if (!reader.thread.joinable()) return READ_HERE;
+    if (++file.waits > WAITS_ALLOWED && file.waits * WAITED_SHARE > reader.released) {
+      STOP_READER(file, hold);
+      continue;
+    }
     reader.caller_waiting = true;
     reader.chunk_read.wait(hold);
     reader.caller_waiting = false;
@@ -85,10 +113,10 @@ std::int64_t TAKE_NEXT_CHUNK(INPUT_FILE& file) {
 
 // Refills the chunk: the bytes, 0 at the end, -1 on failure (errno set).
 std::int64_t REFILL(INPUT_FILE& file) {
-  std::int64_t got;
-  if (file.threaded) {
-    got = TAKE_NEXT_CHUNK(file);
-  } else {
+  std::int64_t got = file.threaded ? TAKE_NEXT_CHUNK(file) : READ_HERE;
+  if (got == READ_HERE) {
+    // Every chunk of the ring is free again once a stopped reader's last one is taken.
+    file.threaded = false;
     file.chunk = file.chunks[0];
     got = FILE_READ_SOME(file.fd, file.chunk, INPUT_CHUNK_SIZE);
     if (file.first_read && got == static_cast<std::int64_t>(INPUT_CHUNK_SIZE)) START_READER(file);
@@ -188,16 +216,12 @@ bool INPUT_IS_SAME_FILE_AS(const INPUT_FILE& file, int handle) {
 
 bool INPUT_CLOSE(INPUT_FILE& file) {
   if (file.fd < 0) return true;
-  if (file.threaded) {
-    {
-      std::lock_guard<std::mutex> hold(file.reader.lock);
-      file.reader.closing = true;
-      file.reader.chunk_released.notify_one();
-    }
-    file.reader.thread.join();
-    file.threaded = false;
-    file.holding = false;
+  if (file.reader.thread.joinable()) {
+    std::unique_lock<std::mutex> hold(file.reader.lock);
+    STOP_READER(file, hold);
   }
+  file.threaded = false;
+  file.holding = false;
   const bool closed = FILE_CLOSE(file.fd);
   file.fd = -1;
   file.start = file.end = 0;

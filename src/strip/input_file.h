@@ -2,7 +2,8 @@
 // blocks of the caller's size. When a regular file is larger than one chunk (and the system makes
 // that pay: not on Windows), a reader thread of this layer reads the chunks after the first into
 // a ring while the caller filters the one before, so that copying the bytes out of the system
-// overlaps the caller's work.
+// overlaps the caller's work. A caller that keeps waiting for the reader gains nothing from it:
+// the reader is then stopped and the rest read on the caller's thread.
 #pragma once
 
 #include <condition_variable>
@@ -46,8 +47,9 @@ struct INPUT_FILE {
   std::size_t end = 0;             // one past the last valid byte in `chunk`
   int read_errno = 0;              // a failed read waiting to be reported after the bytes before it
   bool first_read = true;          // nothing read yet: a full first chunk may start the reader
-  bool threaded = false;           // the reader thread runs: chunks come from it
+  bool threaded = false;           // chunks come from the reader's ring
   bool holding = false;            // the caller reads a chunk the reader handed on
+  unsigned waits = 0;              // times the caller found no chunk ready
   INPUT_READER reader;
   alignas(4096) unsigned char chunks[INPUT_CHUNK_COUNT][INPUT_CHUNK_SIZE];
   // Where a block that straddles two short reads is put together.

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -173,6 +174,33 @@ TEST(StripFileLayer, ReadFailureOnTheReaderThreadComesAfterItsBytesWithItsErrno)
   errno = 0;
   EXPECT_EQ(INPUT_NEXT_BLOCK(INPUT, &block, 512), -1) << "the failure stays";
   EXPECT_EQ(errno, EIO);
+  EXPECT_TRUE(INPUT_CLOSE(INPUT));
+}
+
+TEST(StripFileLayer, InputSlowerThanItsCallerIsReadOnTheCallersThreadAfterAWhile) {
+  // A FUSE file answering each read 20 ms late, and a caller that only compares the bytes: it
+  // waits for every chunk, so the reader is stopped and the rest read on the caller's thread,
+  // the chunks already in the ring handed out first.
+  TEMP_DIR dir;
+  const std::string mount_point = dir.file("mnt");
+  ASSERT_TRUE(std::filesystem::create_directory(mount_point));
+  const std::string sent = NUMBERED_BYTES(24 * INPUT_CHUNK_SIZE + 900);
+  FAILING_FILE input(mount_point, "IN", sent, {.read_delay_ms = 20});
+  if (!input.mounted()) GTEST_SKIP() << input.why_not();
+  ASSERT_TRUE(INPUT_OPEN(INPUT, input.path().c_str()));
+  std::string received;
+  READ_FIRST_BLOCK(received);
+  std::size_t at = received.size();
+  bool same = true;
+  unsigned char* block = nullptr;
+  int got;
+  while ((got = INPUT_NEXT_BLOCK(INPUT, &block, 512)) > 0) {
+    same = same && at + got <= sent.size() && std::memcmp(block, sent.data() + at, got) == 0;
+    at += static_cast<std::size_t>(got);
+  }
+  EXPECT_EQ(got, 0);
+  EXPECT_FALSE(INPUT.reader.thread.joinable()) << "the reader still runs";
+  EXPECT_TRUE(same && at == sent.size()) << at << " bytes of " << sent.size();
   EXPECT_TRUE(INPUT_CLOSE(INPUT));
 }
 

@@ -14,6 +14,8 @@ struct FILE_FAULT {
   // The file may be opened for writing, cut and written, but every close() of a descriptor open
   // for writing fails with EIO, as when the last data cannot reach the disk.
   bool close_fails = false;
+  // Each read is answered this many milliseconds late, as by a slow disk or network.
+  int read_delay_ms = 0;
 };
 
 class FAILING_FILE {
