@@ -43,6 +43,11 @@ void TERMINAL_WINDOW_CLOSE();
 bool TERMINAL_WINDOW_DRAW(int column, int row, const char16_t* glyphs,
                           const std::uint8_t* attributes, int count);
 
+// Writes `count` UTF-16 units as text at the console's own cursor, each in its attribute, the way
+// a plain program's output goes: the console acts on CR, LF, BS and BEL, wraps and scrolls, and
+// leaves its cursor after the text. False on failure.
+bool TERMINAL_WINDOW_TEXT(const char16_t* text, const std::uint8_t* attributes, int count);
+
 // Scrolls the window's contents up one row; the new bottom row is blank in `attribute`.
 bool TERMINAL_WINDOW_SCROLL(std::uint8_t attribute);
 

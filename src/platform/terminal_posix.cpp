@@ -38,6 +38,10 @@ bool TERMINAL_WINDOW_DRAW(int, int, const char16_t*, const std::uint8_t*, int) {
   return false;
 }
 
+bool TERMINAL_WINDOW_TEXT(const char16_t*, const std::uint8_t*, int) {
+  return false;
+}
+
 bool TERMINAL_WINDOW_SCROLL(std::uint8_t) {
   return false;
 }

@@ -149,6 +149,24 @@ bool TERMINAL_WINDOW_DRAW(int column, int row, const char16_t* glyphs,
                              &region);
 }
 
+bool TERMINAL_WINDOW_TEXT(const char16_t* text, const std::uint8_t* attributes, int count) {
+  const WINDOW_HELD held;
+  if (CONSOLE == nullptr) return false;
+  bool written = true;
+  // One write per run of units in one attribute.
+  for (int start = 0; start < count;) {
+    int end = start + 1;
+    while (end < count && attributes[end] == attributes[start]) end++;
+    DWORD done = 0;
+    written = SetConsoleTextAttribute(CONSOLE, attributes[start]) &&
+              WriteConsoleW(CONSOLE, reinterpret_cast<const wchar_t*>(text + start),
+                            static_cast<DWORD>(end - start), &done, nullptr) &&
+              written;
+    start = end;
+  }
+  return written;
+}
+
 bool TERMINAL_WINDOW_SCROLL(std::uint8_t attribute) {
   const WINDOW_HELD held;
   return CONSOLE != nullptr && SHIFT_UP_ONE(attribute);

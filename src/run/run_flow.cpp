@@ -1,6 +1,7 @@
 // The run flow: banner, usage or file lines, the stripping, the timing and the closing line.
 #include "run/run_flow.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "console/console.h"
@@ -39,8 +40,8 @@ int MAIN(int argc, char** argv) {
     DISPLAY_HELP();
   } else {
     const char* output_name = argc >= 3 ? argv[2] : DEFAULT_OUTPUT_NAME;
-    MYPUTS(FORMAT(INPUT_LINE, argv[1]), 0);
-    MYPUTS(FORMAT(OUTPUT_LINE, output_name), 0);
+    MYPUTS_NAME(INPUT_LINE, argv[1]);
+    MYPUTS_NAME(OUTPUT_LINE, output_name);
     // Standard input is not tested: it may be a pipe, and an empty one is an empty input.
     int why_not = 0;
     if (!NAMES_STANDARD_STREAM(argv[1]) && CHECK_EXIST(argv[1], why_not) == 0) {
@@ -48,7 +49,8 @@ int MAIN(int argc, char** argv) {
                    why_not == 0 ? EMPTY_FILE_REASON : SYSTEM_REASON(why_not));
     } else {
       STRIP_FILE(argv[1], output_name);
-      GOTOXY(1, COMPLETION_ROW);
+      // Below the failures' reason lines, should they reach further down than its own row.
+      GOTOXY(1, std::max(COMPLETION_ROW, FAILURE_REASON_ROW()));
       MYPUTS(COMPLETION_LINE, 0);
       const time_t t_end = std::time(nullptr);
       const auto total_time = static_cast<float>(std::difftime(t_end, t_start));
