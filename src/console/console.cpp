@@ -170,6 +170,14 @@ void CLRSCR() {
   SCREEN_CLEAR(MODEL());
 }
 
+void CLEAR_ROWS(int first_row, int last_row) {
+  SCREEN_CLEAR_ROWS(MODEL(), first_row, last_row);
+}
+
+bool CONSOLE_WRITES_TRANSCRIPT() {
+  return MODE == CONSOLE_MODE::TRANSCRIPT;
+}
+
 void GOTOXY(int column, int row) {
   SCREEN_GOTO(MODEL(), column, row);
 }
@@ -193,6 +201,10 @@ void CPRINTF(const char* format, ...) {
 
 void CONSOLE_PUT_BYTE(uint8_t byte) {
   SCREEN_PUT_BYTE(MODEL(), byte);
+}
+
+void CONSOLE_PUT_GLYPH(uint8_t byte) {
+  SCREEN_DRAW_GLYPH(MODEL(), byte);
 }
 
 void CONSOLE_EMERGENCY_RESTORE() {

@@ -26,6 +26,12 @@ bool CONSOLE_REPAINT_DUE();
 // Fills the window with blanks in the current attribute and puts the cursor at (1,1).
 void CLRSCR();
 
+// Blanks the rows `first_row` to `last_row` (1-based) in the current attribute; the cursor stays.
+void CLEAR_ROWS(int first_row, int last_row);
+
+// True when the screen is not drawn live but written to standard error at the end.
+bool CONSOLE_WRITES_TRANSCRIPT();
+
 // Moves the cursor to a 1-based (column, row); a position outside the window is ignored.
 void GOTOXY(int column, int row);
 
@@ -38,6 +44,10 @@ void CPRINTF(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Writes one byte at the cursor exactly as CPRINTF("%c", byte) would.
 void CONSOLE_PUT_BYTE(uint8_t byte);
+
+// Draws `byte` at the cursor as its glyph, a control byte too (CR, LF, BEL ...): nothing is acted
+// on. For text that is shown, not obeyed, such as a file's name.
+void CONSOLE_PUT_GLYPH(uint8_t byte);
 
 // Async-signal-safe: resets the terminal's attribute and puts its cursor on a fresh line.
 void CONSOLE_EMERGENCY_RESTORE();

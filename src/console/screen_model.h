@@ -28,6 +28,8 @@ struct SCREEN_SINK {
   void (*place)(void* context);
   // The bell rang.
   void (*bell)(void* context);
+  // A control byte (BS, LF or CR) moved the cursor, for a renderer that passes text on as text.
+  void (*control)(void* context, uint8_t byte);
 };
 
 // The window and its cursor. Cells are stored row by row, top row first.
@@ -55,8 +57,16 @@ void SCREEN_RESET(SCREEN_MODEL& screen, int columns, int rows, int cursor_x, int
 // wrapping past the last column and scrolling below the last row at once.
 void SCREEN_PUT_BYTE(SCREEN_MODEL& screen, uint8_t byte);
 
+// Draws `byte` as its glyph whatever it is, a control byte too, and advances as SCREEN_PUT_BYTE
+// does after a glyph.
+void SCREEN_DRAW_GLYPH(SCREEN_MODEL& screen, uint8_t byte);
+
 // Fills the window with blanks in the current attribute and puts the cursor at (1,1).
 void SCREEN_CLEAR(SCREEN_MODEL& screen);
+
+// Blanks the rows `first_row` to `last_row` (1-based, kept inside the window) in the current
+// attribute, each cell that differs drawn as a blank; the cursor stays where it is.
+void SCREEN_CLEAR_ROWS(SCREEN_MODEL& screen, int first_row, int last_row);
 
 // Moves the cursor to the 1-based (column, row); a position outside the window is ignored.
 void SCREEN_GOTO(SCREEN_MODEL& screen, int column, int row);

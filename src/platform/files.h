@@ -12,21 +12,36 @@ inline constexpr std::size_t FILE_NAME_MAX = 4096;
 // The handle of standard error, open from the start of the program.
 inline constexpr int STANDARD_ERROR_HANDLE = 2;
 
+// Takes the number of each standard stream (input, output, error) the program was started without
+// by a stand-in of the right direction that holds no data (/dev/null), so that no file or terminal
+// opened later lands there and is taken for that stream; the streams so taken are remembered as
+// closed. Called first, before anything else is opened.
+void FILE_CLAIM_STANDARD_STREAMS();
+
 // The handles of standard input and output, made ready for raw bytes (no line-end translation).
-// -1 when the stream is not open.
+// -1 when the stream is not open, or was closed when the program started (errno EBADF); standard
+// input also when it is a directory, which no read gets anything from (errno EISDIR).
 int FILE_STANDARD_INPUT();
 int FILE_STANDARD_OUTPUT();
 
 // Writes `utf8` and the system's text line end (LF; CR LF on Windows) to standard output, a line
 // for a person or another program to read. A console window is given the characters themselves,
-// whatever its code page. False when the line could not be written.
+// whatever its code page. False when the line could not be written, as when standard output was
+// closed when the program started.
 bool FILE_WRITE_STANDARD_OUTPUT_LINE(const char* utf8);
+// The same on standard error, for a message to the person who ran the program.
+bool FILE_WRITE_STANDARD_ERROR_LINE(const char* utf8);
 
 // What FILE_CREATE_NEW gives when the name is taken already (by a file, a directory or a link).
 inline constexpr int FILE_NAME_TAKEN = -2;
 
 // Opens `name` for reading, raw (every byte is data), for a read from start to end. -1 on failure.
 int FILE_OPEN_READ(const char* name);
+
+// True when `name` leads to a stream rather than a file: a pipe, a FIFO, a socket or a character
+// device, whose end shows only when it is read. Asked without opening it: a look that opened a
+// FIFO would let its writer go on, and closing it again could cut that writer off.
+bool FILE_NAMES_STREAM(const char* name);
 
 // Opens `name` only to look at what it is (FILE_STATUS_OF): never waits, as for a FIFO with no
 // writer. -1 on failure.
@@ -36,17 +51,26 @@ int FILE_OPEN_TO_LOOK(const char* name);
 // ordinary writable file. -1 on failure.
 int FILE_CREATE(const char* name);
 
-// Creates `name` for writing raw, readable and writable by its owner only, and only if no entry
-// of that name exists: a link planted there is not followed. FILE_NAME_TAKEN when the name is
-// taken, -1 on any other failure.
+// Creates `name` for reading and writing raw, readable and writable by its owner only, and only
+// if no entry of that name exists: a link planted there is not followed. FILE_NAME_TAKEN when the
+// name is taken, -1 on any other failure.
 int FILE_CREATE_NEW(const char* name);
 
+// A second handle to the same open file, sharing its position: what is written through one is
+// read through the other. -1 on failure.
+int FILE_DUPLICATE(int handle);
+
+// Moves the handle's position to the start of the file. False on failure.
+bool FILE_REWIND(int handle);
+
 // Reads up to `size` bytes: the count, 0 at the end, -1 on failure (errno set). Interrupted reads
-// are retried.
+// are retried; a handle made non-blocking (by another program sharing it) is waited on until it
+// has data.
 std::int64_t FILE_READ_SOME(int handle, unsigned char* bytes, std::size_t size);
 
-// Writes all `size` bytes, continuing after short and interrupted writes. False on failure (errno
-// set); a write that takes no bytes counts as a full disk (ENOSPC). Async-signal-safe.
+// Writes all `size` bytes, continuing after short and interrupted writes, and waiting for room on
+// a handle made non-blocking (by another program sharing it). False on failure (errno set); a
+// write that takes no bytes counts as a full disk (ENOSPC). Async-signal-safe.
 bool FILE_WRITE_ALL(int handle, const void* bytes, std::size_t size);
 
 // Closes the handle. False when the system reports that written data may be lost.
@@ -66,27 +90,55 @@ struct FILE_STATUS {
 // is read.
 std::int64_t FILE_LENGTH_AHEAD(int handle);
 
+// True when reading the open input ahead on a thread of its own pays for the thread: a regular
+// file with bytes left after its position. Never on Windows, where under Wine the thread's
+// hand-overs cost more than the copying they take off the reading thread.
+bool FILE_WORTH_READING_AHEAD(int handle);
+
 // What the open file is, and its length. For a file of another kind this moves its position to
 // its end. False when the system cannot tell.
 bool FILE_STATUS_OF(int handle, FILE_STATUS& status);
 
-// Which file an open handle or a name leads to (links followed): equal identities are the same
-// file, by whatever name or link it was reached.
-struct FILE_IDENTITY {
-  std::uint64_t volume;
-  std::uint64_t index;
-  bool operator==(const FILE_IDENTITY&) const = default;
-};
+// Whether two files are one, by whatever name, link or handle each was reached. POSSIBLY_SAME is
+// the answer when the system cannot tell them apart: it is never taken for DIFFERENT.
+enum class FILE_SAMENESS { DIFFERENT, SAME, POSSIBLY_SAME };
 
-// False when the system cannot tell (for a name: it leads nowhere).
-bool FILE_IDENTITY_OF(int handle, FILE_IDENTITY& identity);
-bool FILE_IDENTITY_OF_NAME(const char* name, FILE_IDENTITY& identity);
+// Two open handles; an open handle and a name; two names (links followed). A name that leads
+// nowhere is DIFFERENT from anything, there being nothing there to lose.
+FILE_SAMENESS FILE_SAMENESS_OF(int first, int second);
+FILE_SAMENESS FILE_SAMENESS_OF_NAME(int handle, const char* name);
+FILE_SAMENESS FILE_SAMENESS_OF_NAMES(const char* first, const char* second);
+
+// True when the entry `name` itself (a link not followed) is the open file `handle`: the name
+// still leads to what was written through it. Async-signal-safe.
+bool FILE_ENTRY_IS(const char* name, int handle);
+
+// True when the open file still has a name in some directory, or when the system cannot tell;
+// false once every name of it has been removed. Async-signal-safe.
+bool FILE_HAS_A_NAME(int handle);
 
 // Gives the file `name` the rights FILE_CREATE gives a new file. False on failure.
 bool FILE_GIVE_ORDINARY_RIGHTS(const char* name);
 
+// The system's own words for a failure this layer gave with errno `error` (on Windows, for the
+// system error behind it), as UTF-8 in `text` of `size` bytes, cut to fit. The words may span
+// several lines and end in a line end.
+void FILE_ERROR_TEXT(int error, char* text, std::size_t size);
+
 // Removes the name `name`. False on failure. Async-signal-safe.
 bool FILE_REMOVE(const char* name);
+
+// The separator between a directory and a name in it: '/', and '\\' on Windows.
+extern const char FILE_NAME_SEPARATOR;
+
+// True when `directory` names an existing directory and a name written right after it would not
+// land inside: it ends in no separator (and is not a bare Windows drive such as "E:", which
+// stands for that drive's current directory as it is).
+bool FILE_NAME_NEEDS_SEPARATOR(const char* directory);
+
+// True when `name` leads to something that is not a regular file and not a directory: a device,
+// a FIFO, a socket (links followed). False when it leads nowhere.
+bool FILE_IS_SPECIAL(const char* name);
 
 // True when some entry is called `name`: a file, a directory or a link, even one to nowhere.
 bool FILE_NAME_EXISTS(const char* name);

@@ -1,10 +1,12 @@
 // The file calls on POSIX systems.
 #include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,15 +18,57 @@ static_assert(STANDARD_ERROR_HANDLE == STDERR_FILENO);
 
 namespace {
 
-// `handle` when it is open, else -1. POSIX reads and writes raw bytes on every handle.
+// The standard streams the program was started without, by number.
+bool STARTED_CLOSED[STDERR_FILENO + 1] = {};
+
+// `handle` when it is open and was open at the start, else -1 (errno EBADF). POSIX reads and
+// writes raw bytes on every handle.
 int IF_OPEN(int handle) {
+  if (STARTED_CLOSED[handle]) {
+    errno = EBADF;
+    return -1;
+  }
   return fcntl(handle, F_GETFL) == -1 ? -1 : handle;
+}
+
+// Waits until `handle`, which gave EAGAIN, is ready for `events`. False on failure (errno set).
+bool AWAIT(int handle, short events) {
+  pollfd ready{handle, events, 0};
+  while (poll(&ready, 1, -1) < 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+bool WOULD_BLOCK(int error) {
+  return error == EAGAIN || error == EWOULDBLOCK;
 }
 
 }  // namespace
 
+void FILE_CLAIM_STANDARD_STREAMS() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    STARTED_CLOSED[fd] = true;
+    // Every lower number is open by now, so the open takes this one. Without /dev/null the root
+    // directory holds the number: it is remembered as closed all the same.
+    int taken = OPEN_RETRYING("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (taken < 0) taken = OPEN_RETRYING("/", O_RDONLY | O_DIRECTORY);
+    if (taken >= 0 && taken != fd) {
+      dup2(taken, fd);
+      close(taken);
+    }
+  }
+}
+
 int FILE_STANDARD_INPUT() {
-  return IF_OPEN(STDIN_FILENO);
+  if (IF_OPEN(STDIN_FILENO) < 0) return -1;
+  struct stat info {};
+  if (fstat(STDIN_FILENO, &info) == 0 && S_ISDIR(info.st_mode)) {
+    errno = EISDIR;
+    return -1;
+  }
+  return STDIN_FILENO;
 }
 
 int FILE_STANDARD_OUTPUT() {
@@ -32,8 +76,14 @@ int FILE_STANDARD_OUTPUT() {
 }
 
 bool FILE_WRITE_STANDARD_OUTPUT_LINE(const char* utf8) {
+  if (IF_OPEN(STDOUT_FILENO) < 0) return false;
   return FILE_WRITE_ALL(STDOUT_FILENO, utf8, std::strlen(utf8)) &&
          FILE_WRITE_ALL(STDOUT_FILENO, "\n", 1);
+}
+
+bool FILE_WRITE_STANDARD_ERROR_LINE(const char* utf8) {
+  return FILE_WRITE_ALL(STDERR_FILENO, utf8, std::strlen(utf8)) &&
+         FILE_WRITE_ALL(STDERR_FILENO, "\n", 1);
 }
 
 std::int64_t FILE_LENGTH_AHEAD(int handle) {
@@ -43,6 +93,10 @@ std::int64_t FILE_LENGTH_AHEAD(int handle) {
   const off_t position = lseek(handle, 0, SEEK_CUR);
   if (position < 0 || position >= info.st_size) return position < 0 ? info.st_size : 0;
   return info.st_size - position;
+}
+
+bool FILE_WORTH_READING_AHEAD(int handle) {
+  return FILE_LENGTH_AHEAD(handle) > 0;
 }
 
 int OPEN_RETRYING(const char* name, int flags, mode_t mode) {
@@ -55,8 +109,21 @@ int OPEN_RETRYING(const char* name, int flags, mode_t mode) {
 
 namespace {
 
-FILE_IDENTITY IDENTITY(const struct stat& info) {
-  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+// A device and an inode name one file, always known for a file that could be looked at.
+FILE_SAMENESS SAMENESS(const struct stat& first, const struct stat& second) {
+  return first.st_dev == second.st_dev && first.st_ino == second.st_ino ? FILE_SAMENESS::SAME
+                                                                        : FILE_SAMENESS::DIFFERENT;
+}
+
+// Looks `name` up; false when it leads nowhere, `known` false when it may lead to a file all the
+// same. An open resolves a name as stat does, so where stat finds no way through (no entry, no
+// search right, a loop, a name too long) no open for writing finds one either.
+bool LOOK_UP(const char* name, struct stat& info, bool& known) {
+  known = true;
+  if (stat(name, &info) == 0) return true;
+  known = errno == ENOENT || errno == ENOTDIR || errno == EACCES || errno == ELOOP ||
+          errno == ENAMETOOLONG;
+  return false;
 }
 
 }  // namespace
@@ -78,15 +145,25 @@ int FILE_CREATE(const char* name) {
 }
 
 int FILE_CREATE_NEW(const char* name) {
-  const int fd = OPEN_RETRYING(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+  const int fd = OPEN_RETRYING(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
   if (fd < 0 && errno == EEXIST) return FILE_NAME_TAKEN;
   return fd;
+}
+
+int FILE_DUPLICATE(int handle) {
+  // Above the standard descriptors, which stay theirs even when one is closed.
+  return fcntl(handle, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+}
+
+bool FILE_REWIND(int handle) {
+  return lseek(handle, 0, SEEK_SET) == 0;
 }
 
 std::int64_t FILE_READ_SOME(int handle, unsigned char* bytes, std::size_t size) {
   for (;;) {
     const ssize_t got = read(handle, bytes, size);
-    if (got >= 0 || errno != EINTR) return got;
+    if (got >= 0) return got;
+    if (WOULD_BLOCK(errno) ? !AWAIT(handle, POLLIN) : errno != EINTR) return -1;
   }
 }
 
@@ -96,6 +173,7 @@ bool FILE_WRITE_ALL(int handle, const void* bytes, std::size_t size) {
     const ssize_t put = write(handle, next, size);
     if (put < 0) {
       if (errno == EINTR) continue;
+      if (WOULD_BLOCK(errno) && AWAIT(handle, POLLOUT)) continue;
       return false;
     }
     if (put == 0) {
@@ -131,18 +209,43 @@ bool FILE_STATUS_OF(int handle, FILE_STATUS& status) {
   return true;
 }
 
-bool FILE_IDENTITY_OF(int handle, FILE_IDENTITY& identity) {
-  struct stat info {};
-  if (fstat(handle, &info) != 0) return false;
-  identity = IDENTITY(info);
-  return true;
+FILE_SAMENESS FILE_SAMENESS_OF(int first, int second) {
+  struct stat a {};
+  struct stat b {};
+  if (fstat(first, &a) != 0 || fstat(second, &b) != 0) return FILE_SAMENESS::POSSIBLY_SAME;
+  return SAMENESS(a, b);
 }
 
-bool FILE_IDENTITY_OF_NAME(const char* name, FILE_IDENTITY& identity) {
+FILE_SAMENESS FILE_SAMENESS_OF_NAME(int handle, const char* name) {
+  struct stat a {};
+  struct stat b {};
+  bool known = true;
+  if (!LOOK_UP(name, b, known))
+    return known ? FILE_SAMENESS::DIFFERENT : FILE_SAMENESS::POSSIBLY_SAME;
+  if (fstat(handle, &a) != 0) return FILE_SAMENESS::POSSIBLY_SAME;
+  return SAMENESS(a, b);
+}
+
+FILE_SAMENESS FILE_SAMENESS_OF_NAMES(const char* first, const char* second) {
+  struct stat a {};
+  struct stat b {};
+  bool known = true;
+  if (!LOOK_UP(first, a, known) || !LOOK_UP(second, b, known)) {
+    return known ? FILE_SAMENESS::DIFFERENT : FILE_SAMENESS::POSSIBLY_SAME;
+  }
+  return SAMENESS(a, b);
+}
+
+bool FILE_ENTRY_IS(const char* name, int handle) {
+  struct stat entry {};
+  struct stat open_file {};
+  return lstat(name, &entry) == 0 && fstat(handle, &open_file) == 0 &&
+         SAMENESS(entry, open_file) == FILE_SAMENESS::SAME;
+}
+
+bool FILE_HAS_A_NAME(int handle) {
   struct stat info {};
-  if (stat(name, &info) != 0) return false;
-  identity = IDENTITY(info);
-  return true;
+  return fstat(handle, &info) != 0 || info.st_nlink > 0;
 }
 
 bool FILE_GIVE_ORDINARY_RIGHTS(const char* name) {
@@ -153,6 +256,26 @@ bool FILE_GIVE_ORDINARY_RIGHTS(const char* name) {
 
 bool FILE_REMOVE(const char* name) {
   return unlink(name) == 0;
+}
+
+const char FILE_NAME_SEPARATOR = '/';
+
+bool FILE_NAME_NEEDS_SEPARATOR(const char* directory) {
+  const std::size_t length = std::strlen(directory);
+  if (length == 0 || directory[length - 1] == '/') return false;
+  struct stat info {};
+  return stat(directory, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool FILE_IS_SPECIAL(const char* name) {
+  struct stat info {};
+  return stat(name, &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+}
+
+bool FILE_NAMES_STREAM(const char* name) {
+  struct stat info {};
+  return stat(name, &info) == 0 &&
+         (S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode) || S_ISSOCK(info.st_mode));
 }
 
 bool FILE_NAME_EXISTS(const char* name) {
@@ -166,4 +289,11 @@ char** FILE_NAME_ARGUMENTS(int, char** argv) {
 
 const char* FILE_NAME_FROM_ENVIRONMENT(const char* name) {
   return std::getenv(name);
+}
+
+void FILE_ERROR_TEXT(int error, char* text, std::size_t size) {
+  if (size == 0) return;
+  // The GNU strerror_r gives its text, which may be a static one, rather than filling `text`.
+  const char* words = strerror_r(error, text, size);
+  if (words != text) std::snprintf(text, size, "%s", words);
 }

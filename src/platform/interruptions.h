@@ -18,17 +18,18 @@ void IGNORE_BROKEN_PIPES();
 void HOLD_INTERRUPTIONS();
 void RELEASE_INTERRUPTIONS();
 
+// Puts off the first interruption until the matching END_DEFERRAL, where it takes effect, for a
+// step that may wait long (a copy to a slow or stuck destination); a second one meanwhile ends
+// the program at once, through the hook, as an interruption does. Not nested.
+void DEFER_INTERRUPTIONS();
+void END_DEFERRAL();
+
 // From now on a stop (a suspend key) runs `before_stop` (async-signal-safe) and then stops the
 // program as a stop does by default; a continue that comes while the stop is prepared cancels it.
 // A stop that was ignored at start stays ignored. However the program was stopped, once it goes on
 // a repaint is requested: the shell has likely written over its window meanwhile; a resized
 // terminal requests one too. Writing to the terminal from the background never stops the program.
 void INSTALL_STOP_HANDLERS(INTERRUPTION_HOOK before_stop);
-
-// Blocks every signal on the calling (main) thread until UNBLOCK_SIGNALS_AFTER_NEW_THREAD, so that
-// a thread started in between inherits them all blocked and every handler runs on the main thread.
-void BLOCK_SIGNALS_FOR_NEW_THREAD();
-void UNBLOCK_SIGNALS_AFTER_NEW_THREAD();
 
 // True while a repaint is requested and not yet taken.
 bool REPAINT_REQUESTED();

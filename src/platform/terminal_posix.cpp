@@ -30,8 +30,8 @@ bool TERMINAL_WRITE(int handle, const char* bytes, std::size_t size) {
 }
 
 bool TERMINAL_WRITE_NOW(int handle, const char* bytes, std::size_t size) {
-  // The descriptor is the program's own opening of the terminal, so its flags are nobody else's;
-  // they are put back before returning.
+  // The flags are put back before returning: a descriptor shared with others (standard error) is
+  // non-blocking for this moment only.
   const int flags = fcntl(handle, F_GETFL);
   if (flags < 0) return false;
   const bool set = (flags & O_NONBLOCK) == 0 && fcntl(handle, F_SETFL, flags | O_NONBLOCK) == 0;
@@ -57,10 +57,6 @@ bool TERMINAL_IN_FOREGROUND(int handle) {
   return foreground < 0 || foreground == getpgrp();
 }
 
-bool IS_TERMINAL(int handle) {
-  return isatty(handle) == 1;
-}
-
 // No console of cells here: the terminal takes escape sequences.
 bool TERMINAL_WINDOW_OPEN(TERMINAL_WINDOW&) {
   return false;
@@ -69,6 +65,10 @@ bool TERMINAL_WINDOW_OPEN(TERMINAL_WINDOW&) {
 void TERMINAL_WINDOW_CLOSE() {}
 
 bool TERMINAL_WINDOW_DRAW(int, int, const char16_t*, const std::uint8_t*, int) {
+  return false;
+}
+
+bool TERMINAL_WINDOW_TEXT(const char16_t*, const std::uint8_t*, int) {
   return false;
 }
 

@@ -13,15 +13,31 @@ inline constexpr char BANNER_LINE[] =
     CRLF CC1 "The VORN Project " CC2 "Presents " CC1 "The VORN File Stripper." CC2 " " CC0
              "Version " CC3 "%s." CRLF;
 inline constexpr char CREDIT_LINE[] = CC3 "Written by the VORN File Stripper contributors" CRLF;
+// The line ends below are the screen's own and not slips: the file lines end in LF alone (the
+// console moves down one row and keeps the column, so the next line's leading CR LF starts it
+// afresh), and the open-failure line ends in LF then CR. The screen, the transcript and their
+// tests depend on these exact bytes; do not make them CR LF.
 // Shown through FORMAT with the file's name.
 inline constexpr char INPUT_LINE[] = CRLF CC1 "Striping File" CC0 ":" CC2 " %s" CC0 "\n";
 inline constexpr char OUTPUT_LINE[] = CRLF CC2 "Output File  " CC0 ":" CC1 " %s" CC0 "\n";
 inline constexpr char OPEN_FAILURE_LINE[] = CC6 "That file was not able to be opened" CC0 "\n\r";
+// The reason line's words for an input that is there but holds nothing to strip.
+inline constexpr char EMPTY_FILE_REASON[] = "the file is empty";
 inline constexpr char COMPLETION_LINE[] = CRLF CC3 "Done Stripping." CC0 CRLF;
 // Shown through FORMAT with the seconds taken.
 inline constexpr char TIME_LINE[] =
     CC1 "Total Time was" CC0 ":" CC2 " %3.2f " CC1 "Seconds" CC0 CRLF;
 inline constexpr char CLOSING_LINE[] = CRLF CC3 "Run Complete" CC0 CRLF;
+
+// A run of several files (-t). After the time line, through FORMAT with the files stripped whole
+// and the files named.
+inline constexpr char FILES_LINE[] =
+    CC1 "Files stripped" CC0 ":" CC2 " %ld " CC1 "of" CC2 " %ld" CC0 CRLF;
+// Below it one line for each file that failed, through FORMAT with its name and what failed.
+inline constexpr char FILE_FAILED_LINE[] = CC2 "%s" CC0 ": " CC6 "%s" CC0 CRLF;
+// Without a terminal, each file's outcome as a line of the transcript, as it is known.
+inline constexpr char FILE_STRIPPED_TEXT[] = "%s: Stripped into %s";
+inline constexpr char FILE_FAILED_TEXT[] = "%s: %s";
 
 // The usage text, one entry a line, in the order shown.
 inline constexpr const char* USAGE_LINES[] = {

@@ -2,16 +2,19 @@
 // failure on the screen.
 #include "strip/strip_file.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "console/console.h"
 #include "filter/strip_block.h"
 #include "platform/files.h"
+#include "screen/byte_counter.h"
 #include "screen/failure.h"
 #include "screen/myputs.h"
 #include "screen/screen_layout.h"
 #include "screen/status_bar.h"
 #include "strip/check_exist.h"
+#include "strip/incomplete_output.h"
 #include "strip/input_file.h"
 #include "strip/output_file.h"
 #include "strip/staging.h"
@@ -30,7 +33,10 @@ OUTPUT_FILE OUTPUT;
 // it anyway).
 bool SETTLE_NAME(char (&output_filename2)[FILE_NAME_MAX], const char* name) {
   const std::size_t length = std::strlen(name);
-  if (length >= sizeof output_filename2) return false;
+  if (length >= sizeof output_filename2) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
   std::memcpy(output_filename2, name, length + 1);
   return true;
 }
@@ -46,6 +52,18 @@ bool OUTPUT_WOULD_DESTROY_INPUT(const char* output_filename, bool input_is_strea
     return standard_output >= 0 && INPUT_IS_SAME_FILE_AS(INPUT, standard_output);
   }
   return INPUT_IS_NAMED_BY(INPUT, output_filename);
+}
+
+// How a reason line names a file: "-" stands for a standard stream, which is named in words.
+const char* REASON_NAME(const char* name, const char* stream_name) {
+  return NAMES_STANDARD_STREAM(name) ? stream_name : name;
+}
+
+// The output file a failure was met on: under staging the staged file (its full name, or the
+// staging directory when no name could be made in it), otherwise the destination.
+const char* FAILED_OUTPUT_NAME(const char* output_filename2, const char* output_filename) {
+  if (TEMP_PATH == nullptr) return REASON_NAME(output_filename, STANDARD_OUTPUT_NAME);
+  return output_filename2[0] != '\0' ? output_filename2 : TEMP_PATH;
 }
 
 // Opens the input, the named file or standard input, and gives its length; -1 when that shows
@@ -73,7 +91,9 @@ const char* OPEN_OUTPUT(char (&output_filename2)[FILE_NAME_MAX], const char* out
   if (!SETTLE_NAME(output_filename2, output_filename)) return OUTPUT_OPEN_FAILED_MESSAGE;
   if (OUTPUT_WOULD_DESTROY_INPUT(output_filename2, input_is_stream)) return SAME_FILE_MESSAGE;
   if (NAMES_STANDARD_STREAM(output_filename2)) {
-    return OUTPUT_OPEN_STANDARD(OUTPUT) ? nullptr : OUTPUT_OPEN_FAILED_MESSAGE;
+    // A standard output the program was started without is there to write to, as a shell sees
+    // it, but takes no byte: a write failure, reported before anything is read.
+    return OUTPUT_OPEN_STANDARD(OUTPUT) ? nullptr : WRITE_FAILED_MESSAGE;
   }
   if (!OUTPUT_OPEN(OUTPUT, output_filename2)) return OUTPUT_OPEN_FAILED_MESSAGE;
   return nullptr;
@@ -82,33 +102,56 @@ const char* OPEN_OUTPUT(char (&output_filename2)[FILE_NAME_MAX], const char* out
 }  // namespace
 
 int STRIP_FILE(const char* input_filename, const char* output_filename) {
+  // Standard input is taken as it comes: its length may show only at its end, and an empty one
+  // is an empty input, not a failure.
+  std::int64_t checked_length = 0;
+  if (!NAMES_STANDARD_STREAM(input_filename)) {
+    checked_length = CHECK_EXIST(input_filename);
+    if (checked_length == 0) return 1;
+  }
+  return STRIP_CHECKED_FILE(input_filename, output_filename, checked_length);
+}
+
+int STRIP_CHECKED_FILE(const char* input_filename, const char* output_filename,
+                       std::int64_t checked_length) {
   std::int64_t count = 0;
-  std::int64_t total_size = 0;
+  std::int64_t total_size = checked_length;
   int advance_delete = 0;
   int status_bar_length = 0;
 
-  // Standard input is taken as it comes: its length may show only at its end, and an empty one
-  // is an empty input, not a failure.
-  if (!NAMES_STANDARD_STREAM(input_filename)) {
-    total_size = CHECK_EXIST(input_filename);
-    if (total_size == 0) return 1;
-  }
-
   if (const char* failure = OPEN_INPUT(input_filename, total_size)) {
-    SHOW_FAILURE(failure);
+    SHOW_FAILURE(failure, REASON_NAME(input_filename, STANDARD_INPUT_NAME), SYSTEM_REASON(errno));
     return 0;
   }
   const bool input_is_stream = total_size < 0;
 
-  char output_filename2[FILE_NAME_MAX];
+  char output_filename2[FILE_NAME_MAX] = {};
   if (const char* failure = OPEN_OUTPUT(output_filename2, output_filename, input_is_stream)) {
-    SHOW_FAILURE(failure);
+    if (failure == SAME_FILE_MESSAGE) {
+      SHOW_FAILURE(failure);  // the message says why; no call of the system failed
+    } else {
+      const int error = errno;
+      SHOW_FAILURE(failure, FAILED_OUTPUT_NAME(output_filename2, output_filename),
+                   SYSTEM_REASON(error));
+    }
     INPUT_CLOSE(INPUT);
     return 0;
   }
 
+  // A regular file written directly is watched, so that one cut short is removed; a second
+  // handle of it tells, after the close, whether its name still leads to it.
+  int watched = -1;
+  if (TEMP_PATH == nullptr && !NAMES_STANDARD_STREAM(output_filename2)) {
+    watched = FILE_DUPLICATE(OUTPUT.fd);
+    WATCH_OUTPUT(output_filename2, watched);
+  }
+
   bool read_failed = false;
   bool write_failed = false;
+  int read_error = 0;
+  int write_error = 0;
+  // The bar shows no share of an input of unknown length until its end: the count shows progress.
+  BYTE_COUNTER counter;
   for (;;) {
     // The block is filtered where the file layer holds it, with no copy.
     unsigned char* buffer = nullptr;
@@ -116,6 +159,7 @@ int STRIP_FILE(const char* input_filename, const char* output_filename) {
     if (bytes_read == 0) break;
     if (bytes_read < 0) {
       read_failed = true;  // what was read so far is written; nothing of the failed read is data
+      read_error = errno;
       break;
     }
     // The share read before this block; the first call draws the frame.
@@ -124,35 +168,68 @@ int STRIP_FILE(const char* input_filename, const char* output_filename) {
                    count == 0 ? 1 : 0, status_bar_length, 1, 1);
     if (STRIP_BLOCK_HOOK != nullptr) STRIP_BLOCK_HOOK(count, total_size, status_bar_length);
     count += bytes_read;
+    if (input_is_stream) BYTE_COUNTER_UPDATE(counter, count);
     bytes_read = STRIP_BLOCK(buffer, bytes_read, advance_delete);
     if (!OUTPUT_WRITE(OUTPUT, buffer, static_cast<std::size_t>(bytes_read))) {
-      write_failed = true;  // the partial output stays: it is the user's file, not ours to remove
+      write_failed = true;
+      write_error = errno;
       break;
     }
   }
+  if (input_is_stream && count > 0) BYTE_COUNTER_FINISH(counter, count);
+
   // The last buffered bytes go out here, so a full disk may show only now.
-  if (!OUTPUT_CLOSE(OUTPUT)) write_failed = true;
+  if (!OUTPUT_CLOSE(OUTPUT) && !write_failed) {
+    write_failed = true;
+    write_error = errno;
+  }
 
   // A staged output goes to its destination only when it is whole; a partial one is ours to drop,
   // and the destination is left as it was.
   bool copy_failed = false;
+  COPY_BACK_RESULT copy_back{true, false, STAGED_FILE_FATE::REMOVED, 0, false};
   if (TEMP_PATH != nullptr) {
     if (read_failed || write_failed) {
       DISCARD_STAGED_FILE(output_filename2);
     } else {
-      copy_failed = !COPY_BACK_STAGED_FILE(output_filename2, output_filename);
+      copy_back = COPY_BACK_STAGED_FILE(output_filename2, output_filename);
+      copy_failed = !copy_back.copied;
     }
   }
+  // A direct output the writes could not finish is no finished file.
+  const bool output_removed =
+      write_failed && watched >= 0 && REMOVE_INCOMPLETE_OUTPUT(output_filename2, watched);
+  WATCH_OUTPUT(nullptr, -1);
+  if (watched >= 0) FILE_CLOSE(watched);
 
   // Nothing was written through the input, so its close has nothing to report.
   INPUT_CLOSE(INPUT);
 
   // Once the bar is on the screen, a message written at the cursor would land on its track.
   const bool failed = read_failed || write_failed || copy_failed;
-  if (failed && count > 0) GOTOXY(1, BELOW_PROGRESS_ROW);
-  if (read_failed) SHOW_FAILURE(READ_FAILED_MESSAGE);
-  if (write_failed) SHOW_FAILURE(WRITE_FAILED_MESSAGE);
-  if (copy_failed) SHOW_FAILURE(FORMAT(COPY_FAILED_MESSAGE, output_filename2));
+  const bool staged_left = copy_back.staged != STAGED_FILE_FATE::REMOVED;
+  if ((failed || staged_left) && count > 0) GOTOXY(1, BELOW_PROGRESS_ROW);
+  if (read_failed) {
+    SHOW_FAILURE(READ_FAILED_MESSAGE, REASON_NAME(input_filename, STANDARD_INPUT_NAME),
+                 SYSTEM_REASON(read_error));
+  }
+  if (write_failed) {
+    SHOW_FAILURE(WRITE_FAILED_MESSAGE, FAILED_OUTPUT_NAME(output_filename2, output_filename),
+                 SYSTEM_REASON(write_error));
+  }
+  if (output_removed) SHOW_REMOVED_INCOMPLETE(output_filename2);
+  if (copy_failed) {
+    const bool kept = copy_back.staged == STAGED_FILE_FATE::LEFT;
+    SHOW_FAILURE_NAMING(kept ? COPY_FAILED_MESSAGE : COPY_FAILED_NOT_AT_NAME_MESSAGE,
+                        output_filename2,
+                        copy_back.destination_failed ? output_filename : output_filename2,
+                        SYSTEM_REASON(copy_back.error));
+    if (copy_back.destination_removed) SHOW_REMOVED_INCOMPLETE(output_filename);
+  } else if (staged_left) {
+    // The output is whole, so the run has not failed; the file left behind is told all the same.
+    const bool left = copy_back.staged == STAGED_FILE_FATE::LEFT;
+    MYPUTS_NAME(left ? STAGED_LEFT_MESSAGE : STAGED_NOT_AT_NAME_MESSAGE, output_filename2);
+  }
   if (failed) return 0;
 
   STATUS_BAR(PROGRESS_LENGTH, 1.0f, PROGRESS_X, PROGRESS_Y, count == 0 ? 1 : 0, status_bar_length,
