@@ -1,6 +1,7 @@
 // Interruptions on POSIX systems: SIGINT, SIGTERM, SIGHUP and SIGQUIT end the run through one
 // handler; SIGTSTP stops it after a hook, SIGCONT and SIGWINCH ask for a repaint; SIGPIPE and
 // SIGTTOU are ignored.
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -88,7 +89,7 @@ void STOP_BY_SIGNAL(int) {
   sigemptyset(&both);
   sigaddset(&both, SIGTSTP);
   sigaddset(&both, SIGCONT);
-  sigprocmask(SIG_UNBLOCK, &both, nullptr);
+  pthread_sigmask(SIG_UNBLOCK, &both, nullptr);
   sigaction(SIGTSTP, &ours, nullptr);
   // Also when the stop was cancelled or the system dropped it (a process group no shell could
   // continue): the hook has changed what the terminal shows all the same.
@@ -133,17 +134,19 @@ void IGNORE_BROKEN_PIPES() {
   sigaction(SIGPIPE, &ignore, nullptr);
 }
 
+// The masks are the calling thread's (pthread_sigmask): the file layer's threads have every
+// signal blocked for good, and sigprocmask is unspecified once a process has a second thread.
 void HOLD_INTERRUPTIONS() {
   if (HOLD_DEPTH++ > 0) return;
   sigset_t ending;
   sigemptyset(&ending);
   for (int signal_number : ENDING_SIGNALS) sigaddset(&ending, signal_number);
-  sigprocmask(SIG_BLOCK, &ending, &MASK_BEFORE_HOLD);
+  pthread_sigmask(SIG_BLOCK, &ending, &MASK_BEFORE_HOLD);
 }
 
 void RELEASE_INTERRUPTIONS() {
   if (HOLD_DEPTH == 0 || --HOLD_DEPTH > 0) return;
-  sigprocmask(SIG_SETMASK, &MASK_BEFORE_HOLD, nullptr);
+  pthread_sigmask(SIG_SETMASK, &MASK_BEFORE_HOLD, nullptr);
 }
 
 void DEFER_INTERRUPTIONS() {
