@@ -39,12 +39,22 @@ SCREEN_MODEL SCREEN;
 TERMINAL_RENDERER RENDERER;
 WINDOW_RENDERER CELL_RENDERER;
 CONSOLE_MODE MODE = CONSOLE_MODE::MODEL_ONLY;
-int OWNED_FD = -1;  // the controlling terminal, when this file opened it
+int OWNED_FD = -1;          // the controlling terminal, when this file opened it
+unsigned long CHANGES = 0;  // what CONSOLE_CHANGES gives
 
 SCREEN_MODEL& MODEL() {
   // Output before any start-up lands in a model-only window rather than in unallocated cells.
-  if (SCREEN.cells.empty()) SCREEN_RESET(SCREEN, DEFAULT_COLUMNS, DEFAULT_ROWS, 1, 1, nullptr);
+  if (SCREEN.cells.empty()) {
+    SCREEN_RESET(SCREEN, DEFAULT_COLUMNS, DEFAULT_ROWS, 1, 1, nullptr);
+    ++CHANGES;
+  }
   return SCREEN;
+}
+
+// The model, for an operation that may change the window, its cursor or its attribute.
+SCREEN_MODEL& MODEL_TO_CHANGE() {
+  ++CHANGES;
+  return MODEL();
 }
 
 bool COLOUR_WANTED() {
@@ -57,7 +67,9 @@ bool TERMINAL_IS_DUMB() {
   return term != nullptr && std::strcmp(term, "dumb") == 0;
 }
 
+// Every start and reset of the console begins here.
 void STOP_TERMINAL() {
+  ++CHANGES;
   RENDERER_STOP(RENDERER);
   WINDOW_RENDERER_STOP(CELL_RENDERER);
   if (MODE == CONSOLE_MODE::WINDOW) TERMINAL_WINDOW_CLOSE();
@@ -162,16 +174,20 @@ void CONSOLE_FLUSH() {
   if (MODE == CONSOLE_MODE::WINDOW) WINDOW_RENDERER_FLUSH(CELL_RENDERER, SCREEN);
 }
 
+unsigned long CONSOLE_CHANGES() {
+  return CHANGES;
+}
+
 bool CONSOLE_REPAINT_DUE() {
   return MODE == CONSOLE_MODE::TERMINAL && REPAINT_REQUESTED();
 }
 
 void CLRSCR() {
-  SCREEN_CLEAR(MODEL());
+  SCREEN_CLEAR(MODEL_TO_CHANGE());
 }
 
 void CLEAR_ROWS(int first_row, int last_row) {
-  SCREEN_CLEAR_ROWS(MODEL(), first_row, last_row);
+  SCREEN_CLEAR_ROWS(MODEL_TO_CHANGE(), first_row, last_row);
 }
 
 bool CONSOLE_WRITES_TRANSCRIPT() {
@@ -179,11 +195,11 @@ bool CONSOLE_WRITES_TRANSCRIPT() {
 }
 
 void GOTOXY(int column, int row) {
-  SCREEN_GOTO(MODEL(), column, row);
+  SCREEN_GOTO(MODEL_TO_CHANGE(), column, row);
 }
 
 void TEXTATTR(int attribute) {
-  MODEL().attribute = static_cast<uint8_t>(attribute);
+  MODEL_TO_CHANGE().attribute = static_cast<uint8_t>(attribute);
 }
 
 void CPRINTF(const char* format, ...) {
@@ -195,16 +211,16 @@ void CPRINTF(const char* format, ...) {
   if (result <= 0) return;
   // The returned length, not strlen: "%c" with 0 yields a real NUL byte, drawn like any other.
   const size_t length = std::min(static_cast<size_t>(result), sizeof text - 1);
-  SCREEN_MODEL& screen = MODEL();
+  SCREEN_MODEL& screen = MODEL_TO_CHANGE();
   for (size_t i = 0; i < length; i++) SCREEN_PUT_BYTE(screen, static_cast<uint8_t>(text[i]));
 }
 
 void CONSOLE_PUT_BYTE(uint8_t byte) {
-  SCREEN_PUT_BYTE(MODEL(), byte);
+  SCREEN_PUT_BYTE(MODEL_TO_CHANGE(), byte);
 }
 
 void CONSOLE_PUT_GLYPH(uint8_t byte) {
-  SCREEN_DRAW_GLYPH(MODEL(), byte);
+  SCREEN_DRAW_GLYPH(MODEL_TO_CHANGE(), byte);
 }
 
 void CONSOLE_EMERGENCY_RESTORE() {

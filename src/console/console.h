@@ -23,6 +23,11 @@ void CONSOLE_FLUSH();
 // True when a repaint waits for the next CONSOLE_FLUSH, which should then come soon.
 bool CONSOLE_REPAINT_DUE();
 
+// A count that grows with every operation that may change the window, its cursor or its
+// attribute, and with every start or reset of the console: two equal readings mean that nothing
+// was drawn, moved, set or restarted between them.
+unsigned long CONSOLE_CHANGES();
+
 // Fills the window with blanks in the current attribute and puts the cursor at (1,1).
 void CLRSCR();
 

@@ -3,6 +3,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <limits>
 
 #include "console/console.h"
 
@@ -29,6 +30,12 @@ void PUT_GLYPH(int glyph) {
 
 void DRAW_DASHES(int length) {
   for (int loop = 0; loop < length / 2 - 2; ++loop) PUT_GLYPH(DASH);
+}
+
+// The cursor and attribute where a call that filled `last_fill` cells leaves them.
+bool AT_REST(int x, int y, int last_fill, int border) {
+  return CONSOLE_ATTRIBUTE() == FILLED_ATTRIBUTE && CONSOLE_CURSOR_X() == x + last_fill &&
+         CONSOLE_CURSOR_Y() == y + border;
 }
 
 }  // namespace
@@ -58,6 +65,24 @@ float PROGRESS_FRACTION(std::int64_t count, std::int64_t total_size) {
   return static_cast<float>(static_cast<long double>(count) / static_cast<long double>(total_size));
 }
 
+std::int64_t STATUS_BAR_IDLE_UNTIL(int length, int x, int y, int last_fill, int border,
+                                   std::int64_t total_size) {
+  if (length % 2 != 0) length -= 1;
+  if (!AT_REST(x, y, last_fill, border)) return 0;
+  constexpr std::int64_t never = std::numeric_limits<std::int64_t>::max();
+  // A length known only at the end gives no share, and a full bar takes no more cells.
+  if (total_size < 0 || last_fill >= length) return never;
+  // Cell last_fill + 1 is due once length x share >= last_fill + 1. The share is the exact
+  // quotient rounded to single precision, at most 2^-24 of it above, so no count below
+  // total_size x (last_fill + 1) / length less 2^-24 of it brings that cell; the margin taken
+  // here, 2^-20, also covers the rounding of this double arithmetic many times over, and costs
+  // at most one early call per cell for a file below 512 MiB.
+  const double due = static_cast<double>(total_size) * (last_fill + 1) / length;
+  const double below = due - due / (1 << 20);
+  if (below <= 0.0) return 0;
+  return static_cast<std::int64_t>(below);  // below total_size: last_fill < length
+}
+
 void DRAW_LINE(int length) {
   TEXTATTR(SCALE_MARK_ATTRIBUTE);
   CPRINTF("0");
@@ -82,8 +107,7 @@ int STATUS_BAR(int length, float percent_complete, int x, int y, int redraw, int
   // Most calls of a long run find no cell due, with the cursor and attribute already where the
   // call would leave them: then it has nothing to change, and costs no console call, unless a
   // repaint waits for a flush.
-  if (redraw == 0 && current_fill <= last_fill && CONSOLE_ATTRIBUTE() == FILLED_ATTRIBUTE &&
-      CONSOLE_CURSOR_X() == x + last_fill && CONSOLE_CURSOR_Y() == y + border &&
+  if (redraw == 0 && current_fill <= last_fill && AT_REST(x, y, last_fill, border) &&
       !CONSOLE_REPAINT_DUE()) {
     return last_fill;
   }

@@ -152,6 +152,8 @@ int STRIP_CHECKED_FILE(const char* input_filename, const char* output_filename,
   int write_error = 0;
   // The bar shows no share of an input of unknown length until its end: the count shows progress.
   BYTE_COUNTER counter;
+  std::int64_t bar_idle_until = 0;  // below this count no block brings a cell
+  unsigned long bar_changes = 0;    // the console's changes when the bar was last called
   for (;;) {
     // The block is filtered where the file layer holds it, with no copy.
     unsigned char* buffer = nullptr;
@@ -162,10 +164,18 @@ int STRIP_CHECKED_FILE(const char* input_filename, const char* output_filename,
       read_error = errno;
       break;
     }
-    // The share read before this block; the first call draws the frame.
-    status_bar_length =
-        STATUS_BAR(PROGRESS_LENGTH, PROGRESS_FRACTION(count, total_size), PROGRESS_X, PROGRESS_Y,
-                   count == 0 ? 1 : 0, status_bar_length, 1, 1);
+    // The share read before this block; the first call draws the frame. Most blocks of a long
+    // run bring no cell, and while nothing else touches the screen their calls would change
+    // nothing: they are left out, and the block costs a few comparisons.
+    if (count == 0 || count >= bar_idle_until || CONSOLE_CHANGES() != bar_changes ||
+        CONSOLE_REPAINT_DUE()) {
+      status_bar_length =
+          STATUS_BAR(PROGRESS_LENGTH, PROGRESS_FRACTION(count, total_size), PROGRESS_X, PROGRESS_Y,
+                     count == 0 ? 1 : 0, status_bar_length, 1, 1);
+      bar_idle_until = STATUS_BAR_IDLE_UNTIL(PROGRESS_LENGTH, PROGRESS_X, PROGRESS_Y,
+                                             status_bar_length, 1, total_size);
+      bar_changes = CONSOLE_CHANGES();
+    }
     if (STRIP_BLOCK_HOOK != nullptr) STRIP_BLOCK_HOOK(count, total_size, status_bar_length);
     count += bytes_read;
     if (input_is_stream) BYTE_COUNTER_UPDATE(counter, count);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,66 @@ TEST_F(StatusBarInTheLoop, EachBlockCallFollowsTheSingleShareReadBeforeIt) {
     EXPECT_EQ(MODEL_CELLS(11, 10, 49), std::string(40, static_cast<char>(BLOCK)))
         << "total " << row.total;
   }
+}
+
+TEST_F(StatusBarInTheLoop, BlockCallsPutTheCursorBackAfterSomethingElseMovedIt) {
+  // Something drawing between two blocks (here, the hook) leaves the cursor elsewhere: the next
+  // block call, though it brings no cell (ten blocks to a cell here), puts it back at the end of
+  // the filled cells.
+  static std::vector<int> misplaced_blocks;
+  misplaced_blocks.clear();
+  STRIP_BLOCK_HOOK = [](std::int64_t count, std::int64_t, int status_bar_length) {
+    if (CONSOLE_CURSOR_X() != 10 + status_bar_length || CONSOLE_CURSOR_Y() != 11) {
+      misplaced_blocks.push_back(static_cast<int>(count / STRIP_BLOCK_SIZE));
+    }
+    GOTOXY(1, 1);
+  };
+  strip(std::string(40 * 10 * STRIP_BLOCK_SIZE, 'x'));
+  EXPECT_EQ(misplaced_blocks, std::vector<int>{});
+  EXPECT_EQ(MODEL_CELLS(11, 10, 49), std::string(40, static_cast<char>(BLOCK)));
+}
+
+TEST_F(StatusBar, IdleUntilStopsAtOrJustBeforeTheCountThatBringsTheNextCell) {
+  const auto cells = [](std::int64_t count, std::int64_t total) {
+    return static_cast<int>(40.0 * static_cast<double>(PROGRESS_FRACTION(count, total)));
+  };
+  constexpr std::int64_t never = std::numeric_limits<std::int64_t>::max();
+  // Small files, the rounding cases of the loop's fill sequence, a share on a float's halfway
+  // point, the corpus, and lengths past 32 and 53 bits.
+  for (const std::int64_t total :
+       {std::int64_t{1}, std::int64_t{513}, std::int64_t{20480}, std::int64_t{553648127},
+        std::int64_t{268435456}, std::int64_t{5} << 30, (std::int64_t{1} << 62) + 3}) {
+    CONSOLE_RESET_FOR_TESTS(80, 25);
+    int filled = STATUS_BAR(40, 0.0f, 10, 10, 1, 0, 1, 1);
+    while (filled < 40) {
+      const std::int64_t idle_until = STATUS_BAR_IDLE_UNTIL(40, 10, 10, filled, 1, total);
+      // The first count that brings a cell, by bisection: the cells never fall as counts grow.
+      std::int64_t low = 0, high = total;
+      while (low < high) {
+        const std::int64_t middle = low + (high - low) / 2;
+        if (cells(middle, total) > filled) {
+          high = middle;
+        } else {
+          low = middle + 1;
+        }
+      }
+      ASSERT_LE(idle_until, low) << total << " bytes, " << filled << " cells";
+      EXPECT_LE(low - idle_until, total / (1 << 19) + 2) << total << " bytes, " << filled;
+      const int before = filled;
+      filled = STATUS_BAR(40, PROGRESS_FRACTION(low, total), 10, 10, 0, filled, 1, 1);
+      ASSERT_GT(filled, before);
+    }
+    EXPECT_EQ(STATUS_BAR_IDLE_UNTIL(40, 10, 10, filled, 1, total), never);
+  }
+  // No share before the end of an input of unknown length; an odd length is lowered as the bar
+  // lowers it; a cursor moved away needs a call.
+  CONSOLE_RESET_FOR_TESTS(80, 25);
+  const int filled = STATUS_BAR(40, 0.5f, 10, 10, 1, 0, 1, 1);
+  EXPECT_EQ(STATUS_BAR_IDLE_UNTIL(40, 10, 10, filled, 1, -1), never);
+  EXPECT_EQ(STATUS_BAR_IDLE_UNTIL(41, 10, 10, filled, 1, 40000),
+            STATUS_BAR_IDLE_UNTIL(40, 10, 10, filled, 1, 40000));
+  GOTOXY(1, 1);
+  EXPECT_EQ(STATUS_BAR_IDLE_UNTIL(40, 10, 10, filled, 1, 1000), 0);
 }
 
 TEST_F(StatusBar, FirstBlockCallDrawsTheFrameInItsAttributes) {
