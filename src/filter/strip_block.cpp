@@ -93,8 +93,12 @@ std::span<const STRIP_KERNEL> STRIP_KERNELS() {
   return {KERNELS().kernels, KERNELS().count};
 }
 
+STRIP_BLOCK_FUNCTION STRIP_BLOCK_KERNEL() {
+  // Chosen on the first call.
+  static const STRIP_BLOCK_FUNCTION chosen = STRIP_KERNELS().back().function;
+  return chosen;
+}
+
 int STRIP_BLOCK(unsigned char* buffer, int bytes_read, int& advance_delete) {
-  // Chosen on the first call; each block then pays one indirect call.
-  static const STRIP_KERNEL_FUNCTION chosen = STRIP_KERNELS().back().function;
-  return chosen(buffer, bytes_read, advance_delete);
+  return STRIP_BLOCK_KERNEL()(buffer, bytes_read, advance_delete);
 }

@@ -7,6 +7,13 @@
 // that ended the block before; on return it is 1 when this block ended in such a 0x03.
 int STRIP_BLOCK(unsigned char* buffer, int bytes_read, int& advance_delete);
 
+// A function with the contract of STRIP_BLOCK.
+using STRIP_BLOCK_FUNCTION = int (*)(unsigned char* buffer, int bytes_read, int& advance_delete);
+
+// The kernel STRIP_BLOCK runs on this processor, for a loop that calls it for every block and
+// would rather not pass through STRIP_BLOCK each time.
+STRIP_BLOCK_FUNCTION STRIP_BLOCK_KERNEL();
+
 // The plain byte-at-a-time kernel with the same contract as STRIP_BLOCK: the reference that any
 // faster kernel must agree with, byte for byte and in `advance_delete`.
 int STRIP_BLOCK_SCALAR(unsigned char* buffer, int bytes_read, int& advance_delete);

@@ -184,7 +184,7 @@ std::int64_t INPUT_LENGTH_AHEAD(const INPUT_FILE& file) {
   return FILE_LENGTH_AHEAD(file.fd);
 }
 
-int INPUT_NEXT_BLOCK(INPUT_FILE& file, unsigned char** block, int wanted) {
+int INPUT_NEXT_BLOCK_AFTER_CHUNK(INPUT_FILE& file, unsigned char** block, int wanted) {
   if (file.start == file.end && file.read_errno == 0) {
     // The end, once met, is kept: a terminal would wait for another Ctrl-D.
     if (file.ended) return 0;
@@ -195,7 +195,7 @@ int INPUT_NEXT_BLOCK(INPUT_FILE& file, unsigned char** block, int wanted) {
       return -1;
     }
   }
-  // A whole block in the chunk, as always on a regular file: the chunk is a multiple of the block.
+  // A whole block in the next chunk.
   if (file.end - file.start >= static_cast<std::size_t>(wanted)) {
     *block = file.chunk + file.start;
     file.start += static_cast<std::size_t>(wanted);

@@ -46,11 +46,11 @@ struct INPUT_FILE {
   std::size_t start = 0;           // next unread byte in `chunk`
   std::size_t end = 0;             // one past the last valid byte in `chunk`
   int read_errno = 0;              // a failed read waiting to be reported after the bytes before it
-  bool ended = false;              // a read has met the end: a terminal gives it once, for one Ctrl-D
-  bool first_read = true;          // nothing read yet: a full first chunk may start the reader
-  bool threaded = false;           // chunks come from the reader's ring
-  bool holding = false;            // the caller reads a chunk the reader handed on
-  unsigned waits = 0;              // times the caller found no chunk ready
+  bool ended = false;      // a read has met the end: a terminal gives it once, for one Ctrl-D
+  bool first_read = true;  // nothing read yet: a full first chunk may start the reader
+  bool threaded = false;   // chunks come from the reader's ring
+  bool holding = false;    // the caller reads a chunk the reader handed on
+  unsigned waits = 0;      // times the caller found no chunk ready
   INPUT_READER reader;
   alignas(4096) unsigned char chunks[INPUT_CHUNK_COUNT][INPUT_CHUNK_SIZE];
   // Where a block that straddles two short reads is put together.
@@ -74,7 +74,19 @@ std::int64_t INPUT_LENGTH_AHEAD(const INPUT_FILE& file);
 // `wanted` unless the file ends first, 0 at the end, -1 when a read fails (with errno set). Bytes
 // read before a failure are handed out first; the failure comes with the next call, and with
 // every call after it. A failure of the reader thread shows the same way, with its errno.
-int INPUT_NEXT_BLOCK(INPUT_FILE& file, unsigned char** block, int wanted);
+// INPUT_NEXT_BLOCK_AFTER_CHUNK is its part for a block the chunk held does not give whole: the
+// next chunk, the end, a failure, or a block put together from short reads.
+int INPUT_NEXT_BLOCK_AFTER_CHUNK(INPUT_FILE& file, unsigned char** block, int wanted);
+inline int INPUT_NEXT_BLOCK(INPUT_FILE& file, unsigned char** block, int wanted) {
+  // A whole block in the chunk, as on a regular file until its chunk is used up (the chunk is a
+  // multiple of the block): handed out where it lies, with no call, for nearly every block.
+  if (file.end - file.start >= static_cast<std::size_t>(wanted)) {
+    *block = file.chunk + file.start;
+    file.start += static_cast<std::size_t>(wanted);
+    return wanted;
+  }
+  return INPUT_NEXT_BLOCK_AFTER_CHUNK(file, block, wanted);
+}
 
 // True when `name` may name the same file as the open input, through any path, hard link or
 // symbolic link: also when the system cannot tell the two apart. False when `name` does not exist.

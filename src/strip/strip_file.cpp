@@ -154,6 +154,7 @@ int STRIP_CHECKED_FILE(const char* input_filename, const char* output_filename,
   BYTE_COUNTER counter;
   std::int64_t bar_idle_until = 0;  // below this count no block brings a cell
   unsigned long bar_changes = 0;    // the console's changes when the bar was last called
+  const STRIP_BLOCK_FUNCTION strip_block = STRIP_BLOCK_KERNEL();
   for (;;) {
     // The block is filtered where the file layer holds it, with no copy.
     unsigned char* buffer = nullptr;
@@ -179,7 +180,7 @@ int STRIP_CHECKED_FILE(const char* input_filename, const char* output_filename,
     if (STRIP_BLOCK_HOOK != nullptr) STRIP_BLOCK_HOOK(count, total_size, status_bar_length);
     count += bytes_read;
     if (input_is_stream) BYTE_COUNTER_UPDATE(counter, count);
-    bytes_read = STRIP_BLOCK(buffer, bytes_read, advance_delete);
+    bytes_read = strip_block(buffer, bytes_read, advance_delete);
     if (!OUTPUT_WRITE(OUTPUT, buffer, static_cast<std::size_t>(bytes_read))) {
       write_failed = true;
       write_error = errno;
