@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "console/cp437_glyphs.h"
 #include "platform/terminal.h"
+#include "tables/cp437_glyphs.h"
 
 namespace {
 

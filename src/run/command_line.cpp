@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "console/cp437_glyphs.h"
 #include "platform/files.h"
 #include "run/run_messages.h"
+#include "tables/cp437_glyphs.h"
 
 namespace {
 
