@@ -2,7 +2,8 @@
 # and the next one down taken when it cannot link.
 include(CheckLinkerFlag)
 
-# Links `target` (an executable) the way VORNSTRIP_LINK asks, as far as the toolchain can.
+# Links `target` (an executable) the way VORNSTRIP_LINK asks, as far as the toolchain can, and
+# leaves VORNSTRIP_LINKED_AS set to static-pie when that is the way it took.
 function(vornstrip_link_runtime target)
   set(link ${VORNSTRIP_LINK})
   if(NOT link MATCHES "^(static|runtime|shared)$")
@@ -22,6 +23,7 @@ function(vornstrip_link_runtime target)
       set_property(TARGET ${target} vornstrip_core PROPERTY POSITION_INDEPENDENT_CODE ON)
       target_link_options(${target} PRIVATE -static-pie)
       message(STATUS "vornstrip links statically, position independent")
+      set(VORNSTRIP_LINKED_AS static-pie PARENT_SCOPE)
       return()
     endif()
     check_linker_flag(CXX -static VORNSTRIP_CAN_LINK_STATIC)

@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-packages.sh build-essential cmake pkg-config googletest libgtest-dev libvterm-dev \
-  libfuse3-dev fuse3 g++-mingw-w64-x86-64-posix wine wine64
+  libfuse3-dev fuse3 g++-mingw-w64-x86-64-posix wine wine64 lintian
 
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 

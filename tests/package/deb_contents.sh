@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package of a configured build tree into a scratch directory and checks that
-# it holds the program, the compressed manual page and the README, and says what it depends on:
-# the shared libraries of a dynamically linked program, nothing for a static one.
+# it holds the program, the compressed manual page and changelog, the README and the copyright
+# file, carries the version 1.00~beta, and says what it depends on: the shared libraries of a
+# dynamically linked program, nothing for a static one. Where lintian is installed, the package
+# must pass it with no error and no warning.
 #   deb_contents.sh CPACK BUILD_DIR
 set -euo pipefail
 cpack=$1
@@ -20,12 +22,19 @@ deb=${packages[0]}
 
 dpkg-deb -c "$deb" | tee "$scratch/contents"
 status=0
-for path in ./usr/bin/vornstrip ./usr/share/man/man1/vornstrip.1.gz ./usr/share/doc/vornstrip/README.md; do
+for path in ./usr/bin/vornstrip ./usr/share/man/man1/vornstrip.1.gz ./usr/share/doc/vornstrip/README.md \
+  ./usr/share/doc/vornstrip/changelog.gz ./usr/share/doc/vornstrip/copyright; do
   grep -q " $path\$" "$scratch/contents" || { echo "missing from the package: $path"; status=1; }
 done
 [ $status -eq 0 ] || exit 1
 
 dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/man/man1/vornstrip.1.gz | gzip -t
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/vornstrip/changelog.gz | gzip -dc |
+  head -1 | grep -q '^vornstrip (1\.00~beta) ' || { echo "the changelog does not start with 1.00~beta"; exit 1; }
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/vornstrip/copyright |
+  grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  { echo "the copyright file is not in Debian's machine-readable format"; exit 1; }
+[ "$(dpkg-deb -f "$deb" Version)" = "1.00~beta" ] || { echo "the package version is not 1.00~beta"; exit 1; }
 fields=$(dpkg-deb -f "$deb" Package Maintainer Section Depends)
 echo "$fields"
 dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/bin/vornstrip >"$scratch/vornstrip"
@@ -39,3 +48,13 @@ fi
 for field in "${required[@]}"; do
   grep -q "^$field: ." <<<"$fields" || { echo "the package has no $field field"; exit 1; }
 done
+
+if command -v lintian >/dev/null; then
+  # Errors and warnings fail; lintian's remark on running as root is not about the package.
+  lint_status=0
+  lintian --fail-on error,warning "$deb" >"$scratch/lintian" 2>&1 || lint_status=$?
+  grep -v 'running with root privileges' "$scratch/lintian" || true
+  [ $lint_status -eq 0 ] || { echo "lintian finds fault with the package"; exit 1; }
+else
+  echo "lintian is not installed: the package's lint is not checked"
+fi
