@@ -21,6 +21,7 @@ void DISPLAY_HELP() {
 int MAIN(int argc, char** argv) {
   const COMMAND_LINE line = READ_COMMAND_LINE(argc, argv);
   if (line.request == REQUEST::VERSION) return SHOW_VERSION();
+  if (line.request == REQUEST::MISUSE) return SHOW_MISUSE(line.misused);
   argc = line.argc;
   argv = line.argv;
 
@@ -45,7 +46,7 @@ int MAIN(int argc, char** argv) {
     if (!NAMES_STANDARD_STREAM(argv[1]) && CHECK_EXIST(argv[1]) == 0) {
       SHOW_FAILURE(OPEN_FAILURE_LINE);
     } else {
-      STRIP_FILE(argv[1], output_name);
+      STRIP_FILE(argv[1], output_name, line.form);
       GOTOXY(1, COMPLETION_ROW);
       MYPUTS(COMPLETION_LINE, 0);
       const time_t t_end = std::time(nullptr);

@@ -1,11 +1,10 @@
-// STRIP_FILE: opens both files, runs the block loop through the filter kernel, and reports every
-// failure on the screen.
+// STRIP_FILE: opens both files, runs the block loop through the writer of the chosen form, and
+// reports every failure on the screen.
 #include "strip/strip_file.h"
 
 #include <cstring>
 
 #include "console/console.h"
-#include "filter/strip_block.h"
 #include "platform/files.h"
 #include "screen/failure.h"
 #include "screen/myputs.h"
@@ -81,7 +80,7 @@ const char* OPEN_OUTPUT(char (&output_filename2)[FILE_NAME_MAX], const char* out
 
 }  // namespace
 
-int STRIP_FILE(const char* input_filename, const char* output_filename) {
+int STRIP_FILE(const char* input_filename, const char* output_filename, OUTPUT_FORM form) {
   std::int64_t count = 0;
   std::int64_t total_size = 0;
   int advance_delete = 0;
@@ -109,7 +108,9 @@ int STRIP_FILE(const char* input_filename, const char* output_filename) {
 
   bool read_failed = false;
   bool write_failed = false;
-  for (;;) {
+  const OUTPUT_PIECE head = BLOCK_WRITER_START(form, input_filename);
+  if (!OUTPUT_WRITE(OUTPUT, head.bytes, head.size)) write_failed = true;
+  while (!write_failed) {
     // The block is filtered where the file layer holds it, with no copy.
     unsigned char* buffer = nullptr;
     int bytes_read = INPUT_NEXT_BLOCK(INPUT, &buffer, STRIP_BLOCK_SIZE);
@@ -124,11 +125,13 @@ int STRIP_FILE(const char* input_filename, const char* output_filename) {
                    count == 0 ? 1 : 0, status_bar_length, 1, 1);
     if (STRIP_BLOCK_HOOK != nullptr) STRIP_BLOCK_HOOK(count, total_size, status_bar_length);
     count += bytes_read;
-    bytes_read = STRIP_BLOCK(buffer, bytes_read, advance_delete);
-    if (!OUTPUT_WRITE(OUTPUT, buffer, static_cast<std::size_t>(bytes_read))) {
-      write_failed = true;  // the partial output stays: it is the user's file, not ours to remove
-      break;
-    }
+    const OUTPUT_PIECE piece = BLOCK_WRITER_BLOCK(buffer, bytes_read, advance_delete);
+    // A failed write leaves the partial output: it is the user's file, not ours to remove.
+    if (!OUTPUT_WRITE(OUTPUT, piece.bytes, piece.size)) write_failed = true;
+  }
+  if (!write_failed && !read_failed) {
+    const OUTPUT_PIECE tail = BLOCK_WRITER_FINISH();
+    if (!OUTPUT_WRITE(OUTPUT, tail.bytes, tail.size)) write_failed = true;
   }
   // The last buffered bytes go out here, so a full disk may show only now.
   if (!OUTPUT_CLOSE(OUTPUT)) write_failed = true;

@@ -1,0 +1,28 @@
+// A short text in a fixed slot of 16 bytes, so that a writer copies the whole slot at once and
+// moves on by the text's length, with no loop and no branch on the length.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+inline constexpr std::size_t TEXT_SLOT_SIZE = 16;
+
+struct TEXT_SLOT {
+  char text[TEXT_SLOT_SIZE];
+  std::uint8_t length;
+};
+
+// Fills `slot` with `length` bytes of `text` (at most TEXT_SLOT_SIZE).
+inline void SET_SLOT(TEXT_SLOT& slot, const char* text, std::size_t length) {
+  std::memset(slot.text, 0, sizeof slot.text);
+  std::memcpy(slot.text, text, length);
+  slot.length = static_cast<std::uint8_t>(length);
+}
+
+// Writes the slot's text at `out`, which has TEXT_SLOT_SIZE bytes of room, and returns the place
+// after the text; the rest of the slot is scratch that the next text overwrites.
+inline unsigned char* PUT_SLOT(unsigned char* out, const TEXT_SLOT& slot) {
+  std::memcpy(out, slot.text, TEXT_SLOT_SIZE);
+  return out + slot.length;
+}
