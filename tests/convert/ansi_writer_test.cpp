@@ -2,11 +2,8 @@
 // the block cuts, read back cell by cell by a real terminal emulator (libvterm), read by
 // ansifilter when it is installed, and never sending an ESC of the input.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -16,6 +13,7 @@
 #include "support/conversions.h"
 #include "support/temp_dir.h"
 #include "support/terminal_screen.h"
+#include "support/tool_run.h"
 #include "tables/cp437_glyphs.h"
 
 namespace {
@@ -136,20 +134,6 @@ TEST(AnsiWriter, HostileInputSendsNoEscapeButTheWritersSgrs) {
   }
 }
 
-// Runs `command` and gives its standard output; false when it could not be run.
-bool RUN(const std::string& command, std::string& output) {
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return false;
-  char chunk[4096];
-  for (std::size_t got; (got = fread(chunk, 1, sizeof chunk, pipe)) > 0;) output.append(chunk, got);
-  return pclose(pipe) == 0;
-}
-
-bool HAVE(const char* program) {
-  std::string ignored;
-  return RUN(std::string("command -v ") + program + " >/dev/null", ignored);
-}
-
 // xterm's palette as ansifilter writes it, in ANSI order, and ANSI's order in CGA's.
 const std::vector<std::string> ANSIFILTER_COLOURS = {
     "#000000", "#cd0000", "#00cd00", "#cdcd00", "#0000ee", "#cd00cd", "#00cdcd", "#e5e5e5",
@@ -175,8 +159,8 @@ int ATTRIBUTE_OF_STYLE(const std::string& style) {
 }
 
 TEST(AnsiWriter, AnsifilterReadsTheModelsTextAndColours) {
-  if (!HAVE("ansifilter")) GTEST_SKIP() << "ansifilter is not installed";
-  if (!HAVE("/usr/bin/python3")) GTEST_SKIP() << "/usr/bin/python3 is not installed";
+  if (!HAVE_TOOL("ansifilter")) GTEST_SKIP() << "ansifilter is not installed";
+  if (!HAVE_TOOL("/usr/bin/python3")) GTEST_SKIP() << "/usr/bin/python3 is not installed";
   // ansifilter takes the bytes 0x80 to 0x9F as C1 controls even inside a UTF-8 character (the
   // 0x9B of ╛ as a CSI), so the glyphs whose UTF-8 holds one are left out of its input.
   std::string input;
@@ -196,24 +180,21 @@ TEST(AnsiWriter, AnsifilterReadsTheModelsTextAndColours) {
   const std::string ansi = dir.write("IN.ANS", CONVERT_ANSI(input, ANSI_CHARSET::UTF8));
 
   std::string text;
-  ASSERT_TRUE(RUN("ansifilter --text " + ansi, text));
+  ASSERT_EQ(RUN_TOOL("ansifilter --text " + ansi, &text), 0);
   std::string expected = MODEL_TEXT(lines);
   EXPECT_EQ(text, expected + "\n");  // ansifilter ends its last line
 
-  ASSERT_TRUE(RUN("ansifilter --html -i " + ansi + " -o " + dir.file("af.html"), text));
+  ASSERT_EQ(RUN_TOOL("ansifilter --html -i " + ansi + " -o " + dir.file("af.html")), 0);
   std::string cells;
-  const int status = std::system(("/usr/bin/python3 " VORNSTRIP_SOURCE_DIR
-                                  "/tests/convert/page_tool.py ansifilter-cells " +
-                                  dir.file("af.html") + " >" + dir.file("cells"))
-                                     .c_str());
-  if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "python3-html5lib is not installed";
+  const int status = RUN_TOOL(PAGE_TOOL() + " ansifilter-cells " + dir.file("af.html"), &cells);
+  if (status == PAGE_TOOL_NO_HTML5LIB) GTEST_SKIP() << "python3-html5lib is not installed";
   ASSERT_EQ(status, 0);
   std::vector<int> expected_attributes;
   for (const auto& line : lines) {
     for (const MODEL_CELL& cell : line) expected_attributes.push_back(cell.attribute);
   }
   std::vector<int> shown;
-  std::istringstream listing(READ_FILE(dir.file("cells")));
+  std::istringstream listing(cells);
   for (std::string point, style; listing >> point >> style;) {
     if (point != "a") shown.push_back(ATTRIBUTE_OF_STYLE(style));
   }
