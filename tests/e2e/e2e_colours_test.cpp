@@ -1,0 +1,122 @@
+// --ansi and --html run as a user types them, in a pseudo-terminal read back by libvterm: the
+// same screen as the plain run, the converted bytes in the file, staged or not, on standard
+// output, and the same-file refusal; a misused value draws nothing.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "e2e/screen_expect.h"
+#include "support/colour_model.h"
+#include "support/conversions.h"
+#include "support/program_run.h"
+#include "support/temp_dir.h"
+#include "support/terminal_screen.h"
+
+namespace {
+
+constexpr int MAGENTA = 0x0D;
+
+// Long enough for several blocks, a code split across the first block boundary.
+std::string BULLETIN() {
+  std::string text(511, 'x');
+  text +=
+      "\x03"
+      "4blue\x1b[2J\n";
+  for (int line = 0; line < 40; ++line)
+    text +=
+        "\x03"
+        "2line <&> \x03"
+        "6blink\r\n";
+  return text;
+}
+
+class E2EColours : public ::testing::Test {
+ protected:
+  TEMP_DIR dir;
+  PROGRAM_RESULT run(std::vector<std::string> arguments, const std::string& stdout_file = "") {
+    PROGRAM_OPTIONS options;
+    options.arguments = std::move(arguments);
+    options.directory = dir.path();
+    if (!stdout_file.empty()) {
+      options.stdout_handle =
+          open(stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    }
+    const PROGRAM_RESULT result = RUN_IN_TERMINAL(options);
+    if (options.stdout_handle >= 0) close(options.stdout_handle);
+    return result;
+  }
+};
+
+TEST_F(E2EColours, EachFormWritesTheConvertersBytesUnderThePlainScreen) {
+  dir.write("IN.TXT", BULLETIN());
+  const std::string ansi = ANSI_MODEL(BULLETIN(), false);
+  const struct {
+    std::vector<std::string> arguments;
+    std::string expected;
+  } runs[] = {
+      {{"--ansi", "IN.TXT", "OUT", "NORAM"}, ansi},
+      {{"IN.TXT", "--ansi=utf8", "OUT", "NORAM"}, ansi},
+      {{"IN.TXT", "OUT", "--ansi=cp437", "NORAM"}, ANSI_MODEL(BULLETIN(), true)},
+      {{"--html", "IN.TXT", "OUT", "NORAM"}, CONVERT_HTML(BULLETIN(), "IN.TXT")},
+      // Staged in the directory itself, then copied back.
+      {{"--html", "IN.TXT", "OUT", dir.path() + "/"}, CONVERT_HTML(BULLETIN(), "IN.TXT")},
+      {{"--html", "--ansi", "IN.TXT", "OUT", "NORAM"}, ansi},  // the last form given wins
+  };
+  for (const auto& named : runs) {
+    const PROGRAM_RESULT result = run(named.arguments);
+    EXPECT_EQ(result.exit_status, 0) << named.arguments[0];
+    EXPECT_EQ(READ_FILE(dir.file("OUT")), named.expected) << named.arguments[0];
+    EXPECT_FALSE(FILE_EXISTS(dir.file("TMP1.$$$")));
+    const TERMINAL_SCREEN screen = SHOW(result);
+    EXPECT_EQ(screen.row_text(5), "Striping File: IN.TXT");
+    EXPECT_EQ(screen.row_text(7), "Output File  : OUT");
+    EXPECT_SEGMENTS(screen, 18, 1, {{U"Run Complete", MAGENTA}});
+  }
+}
+
+TEST_F(E2EColours, StandardStreamsCarryTheConvertedBytes) {
+  dir.write("IN.TXT", BULLETIN());
+  PROGRAM_OPTIONS options;
+  options.arguments = {"--ansi", "-", "-"};
+  options.directory = dir.path();
+  options.stdin_handle = open(dir.file("IN.TXT").c_str(), O_RDONLY | O_CLOEXEC);
+  options.stdout_handle =
+      open(dir.file("OUT").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const PROGRAM_RESULT result = RUN_IN_TERMINAL(options);
+  close(options.stdin_handle);
+  close(options.stdout_handle);
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(READ_FILE(dir.file("OUT")), ANSI_MODEL(BULLETIN(), false));
+  EXPECT_EQ(result.terminal.find("blink"), std::string::npos) << "output leaked to the terminal";
+}
+
+TEST_F(E2EColours, OutputThatIsTheInputIsRefused) {
+  dir.write("IN.TXT", BULLETIN());
+  const PROGRAM_RESULT result = run({"--html", "IN.TXT", "./IN.TXT", "NORAM"});
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(READ_FILE(dir.file("IN.TXT")), BULLETIN());
+  EXPECT_NE(SHOW(result).row_text(8).find("Input and output are the same file"), std::string::npos);
+}
+
+TEST_F(E2EColours, AnUnknownAnsiValueIsAMisuseThatDrawsNothing) {
+  dir.write("IN.TXT", BULLETIN());
+  const PROGRAM_RESULT result = run({"--ansi=latin1", "IN.TXT"});
+  EXPECT_EQ(result.exit_status, 2);
+  EXPECT_EQ(result.terminal,
+            "vornstrip: invalid argument 'latin1' for '--ansi'; valid arguments are 'utf8' and "
+            "'cp437'\r\n");
+  EXPECT_FALSE(FILE_EXISTS(dir.file("1.OUT")));
+}
+
+TEST_F(E2EColours, FormWordsAfterDoubleDashAreNames) {
+  dir.write("--html",
+            "A\x03"
+            "6B\n");
+  const PROGRAM_RESULT result = run({"--ansi", "--", "--html", "OUT"});
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(READ_FILE(dir.file("OUT")), ANSI_MODEL("A\x03"
+                                                   "6B\n",
+                                                   false));
+}
+
+}  // namespace
