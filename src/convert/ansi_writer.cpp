@@ -61,13 +61,17 @@ unsigned char* ANSI_CONVERT(ANSI_WRITER& writer, const unsigned char* bytes, std
   std::uint8_t shown = writer.shown;
   WALK_COLOURS(
       writer.walk, bytes, size,
-      [&](unsigned char byte, std::uint8_t attribute) {
+      [&](const unsigned char* run, std::size_t count, std::uint8_t attribute) {
         if (!line_open || attribute != shown) {
           out = PUT_SLOT(out, tables.sgr[attribute]);
           shown = attribute;
           line_open = true;
         }
-        out = PUT_SLOT(out, tables.glyph[byte]);
+        unsigned char* at = out;
+        for (const unsigned char* const end = run + count; run < end; ++run) {
+          at = PUT_SLOT(at, tables.glyph[*run]);
+        }
+        out = at;
       },
       [&] {
         if (line_open) out = PUT_RESET(out);

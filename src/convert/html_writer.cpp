@@ -131,14 +131,18 @@ unsigned char* HTML_CONVERT(HTML_WRITER& writer, const unsigned char* bytes, std
   std::uint8_t shown = writer.shown;
   WALK_COLOURS(
       writer.walk, bytes, size,
-      [&](unsigned char byte, std::uint8_t attribute) {
+      [&](const unsigned char* run, std::size_t count, std::uint8_t attribute) {
         if (!span_open || attribute != shown) {
           if (span_open) out = PUT(out, SPAN_CLOSE);
           out = PUT(out, tables.span[attribute], tables.span_length[attribute]);
           shown = attribute;
           span_open = true;
         }
-        out = PUT_SLOT(out, tables.glyph[byte]);
+        unsigned char* at = out;
+        for (const unsigned char* const end = run + count; run < end; ++run) {
+          at = PUT_SLOT(at, tables.glyph[*run]);
+        }
+        out = at;
       },
       [&] { *out++ = '\n'; });
   writer.span_open = span_open;

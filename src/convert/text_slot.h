@@ -8,12 +8,14 @@
 
 inline constexpr std::size_t TEXT_SLOT_SIZE = 16;
 
-struct TEXT_SLOT {
-  char text[TEXT_SLOT_SIZE];
+// The text's length lives in the slot's last byte, so that a slot is one aligned 16-byte load.
+struct alignas(TEXT_SLOT_SIZE) TEXT_SLOT {
+  char text[TEXT_SLOT_SIZE - 1];
   std::uint8_t length;
 };
+static_assert(sizeof(TEXT_SLOT) == TEXT_SLOT_SIZE);
 
-// Fills `slot` with `length` bytes of `text` (at most TEXT_SLOT_SIZE).
+// Fills `slot` with `length` bytes of `text` (at most TEXT_SLOT_SIZE - 1).
 inline void SET_SLOT(TEXT_SLOT& slot, const char* text, std::size_t length) {
   std::memset(slot.text, 0, sizeof slot.text);
   std::memcpy(slot.text, text, length);
@@ -21,8 +23,8 @@ inline void SET_SLOT(TEXT_SLOT& slot, const char* text, std::size_t length) {
 }
 
 // Writes the slot's text at `out`, which has TEXT_SLOT_SIZE bytes of room, and returns the place
-// after the text; the rest of the slot is scratch that the next text overwrites.
+// after the text; the rest of the 16 bytes written is scratch that the next text overwrites.
 inline unsigned char* PUT_SLOT(unsigned char* out, const TEXT_SLOT& slot) {
-  std::memcpy(out, slot.text, TEXT_SLOT_SIZE);
+  std::memcpy(out, &slot, TEXT_SLOT_SIZE);
   return out + slot.length;
 }
