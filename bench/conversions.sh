@@ -27,7 +27,7 @@ declare -A command=(
   [ansi-cp437]='setsid -w "$VORNSTRIP" --ansi=cp437 "$IN" "$OUT" NORAM 2>/dev/null'
   [html]='setsid -w "$VORNSTRIP" --html "$IN" "$OUT" NORAM 2>/dev/null'
   [aha]='aha -f "$ANSI" > "$OUT"'
-  [ansifilter]='ansifilter --html -i "$ANSI" -o "$OUT"'
+  [ansifilter]='ansifilter --html --max-size=4G -i "$ANSI" -o "$OUT"'
 )
 tools=()
 for tool in aha ansifilter; do

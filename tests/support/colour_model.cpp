@@ -75,3 +75,28 @@ std::string MODEL_TEXT(const MODEL_LINES& lines) {
   }
   return text;
 }
+
+std::string EVERY_BYTE_AND_CODE() {
+  std::string text;
+  const std::string codes = std::string("0123456789A") + '\x80';
+  for (int byte = 0; byte < 256; ++byte) {
+    if (byte % 32 == 0) text += std::string("\x03") + codes[(byte / 32) % codes.size()];
+    if (byte != 0x03) text += static_cast<char>(byte);
+    if (byte % 32 == 31) text += '\n';
+  }
+  for (const char code : codes) text += std::string("\x03") + code + "X";
+  return text;
+}
+
+std::string HOSTILE_INPUT() {
+  std::string input =
+      "</pre><script>alert(1)</script><b>&amp;&\x03"
+      "1<!-- x -->\n";
+  const std::string codes = std::string("0123456789A") + '\x80';
+  for (int byte = 0; byte < 256; ++byte) {
+    if (byte % 32 == 0) input += std::string("\x03") + codes[(byte / 32) % codes.size()];
+    input += static_cast<char>(byte);
+    if (byte % 32 == 31) input += '\n';
+  }
+  return input + "\x03";
+}

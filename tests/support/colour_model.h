@@ -26,3 +26,11 @@ std::string ANSI_MODEL(const std::string& input, bool cp437);
 
 // The text of `lines` as UTF-8 glyphs, each line ended by "\n" but the last.
 std::string MODEL_TEXT(const MODEL_LINES& lines);
+
+// A fixture of every byte value, in lines of 32, with the codes ^C0 to ^C9, ^CA and ^C followed by
+// 0x80 between them (the lead 0x03 itself only as a lead), and each code once more at the end.
+std::string EVERY_BYTE_AND_CODE();
+
+// Markup that must stay text (</pre>, <script>, entities, a comment) and every byte value, with
+// codes between them, ending in a lone 0x03.
+std::string HOSTILE_INPUT();
