@@ -59,20 +59,17 @@ unsigned char* ANSI_CONVERT(ANSI_WRITER& writer, const unsigned char* bytes, std
   const ANSI_TABLES& tables = TABLES(writer.charset);
   bool line_open = writer.line_open;
   std::uint8_t shown = writer.shown;
-  WALK_COLOURS(
+  WALK_COLOURS<false>(
       writer.walk, bytes, size,
-      [&](const unsigned char* run, std::size_t count, std::uint8_t attribute) {
+      [&](std::uint8_t attribute) {
         if (!line_open || attribute != shown) {
           out = PUT_SLOT(out, tables.sgr[attribute]);
           shown = attribute;
           line_open = true;
         }
-        unsigned char* at = out;
-        for (const unsigned char* const end = run + count; run < end; ++run) {
-          at = PUT_SLOT(at, tables.glyph[*run]);
-        }
-        out = at;
       },
+      [&](const unsigned char* plain, unsigned count) { out = PUT_PLAIN(out, plain, count); },
+      [&](unsigned char byte) { out = PUT_SLOT(out, tables.glyph[byte]); },
       [&] {
         if (line_open) out = PUT_RESET(out);
         line_open = false;

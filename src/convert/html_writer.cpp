@@ -129,22 +129,18 @@ unsigned char* HTML_CONVERT(HTML_WRITER& writer, const unsigned char* bytes, std
   const HTML_TABLES& tables = TABLES();
   bool span_open = writer.span_open;
   std::uint8_t shown = writer.shown;
-  WALK_COLOURS(
+  WALK_COLOURS<true>(
       writer.walk, bytes, size,
-      [&](const unsigned char* run, std::size_t count, std::uint8_t attribute) {
+      [&](std::uint8_t attribute) {
         if (!span_open || attribute != shown) {
           if (span_open) out = PUT(out, SPAN_CLOSE);
           out = PUT(out, tables.span[attribute], tables.span_length[attribute]);
           shown = attribute;
           span_open = true;
         }
-        unsigned char* at = out;
-        for (const unsigned char* const end = run + count; run < end; ++run) {
-          at = PUT_SLOT(at, tables.glyph[*run]);
-        }
-        out = at;
       },
-      [&] { *out++ = '\n'; });
+      [&](const unsigned char* plain, unsigned count) { out = PUT_PLAIN(out, plain, count); },
+      [&](unsigned char byte) { out = PUT_SLOT(out, tables.glyph[byte]); }, [&] { *out++ = '\n'; });
   writer.span_open = span_open;
   writer.shown = shown;
   return out;

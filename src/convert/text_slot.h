@@ -28,3 +28,10 @@ inline unsigned char* PUT_SLOT(unsigned char* out, const TEXT_SLOT& slot) {
   std::memcpy(out, &slot, TEXT_SLOT_SIZE);
   return out + slot.length;
 }
+
+// Writes the first `count` of the 16 bytes at `plain` at `out`, which has TEXT_SLOT_SIZE bytes of
+// room, and returns the place after them; the rest is scratch, as for a slot.
+inline unsigned char* PUT_PLAIN(unsigned char* out, const unsigned char* plain, unsigned count) {
+  std::memcpy(out, plain, TEXT_SLOT_SIZE);
+  return out + count;
+}
