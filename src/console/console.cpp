@@ -186,6 +186,10 @@ void CONSOLE_PUT_BYTE(uint8_t byte) {
   SCREEN_PUT_BYTE(MODEL(), byte);
 }
 
+void CONSOLE_PUT_GLYPH(uint8_t byte) {
+  SCREEN_DRAW_GLYPH(MODEL(), byte);
+}
+
 void CONSOLE_EMERGENCY_RESTORE() {
   // Only the renderer that was started does anything.
   RENDERER_EMERGENCY_RESTORE();

@@ -39,6 +39,10 @@ void CPRINTF(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Writes one byte at the cursor exactly as CPRINTF("%c", byte) would.
 void CONSOLE_PUT_BYTE(uint8_t byte);
 
+// Draws `byte` at the cursor as its glyph, a control byte too (CR, LF, BEL ...): nothing is acted
+// on. For text that is shown, not obeyed, such as a file's name.
+void CONSOLE_PUT_GLYPH(uint8_t byte);
+
 // Async-signal-safe: resets the terminal's attribute and puts its cursor on a fresh line.
 void CONSOLE_EMERGENCY_RESTORE();
 

@@ -25,6 +25,11 @@ void SCROLL_UP(SCREEN_MODEL& screen) {
   }
 }
 
+void PASS_CONTROL(SCREEN_MODEL& screen, uint8_t byte) {
+  if (screen.sink != nullptr && screen.sink->control != nullptr)
+    screen.sink->control(screen.sink->context, byte);
+}
+
 // One row down; below the last row the window scrolls and the cursor stays on the last row.
 void LINE_FEED(SCREEN_MODEL& screen) {
   if (screen.cursor_y < screen.rows) {
@@ -72,17 +77,24 @@ void SCREEN_PUT_BYTE(SCREEN_MODEL& screen, uint8_t byte) {
       break;
     case BS:
       if (screen.cursor_x > 1) screen.cursor_x--;
+      PASS_CONTROL(screen, byte);
       break;
     case LF:
+      PASS_CONTROL(screen, byte);
       LINE_FEED(screen);
       break;
     case CR:
       screen.cursor_x = 1;
+      PASS_CONTROL(screen, byte);
       break;
     default:
       DRAW(screen, byte);
       break;
   }
+}
+
+void SCREEN_DRAW_GLYPH(SCREEN_MODEL& screen, uint8_t byte) {
+  DRAW(screen, byte);
 }
 
 void SCREEN_CLEAR(SCREEN_MODEL& screen) {

@@ -28,6 +28,8 @@ struct SCREEN_SINK {
   void (*place)(void* context);
   // The bell rang.
   void (*bell)(void* context);
+  // A control byte (BS, LF or CR) moved the cursor, for a renderer that passes text on as text.
+  void (*control)(void* context, uint8_t byte);
 };
 
 // The window and its cursor. Cells are stored row by row, top row first.
@@ -54,6 +56,10 @@ void SCREEN_RESET(SCREEN_MODEL& screen, int columns, int rows, int cursor_x, int
 // the column, CR goes to column 1; every other byte is drawn as a glyph and the cursor advances,
 // wrapping past the last column and scrolling below the last row at once.
 void SCREEN_PUT_BYTE(SCREEN_MODEL& screen, uint8_t byte);
+
+// Draws `byte` as its glyph whatever it is, a control byte too, and advances as SCREEN_PUT_BYTE
+// does after a glyph.
+void SCREEN_DRAW_GLYPH(SCREEN_MODEL& screen, uint8_t byte);
 
 // Fills the window with blanks in the current attribute and puts the cursor at (1,1).
 void SCREEN_CLEAR(SCREEN_MODEL& screen);

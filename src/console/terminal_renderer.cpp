@@ -218,7 +218,7 @@ void RENDERER_STOP(TERMINAL_RENDERER& renderer) {
 }
 
 const SCREEN_SINK* RENDERER_SINK(TERMINAL_RENDERER& renderer) {
-  renderer.sink = {&renderer, ON_DRAW, ON_SCROLL, ON_CLEAR, ON_PLACE, ON_BELL};
+  renderer.sink = {&renderer, ON_DRAW, ON_SCROLL, ON_CLEAR, ON_PLACE, ON_BELL, nullptr};
   return &renderer.sink;
 }
 

@@ -23,14 +23,58 @@ void UNMARK_ALL(WINDOW_RENDERER& r) {
   }
 }
 
-void FAILED(WINDOW_RENDERER& r, bool done) {
-  // A console that has gone never stops the run: nothing is drawn from now on.
+// Takes the outcome of one console call: a console that has gone never stops the run, but
+// nothing is drawn from then on.
+void TAKE_OUTCOME(WINDOW_RENDERER& r, bool done) {
   if (!done) r.alive = false;
   if (done) r.shown = true;
 }
 
-void ON_DRAW(void* context, int column, int row, CELL) {
+std::uint8_t SHOWN_ATTRIBUTE(const WINDOW_RENDERER& r, std::uint8_t attribute) {
+  return r.colour ? attribute & 0x7F : r.start_attribute;
+}
+
+// Writes the plain text held so far.
+void WRITE_TEXT(WINDOW_RENDERER& r) {
+  if (r.alive && r.text_used > 0)
+    TAKE_OUTCOME(r, TERMINAL_WINDOW_TEXT(r.text, r.text_attributes, r.text_used));
+  r.text_used = 0;
+}
+
+void ADD_TEXT(WINDOW_RENDERER& r, char16_t unit, std::uint8_t attribute) {
+  if (r.text_used == WINDOW_RENDERER_TEXT_MAX) WRITE_TEXT(r);
+  r.text[r.text_used] = unit;
+  r.text_attributes[r.text_used] = attribute;
+  r.text_used++;
+}
+
+// The screen is about to be drawn cell by cell from now on: the text goes out first, and the
+// cursor is put where the model has it at the next flush, wherever the text left it.
+void END_PLAIN(WINDOW_RENDERER& r) {
+  if (!r.plain) return;
+  WRITE_TEXT(r);
+  r.plain = false;
+  r.cursor_x = 0;
+  if (&r == EMERGENCY_RENDERER) EMERGENCY_LAST_ROW = 0;
+}
+
+void ON_CONTROL(void* context, uint8_t byte) {
   WINDOW_RENDERER& r = *static_cast<WINDOW_RENDERER*>(context);
+  if (!r.plain) return;
+  // The unit's attribute colours nothing; the one of the unit before spares a change.
+  ADD_TEXT(r, byte, r.text_used > 0 ? r.text_attributes[r.text_used - 1] : r.start_attribute);
+}
+
+void ON_PLACE(void* context) {
+  END_PLAIN(*static_cast<WINDOW_RENDERER*>(context));
+}
+
+void ON_DRAW(void* context, int column, int row, CELL cell) {
+  WINDOW_RENDERER& r = *static_cast<WINDOW_RENDERER*>(context);
+  if (r.plain) {
+    ADD_TEXT(r, CP437_UTF16(cell.ch), SHOWN_ATTRIBUTE(r, cell.attr));
+    return;
+  }
   if (row > r.rows) return;
   r.first[row - 1] = std::min(r.first[row - 1], column);
   r.last[row - 1] = std::max(r.last[row - 1], column);
@@ -39,8 +83,9 @@ void ON_DRAW(void* context, int column, int row, CELL) {
 
 void ON_SCROLL(void* context, uint8_t attribute) {
   WINDOW_RENDERER& r = *static_cast<WINDOW_RENDERER*>(context);
-  if (!r.alive) return;
-  FAILED(r, TERMINAL_WINDOW_SCROLL(r.colour ? attribute & 0x7F : r.start_attribute));
+  // Plain text scrolls the console by itself.
+  if (!r.alive || r.plain) return;
+  TAKE_OUTCOME(r, TERMINAL_WINDOW_SCROLL(SHOWN_ATTRIBUTE(r, attribute)));
   // The marks move with the cells they stand for; the new bottom row is already blank.
   std::copy(r.first + 1, r.first + r.rows, r.first);
   std::copy(r.last + 1, r.last + r.rows, r.last);
@@ -52,14 +97,20 @@ void ON_SCROLL(void* context, uint8_t attribute) {
 
 void ON_CLEAR(void* context, uint8_t attribute) {
   WINDOW_RENDERER& r = *static_cast<WINDOW_RENDERER*>(context);
+  END_PLAIN(r);
   if (!r.alive) return;
-  FAILED(r, TERMINAL_WINDOW_CLEAR(r.colour ? attribute & 0x7F : r.start_attribute));
+  TAKE_OUTCOME(r, TERMINAL_WINDOW_CLEAR(SHOWN_ATTRIBUTE(r, attribute)));
   UNMARK_ALL(r);
   if (&r == EMERGENCY_RENDERER) EMERGENCY_LAST_ROW = 0;
 }
 
 void ON_BELL(void* context) {
-  if (static_cast<WINDOW_RENDERER*>(context)->alive) TERMINAL_WINDOW_BELL();
+  WINDOW_RENDERER& r = *static_cast<WINDOW_RENDERER*>(context);
+  if (r.plain) {
+    ON_CONTROL(context, '\a');  // in its place in the text
+  } else if (r.alive) {
+    TERMINAL_WINDOW_BELL();
+  }
 }
 
 }  // namespace
@@ -75,12 +126,13 @@ void WINDOW_RENDERER_START(WINDOW_RENDERER& renderer, int columns, int rows, int
   renderer.rows = std::min(rows, WINDOW_RENDERER_MAX_SIDE);
   renderer.start_attribute = start_attribute;
   UNMARK_ALL(renderer);
-  // Placements need nothing: every call here names its cells.
-  renderer.sink = {&renderer, ON_DRAW, ON_SCROLL, ON_CLEAR, nullptr, ON_BELL};
+  renderer.plain = true;
+  renderer.text_used = 0;
+  renderer.sink = {&renderer, ON_DRAW, ON_SCROLL, ON_CLEAR, ON_PLACE, ON_BELL, ON_CONTROL};
   EMERGENCY_RENDERER = &renderer;
   EMERGENCY_ATTRIBUTE = start_attribute;
-  // What the window showed before is the shell's: the program's own output begins at the cursor.
-  EMERGENCY_LAST_ROW = cursor_row - 1;
+  // Plain text leaves the cursor after itself, where the shell's next line belongs (-1: no move).
+  EMERGENCY_LAST_ROW = -1;
   EMERGENCY_ACTIVE = true;
 }
 
@@ -98,6 +150,10 @@ const SCREEN_SINK* WINDOW_RENDERER_SINK(WINDOW_RENDERER& renderer) {
 
 void WINDOW_RENDERER_FLUSH(WINDOW_RENDERER& renderer, const SCREEN_MODEL& screen) {
   WINDOW_RENDERER& r = renderer;
+  if (r.plain) {
+    WRITE_TEXT(r);  // the console's cursor stands after it, as it should
+    return;
+  }
   if (!r.alive) return;
   char16_t glyphs[WINDOW_RENDERER_MAX_SIDE];
   std::uint8_t attributes[WINDOW_RENDERER_MAX_SIDE];
@@ -111,12 +167,12 @@ void WINDOW_RENDERER_FLUSH(WINDOW_RENDERER& renderer, const SCREEN_MODEL& screen
       glyphs[column - first] = CP437_UTF16(cell.ch);
       attributes[column - first] = r.colour ? cell.attr & 0x7F : r.start_attribute;
     }
-    FAILED(r, TERMINAL_WINDOW_DRAW(first, row, glyphs, attributes, last - first + 1));
+    TAKE_OUTCOME(r, TERMINAL_WINDOW_DRAW(first, row, glyphs, attributes, last - first + 1));
     r.first[row - 1] = r.columns + 1;
     r.last[row - 1] = 0;
   }
   if (r.alive && (screen.cursor_x != r.cursor_x || screen.cursor_y != r.cursor_y)) {
-    FAILED(r, TERMINAL_WINDOW_CURSOR(screen.cursor_x, screen.cursor_y));
+    TAKE_OUTCOME(r, TERMINAL_WINDOW_CURSOR(screen.cursor_x, screen.cursor_y));
     r.cursor_x = screen.cursor_x;
     r.cursor_y = screen.cursor_y;
   }

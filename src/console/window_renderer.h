@@ -1,7 +1,8 @@
 // The window renderer: mirrors the screen model to a console window of cells (the Windows
 // console) through the platform's window calls. Clears and scrolls are passed on at once; drawn
 // cells are only marked, and each flush writes the marked run of every row in one call from the
-// model, so a line of text costs one call and an unchanged cell none.
+// model, so a line of text costs one call and an unchanged cell none. Until the screen is first
+// cleared or the cursor placed, output goes to the console as text instead (see `plain`).
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,8 @@
 
 // Bounds the marks and runs kept; larger windows are drawn in their first rows and columns only.
 inline constexpr int WINDOW_RENDERER_MAX_SIDE = 1024;
+// Units of plain text held until the next flush; more are written out on the way.
+inline constexpr int WINDOW_RENDERER_TEXT_MAX = 256;
 
 struct WINDOW_RENDERER {
   bool alive = false;
@@ -29,6 +32,14 @@ struct WINDOW_RENDERER {
   // standard output, leaves it elsewhere, and taking it back would let that text be overwritten.
   int cursor_x = 1;
   int cursor_y = 1;
+  // True until the screen is cleared or the cursor placed. Until then the output (a run with no
+  // argument writes only its closing line) is written as text at the console's own cursor, as a
+  // plain program's is: a console shown in a terminal (Wine's) may place its window's rows
+  // elsewhere than the terminal's own lines, and the shell's next prompt must follow the text.
+  bool plain = true;
+  int text_used = 0;
+  char16_t text[WINDOW_RENDERER_TEXT_MAX];
+  std::uint8_t text_attributes[WINDOW_RENDERER_TEXT_MAX];
   SCREEN_SINK sink{};
 };
 

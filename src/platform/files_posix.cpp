@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -166,4 +167,11 @@ char** FILE_NAME_ARGUMENTS(int, char** argv) {
 
 const char* FILE_NAME_FROM_ENVIRONMENT(const char* name) {
   return std::getenv(name);
+}
+
+void FILE_ERROR_TEXT(int error, char* text, std::size_t size) {
+  if (size == 0) return;
+  // The GNU strerror_r gives its text, which may be a static one, rather than filling `text`.
+  const char* words = strerror_r(error, text, size);
+  if (words != text) std::snprintf(text, size, "%s", words);
 }

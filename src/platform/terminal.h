@@ -19,9 +19,6 @@ bool TERMINAL_SIZE(int handle, int& columns, int& rows);
 // Async-signal-safe.
 bool TERMINAL_WRITE(int handle, const char* bytes, std::size_t size);
 
-// True when `handle` leads to a terminal.
-bool IS_TERMINAL(int handle);
-
 // A window of character cells drawn through system calls rather than escape sequences: the
 // Windows console, whose visible window (not the taller buffer behind it) is the program's
 // screen. POSIX systems have none. Coordinates are 1-based, in the window.
@@ -45,6 +42,11 @@ void TERMINAL_WINDOW_CLOSE();
 // call. False on failure.
 bool TERMINAL_WINDOW_DRAW(int column, int row, const char16_t* glyphs,
                           const std::uint8_t* attributes, int count);
+
+// Writes `count` UTF-16 units as text at the console's own cursor, each in its attribute, the way
+// a plain program's output goes: the console acts on CR, LF, BS and BEL, wraps and scrolls, and
+// leaves its cursor after the text. False on failure.
+bool TERMINAL_WINDOW_TEXT(const char16_t* text, const std::uint8_t* attributes, int count);
 
 // Scrolls the window's contents up one row; the new bottom row is blank in `attribute`.
 bool TERMINAL_WINDOW_SCROLL(std::uint8_t attribute);

@@ -27,10 +27,6 @@ bool TERMINAL_WRITE(int handle, const char* bytes, std::size_t size) {
   return FILE_WRITE_ALL(handle, bytes, size);
 }
 
-bool IS_TERMINAL(int handle) {
-  return isatty(handle) == 1;
-}
-
 // No console of cells here: the terminal takes escape sequences.
 bool TERMINAL_WINDOW_OPEN(TERMINAL_WINDOW&) {
   return false;
@@ -39,6 +35,10 @@ bool TERMINAL_WINDOW_OPEN(TERMINAL_WINDOW&) {
 void TERMINAL_WINDOW_CLOSE() {}
 
 bool TERMINAL_WINDOW_DRAW(int, int, const char16_t*, const std::uint8_t*, int) {
+  return false;
+}
+
+bool TERMINAL_WINDOW_TEXT(const char16_t*, const std::uint8_t*, int) {
   return false;
 }
 

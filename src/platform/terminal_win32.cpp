@@ -95,10 +95,6 @@ bool TERMINAL_WRITE(int handle, const char* bytes, std::size_t size) {
   return FILE_WRITE_ALL(handle, bytes, size);
 }
 
-bool IS_TERMINAL(int) {
-  return false;
-}
-
 bool TERMINAL_WINDOW_OPEN(TERMINAL_WINDOW& window) {
   const WINDOW_HELD held;
   CLOSE_HELD();
@@ -151,6 +147,24 @@ bool TERMINAL_WINDOW_DRAW(int column, int row, const char16_t* glyphs,
   SMALL_RECT region{at.X, at.Y, static_cast<SHORT>(at.X + count - 1), at.Y};
   return WriteConsoleOutputW(CONSOLE, cells, COORD{static_cast<SHORT>(count), 1}, COORD{0, 0},
                              &region);
+}
+
+bool TERMINAL_WINDOW_TEXT(const char16_t* text, const std::uint8_t* attributes, int count) {
+  const WINDOW_HELD held;
+  if (CONSOLE == nullptr) return false;
+  bool written = true;
+  // One write per run of units in one attribute.
+  for (int start = 0; start < count;) {
+    int end = start + 1;
+    while (end < count && attributes[end] == attributes[start]) end++;
+    DWORD done = 0;
+    written = SetConsoleTextAttribute(CONSOLE, attributes[start]) &&
+              WriteConsoleW(CONSOLE, reinterpret_cast<const wchar_t*>(text + start),
+                            static_cast<DWORD>(end - start), &done, nullptr) &&
+              written;
+    start = end;
+  }
+  return written;
 }
 
 bool TERMINAL_WINDOW_SCROLL(std::uint8_t attribute) {

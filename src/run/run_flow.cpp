@@ -40,11 +40,13 @@ int MAIN(int argc, char** argv) {
     DISPLAY_HELP();
   } else {
     const char* output_name = argc >= 3 ? argv[2] : DEFAULT_OUTPUT_NAME;
-    MYPUTS(FORMAT(INPUT_LINE, argv[1]), 0);
-    MYPUTS(FORMAT(OUTPUT_LINE, output_name), 0);
+    MYPUTS_NAME(INPUT_LINE, argv[1]);
+    MYPUTS_NAME(OUTPUT_LINE, output_name);
     // Standard input is not tested: it may be a pipe, and an empty one is an empty input.
-    if (!NAMES_STANDARD_STREAM(argv[1]) && CHECK_EXIST(argv[1]) == 0) {
-      SHOW_FAILURE(OPEN_FAILURE_LINE);
+    int why_not = 0;
+    if (!NAMES_STANDARD_STREAM(argv[1]) && CHECK_EXIST(argv[1], why_not) == 0) {
+      SHOW_FAILURE(OPEN_FAILURE_LINE, argv[1],
+                   why_not == 0 ? EMPTY_FILE_REASON : SYSTEM_REASON(why_not));
     } else {
       STRIP_FILE(argv[1], output_name, line.form);
       GOTOXY(1, COMPLETION_ROW);

@@ -13,10 +13,16 @@ inline constexpr char BANNER_LINE[] =
     CRLF CC1 "The VORN Project " CC2 "Presents " CC1 "The VORN File Stripper." CC2 " " CC0
              "Version " CC3 "%s." CRLF;
 inline constexpr char CREDIT_LINE[] = CC3 "Written by the VORN File Stripper contributors" CRLF;
+// The line ends below are the screen's own and not slips: the file lines end in LF alone (the
+// console moves down one row and keeps the column, so the next line's leading CR LF starts it
+// afresh), and the open-failure line ends in LF then CR. The screen, the transcript and their
+// tests depend on these exact bytes; do not make them CR LF.
 // Shown through FORMAT with the file's name.
 inline constexpr char INPUT_LINE[] = CRLF CC1 "Striping File" CC0 ":" CC2 " %s" CC0 "\n";
 inline constexpr char OUTPUT_LINE[] = CRLF CC2 "Output File  " CC0 ":" CC1 " %s" CC0 "\n";
 inline constexpr char OPEN_FAILURE_LINE[] = CC6 "That file was not able to be opened" CC0 "\n\r";
+// The reason line's words for an input that is there but holds nothing to strip.
+inline constexpr char EMPTY_FILE_REASON[] = "the file is empty";
 inline constexpr char COMPLETION_LINE[] = CRLF CC3 "Done Stripping." CC0 CRLF;
 // Shown through FORMAT with the seconds taken.
 inline constexpr char TIME_LINE[] =

@@ -1,17 +1,73 @@
 // Failure messages: the one place that shows them and remembers that the run failed.
 #include "screen/failure.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "console/console.h"
+#include "platform/files.h"
+#include "screen/colour_codes.h"
 #include "screen/failure_testing.h"
 #include "screen/myputs.h"
+#include "screen/shown_name.h"
 
 namespace {
 
 bool FAILED = false;
 
+// Where a message's first line ends: after its first LF and a CR that follows it, or after the CR
+// LF; the end of the text when it has no line end.
+const char* AFTER_FIRST_LINE(const char* message) {
+  const char* lf = std::strchr(message, '\n');
+  if (lf == nullptr) return message + std::strlen(message);
+  return lf[1] == '\r' ? lf + 2 : lf + 1;
+}
+
+// The reason as one line in `words`: every control byte (a system's text may hold line ends and
+// tabs) becomes a blank, runs of blanks become one, and the blanks at either end go.
+std::size_t ONE_LINE(char (&words)[256], const char* reason) {
+  std::size_t used = 0;
+  for (const char* p = reason; *p != '\0' && used < sizeof words - 1; p++) {
+    const char c = static_cast<unsigned char>(*p) < 0x20 ? ' ' : *p;
+    if (c == ' ' && (used == 0 || words[used - 1] == ' ')) continue;
+    words[used++] = c;
+  }
+  while (used > 0 && words[used - 1] == ' ') used--;
+  words[used] = '\0';
+  return used;
+}
+
+// "NAME: reason" in at most `width` cells, each to be drawn as its glyph; returns how many. The
+// name is shown as the file lines show it (SHOWN_NAME), shortened in the middle when it is too
+// long for the room the reason leaves; the reason is cut only when even a short name leaves it
+// no room.
+std::size_t REASON_LINE(std::uint8_t (&line)[SHOWN_NAME_MAX], std::size_t width, const char* name,
+                        const char* reason) {
+  char words[256];
+  const std::size_t words_size = ONE_LINE(words, reason);
+  constexpr std::size_t SHORTEST_NAME = 12;
+  width = std::min(width, sizeof line);
+  const std::size_t room =
+      width > words_size + 2 + SHORTEST_NAME ? width - words_size - 2 : SHORTEST_NAME;
+  std::size_t used = static_cast<std::size_t>(SHOWN_NAME(name, static_cast<int>(room), line));
+  auto add = [&](const char* bytes, std::size_t size) {
+    for (std::size_t i = 0; i < size && used < width; i++)
+      line[used++] = static_cast<std::uint8_t>(bytes[i]);
+  };
+  add(": ", 2);
+  add(words, words_size);
+  return used;
+}
+
 }  // namespace
 
 void SHOW_FAILURE(const char* message) {
   MYPUTS(message, 0);
+  FAILED = true;
+}
+
+void SHOW_FAILURE_NAMING(const char* message, const char* name) {
+  MYPUTS_NAME(message, name);
   FAILED = true;
 }
 
@@ -21,4 +77,31 @@ bool FAILURE_SHOWN() {
 
 void RESET_FAILURES() {
   FAILED = false;
+}
+
+void SHOW_FAILURE(const char* message, const char* name, const char* reason) {
+  const char* rest = AFTER_FIRST_LINE(message);
+  char first[512];
+  const auto first_size =
+      std::min<std::size_t>(static_cast<std::size_t>(rest - message), sizeof first - 1);
+  std::memcpy(first, message, first_size);
+  first[first_size] = '\0';
+  MYPUTS(first, 0);
+  // One column short of the row: a line that fills it would move the cursor down by itself.
+  std::uint8_t line[SHOWN_NAME_MAX];
+  const int columns = CONSOLE_COLUMNS();
+  const std::size_t width = columns > 1 ? static_cast<std::size_t>(columns - 1) : 1;
+  const std::size_t used = REASON_LINE(line, width, name, reason);
+  MYPUTS(CC6, 0);
+  // Drawn, never acted on: a name's control bytes show as glyphs (the reason has none left).
+  for (std::size_t i = 0; i < used; i++) CONSOLE_PUT_GLYPH(line[i]);
+  MYPUTS(CC0 CRLF, 0);
+  MYPUTS(rest, 0);
+  FAILED = true;
+}
+
+const char* SYSTEM_REASON(int error) {
+  static char text[256];
+  FILE_ERROR_TEXT(error, text, sizeof text);
+  return text;
 }

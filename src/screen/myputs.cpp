@@ -2,7 +2,10 @@
 // attributes and TABs into blanks.
 #include "screen/myputs.h"
 
+#include <cstring>
+
 #include "console/console.h"
+#include "screen/shown_name.h"
 #include "tables/colour_table.h"
 
 namespace {
@@ -33,4 +36,18 @@ void MYPUTS(const char* string, int count) {
     }
   }
   CONSOLE_FLUSH();
+}
+
+void MYPUTS_NAME(const char* line, const char* name) {
+  const char* conversion = std::strstr(line, "%s");
+  if (conversion == nullptr) {
+    MYPUTS(line, 0);
+    return;
+  }
+  MYPUTS(FORMAT("%.*s", static_cast<int>(conversion - line), line), 0);
+  // The name ends before the last column: a glyph there would wrap the cursor at once.
+  std::uint8_t cells[SHOWN_NAME_MAX];
+  const int shown = SHOWN_NAME(name, CONSOLE_COLUMNS() - CONSOLE_CURSOR_X(), cells);
+  for (int i = 0; i < shown; ++i) CONSOLE_PUT_GLYPH(cells[i]);
+  MYPUTS(conversion + 2, 0);
 }

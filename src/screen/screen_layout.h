@@ -6,6 +6,9 @@ inline constexpr int PROGRESS_LENGTH = 40;
 inline constexpr int PROGRESS_X = 10;
 inline constexpr int PROGRESS_Y = 10;
 
+// The count of bytes read from an input of unknown length: the row above the bar, from its column.
+inline constexpr int BYTE_COUNTER_ROW = 9;
+
 // The row for a failure message once the bar is on the screen.
 inline constexpr int BELOW_PROGRESS_ROW = 13;
 

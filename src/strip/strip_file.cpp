@@ -2,10 +2,12 @@
 // reports every failure on the screen.
 #include "strip/strip_file.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "console/console.h"
 #include "platform/files.h"
+#include "screen/byte_counter.h"
 #include "screen/failure.h"
 #include "screen/myputs.h"
 #include "screen/screen_layout.h"
@@ -29,7 +31,10 @@ OUTPUT_FILE OUTPUT;
 // it anyway).
 bool SETTLE_NAME(char (&output_filename2)[FILE_NAME_MAX], const char* name) {
   const std::size_t length = std::strlen(name);
-  if (length >= sizeof output_filename2) return false;
+  if (length >= sizeof output_filename2) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
   std::memcpy(output_filename2, name, length + 1);
   return true;
 }
@@ -45,6 +50,18 @@ bool OUTPUT_WOULD_DESTROY_INPUT(const char* output_filename, bool input_is_strea
     return standard_output >= 0 && INPUT_IS_SAME_FILE_AS(INPUT, standard_output);
   }
   return INPUT_IS_NAMED_BY(INPUT, output_filename);
+}
+
+// How a reason line names a file: "-" stands for a standard stream, which is named in words.
+const char* REASON_NAME(const char* name, const char* stream_name) {
+  return NAMES_STANDARD_STREAM(name) ? stream_name : name;
+}
+
+// The output file a failure was met on: under staging the staged file (its full name, or the
+// staging directory when no name could be made in it), otherwise the destination.
+const char* FAILED_OUTPUT_NAME(const char* output_filename2, const char* output_filename) {
+  if (TEMP_PATH == nullptr) return REASON_NAME(output_filename, STANDARD_OUTPUT_NAME);
+  return output_filename2[0] != '\0' ? output_filename2 : TEMP_PATH;
 }
 
 // Opens the input, the named file or standard input, and gives its length; -1 when that shows
@@ -94,22 +111,35 @@ int STRIP_FILE(const char* input_filename, const char* output_filename, OUTPUT_F
   }
 
   if (const char* failure = OPEN_INPUT(input_filename, total_size)) {
-    SHOW_FAILURE(failure);
+    SHOW_FAILURE(failure, REASON_NAME(input_filename, STANDARD_INPUT_NAME), SYSTEM_REASON(errno));
     return 0;
   }
   const bool input_is_stream = total_size < 0;
 
-  char output_filename2[FILE_NAME_MAX];
+  char output_filename2[FILE_NAME_MAX] = {};
   if (const char* failure = OPEN_OUTPUT(output_filename2, output_filename, input_is_stream)) {
-    SHOW_FAILURE(failure);
+    if (failure == SAME_FILE_MESSAGE) {
+      SHOW_FAILURE(failure);  // the message says why; no call of the system failed
+    } else {
+      const int error = errno;
+      SHOW_FAILURE(failure, FAILED_OUTPUT_NAME(output_filename2, output_filename),
+                   SYSTEM_REASON(error));
+    }
     INPUT_CLOSE(INPUT);
     return 0;
   }
 
   bool read_failed = false;
   bool write_failed = false;
+  int read_error = 0;
+  int write_error = 0;
+  // The bar shows no share of an input of unknown length until its end: the count shows progress.
+  BYTE_COUNTER counter;
   const OUTPUT_PIECE head = BLOCK_WRITER_START(form, input_filename);
-  if (!OUTPUT_WRITE(OUTPUT, head.bytes, head.size)) write_failed = true;
+  if (!OUTPUT_WRITE(OUTPUT, head.bytes, head.size)) {
+    write_failed = true;
+    write_error = errno;
+  }
   while (!write_failed) {
     // The block is filtered where the file layer holds it, with no copy.
     unsigned char* buffer = nullptr;
@@ -117,6 +147,7 @@ int STRIP_FILE(const char* input_filename, const char* output_filename, OUTPUT_F
     if (bytes_read == 0) break;
     if (bytes_read < 0) {
       read_failed = true;  // what was read so far is written; nothing of the failed read is data
+      read_error = errno;
       break;
     }
     // The share read before this block; the first call draws the frame.
@@ -125,16 +156,27 @@ int STRIP_FILE(const char* input_filename, const char* output_filename, OUTPUT_F
                    count == 0 ? 1 : 0, status_bar_length, 1, 1);
     if (STRIP_BLOCK_HOOK != nullptr) STRIP_BLOCK_HOOK(count, total_size, status_bar_length);
     count += bytes_read;
+    if (input_is_stream) BYTE_COUNTER_UPDATE(counter, count);
     const OUTPUT_PIECE piece = BLOCK_WRITER_BLOCK(buffer, bytes_read, advance_delete);
-    // A failed write leaves the partial output: it is the user's file, not ours to remove.
-    if (!OUTPUT_WRITE(OUTPUT, piece.bytes, piece.size)) write_failed = true;
+    if (!OUTPUT_WRITE(OUTPUT, piece.bytes, piece.size)) {
+      write_failed = true;  // the partial output stays: it is the user's file, not ours to remove
+      write_error = errno;
+    }
   }
   if (!write_failed && !read_failed) {
     const OUTPUT_PIECE tail = BLOCK_WRITER_FINISH();
-    if (!OUTPUT_WRITE(OUTPUT, tail.bytes, tail.size)) write_failed = true;
+    if (!OUTPUT_WRITE(OUTPUT, tail.bytes, tail.size)) {
+      write_failed = true;
+      write_error = errno;
+    }
   }
+  if (input_is_stream && count > 0) BYTE_COUNTER_FINISH(counter, count);
+
   // The last buffered bytes go out here, so a full disk may show only now.
-  if (!OUTPUT_CLOSE(OUTPUT)) write_failed = true;
+  if (!OUTPUT_CLOSE(OUTPUT) && !write_failed) {
+    write_failed = true;
+    write_error = errno;
+  }
 
   // A staged output goes to its destination only when it is whole; a partial one is ours to drop,
   // and the destination is left as it was.
@@ -153,9 +195,15 @@ int STRIP_FILE(const char* input_filename, const char* output_filename, OUTPUT_F
   // Once the bar is on the screen, a message written at the cursor would land on its track.
   const bool failed = read_failed || write_failed || copy_failed;
   if (failed && count > 0) GOTOXY(1, BELOW_PROGRESS_ROW);
-  if (read_failed) SHOW_FAILURE(READ_FAILED_MESSAGE);
-  if (write_failed) SHOW_FAILURE(WRITE_FAILED_MESSAGE);
-  if (copy_failed) SHOW_FAILURE(FORMAT(COPY_FAILED_MESSAGE, output_filename2));
+  if (read_failed) {
+    SHOW_FAILURE(READ_FAILED_MESSAGE, REASON_NAME(input_filename, STANDARD_INPUT_NAME),
+                 SYSTEM_REASON(read_error));
+  }
+  if (write_failed) {
+    SHOW_FAILURE(WRITE_FAILED_MESSAGE, FAILED_OUTPUT_NAME(output_filename2, output_filename),
+                 SYSTEM_REASON(write_error));
+  }
+  if (copy_failed) SHOW_FAILURE_NAMING(COPY_FAILED_MESSAGE, output_filename2);
   if (failed) return 0;
 
   STATUS_BAR(PROGRESS_LENGTH, 1.0f, PROGRESS_X, PROGRESS_Y, count == 0 ? 1 : 0, status_bar_length,

@@ -13,3 +13,7 @@ inline constexpr char WRITE_FAILED_MESSAGE[] = CC6 "Unable to write output file"
 // Shown through FORMAT with the staged file's name.
 inline constexpr char COPY_FAILED_MESSAGE[] =
     CC6 "Unable to copy output file; the stripped text is kept in " CC1 "%s" CC0 CRLF;
+
+// How the reason lines below a failure name the standard streams.
+inline constexpr char STANDARD_INPUT_NAME[] = "standard input";
+inline constexpr char STANDARD_OUTPUT_NAME[] = "standard output";

@@ -339,12 +339,14 @@ TEST_F(E2EFaults, LongNamesWorkUpToTheSystemLimitAndAreRefusedPastIt) {
   const std::string staging_500 = input_500.substr(0, input_500.rfind('/') + 1);
   const std::string output_5000_name = output_5000.substr(output_5000.rfind('/') + 1);
 
-  {  // 500 bytes: the lines wrap and the bar covers some of them, but the run is whole.
+  {  // 500 bytes: the names are shown shortened to their rows, and the run is whole.
     const PROGRAM_RESULT result = run({input_500, output_500, "NORAM"});
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(READ_FILE(dir.file(output_500)), STRIPPED);
     const TERMINAL_SCREEN screen = SHOW(result);
-    EXPECT_EQ(screen.row_text(5), "Striping File: " + input_500.substr(0, 65));
+    EXPECT_EQ(screen.row_text(5),
+              "Striping File: " + input_500.substr(0, 20) + "..." + input_500.substr(500 - 41));
+    EXPECT_FULL_BAR(screen);
     EXPECT_SEGMENTS(screen, 15, 1, {{U"Done Stripping.", MAGENTA}});
     EXPECT_SEGMENTS(screen, 18, 1, {{U"Run Complete", MAGENTA}});
   }
@@ -373,7 +375,10 @@ TEST_F(E2EFaults, LongNamesWorkUpToTheSystemLimitAndAreRefusedPastIt) {
       const std::string message = staging == "ram/"
                                       ? "Unable to copy output file; the stripped text is kept in"
                                       : "Unable to open output file for stripping";
-      const auto [column, row] = FIND_ON_SCREEN(screen, message);
+      // Unstaged, the message starts where the output line left the cursor: its shortened name
+      // ends in the last column but one, so the message's first letter takes the last column.
+      const auto [column, row] =
+          FIND_ON_SCREEN(screen, staging == "ram/" ? message : message.substr(1));
       ASSERT_GT(row, 0) << "no message: " << message;
       EXPECT_EQ(screen.cell(column, row).attribute(), BLINKING_RED);
       EXPECT_NE(faccessat(output_5000_dir, output_5000_name.c_str(), F_OK, 0), 0);
@@ -395,12 +400,13 @@ TEST_F(E2EFaults, NamesWithColourCodesTabsAndHighBytesWork) {
        "6b.txt",
        "o\x03"
        "6p.txt",
-       "Striping File: ab.txt"},
-      {"tab\there.txt", "out\tput.txt", "Striping File: tab     here.txt"},
+       "Striping File: a\u2665"
+       "6b.txt"},
+      {"tab\there.txt", "out\tput.txt", "Striping File: tab\u25CBhere.txt"},
       {"\xE9\xFF\x80.txt", "\x80\xFE\xFF.out", "Striping File: \u0398\u00A0\u00C7.txt"},
-      // Names go through the colour-code writer like every text: a final 0x03 takes the 0x03 of
-      // the line's closing ^C0 as its code character, and the "0" after it shows.
-      {"ends in code\x03", "out ends in code\x03", "Striping File: ends in code0"},
+      // A name is shown, never obeyed: its 0x03 and TAB show as their glyphs, and a final 0x03
+      // leaves the line's closing ^C0 alone.
+      {"ends in code\x03", "out ends in code\x03", "Striping File: ends in code\u2665"},
   };
   const std::string staging =
       "r\x03"

@@ -80,19 +80,33 @@ TEST_F(E2ERun, InputThatCannotBeOpenedShowsTheOpenFailureLine) {
   EXPECT_FILE_LINES(screen, U"MISSING.TXT", U"OUT.TXT");
   // The failure line starts where the output line's LF left the cursor: column 16 + name length.
   EXPECT_SEGMENTS(screen, 8, 23, {{U"That file was not able to be opened", BLINKING_RED}});
+  // The row below names the file and the system's reason; the closing line moves down one row.
+  EXPECT_SEGMENTS(screen, 9, 1, {{U"MISSING.TXT: No such file or directory", BLINKING_RED}});
   EXPECT_EQ(result.terminal.find("─"), std::string::npos) << "no progress bar";
-  EXPECT_SEGMENTS(screen, 10, 1, {{U"Run Complete", MAGENTA}});
-  EXPECT_EMPTY_ROWS(screen, {1, 4, 6, 9, 12, 13, 14, 15, 16});
-  EXPECT_EQ(screen.cursor_row(), 11);
+  EXPECT_SEGMENTS(screen, 11, 1, {{U"Run Complete", MAGENTA}});
+  EXPECT_EMPTY_ROWS(screen, {1, 4, 6, 10, 13, 14, 15, 16});
+  EXPECT_EQ(screen.cursor_row(), 12);
   EXPECT_EQ(screen.cursor_column(), 1);
 }
 
-TEST_F(E2ERun, EmptyInputIsReportedLikeAMissingOne) {
+TEST_F(E2ERun, EmptyInputAndDirectoryAreReportedLikeAMissingOneWithTheirOwnReason) {
   dir.write("EMPTY.TXT", "");
-  const PROGRAM_RESULT result = run({"EMPTY.TXT", "OUT.TXT"});
-  EXPECT_EQ(result.exit_status, 1);
-  EXPECT_FALSE(FILE_EXISTS(dir.file("OUT.TXT")));
-  EXPECT_EQ(SHOW(result).text_at(23, 8, 35), "That file was not able to be opened");
+  ASSERT_EQ(mkdir(dir.file("DIR.TXT").c_str(), 0755), 0);
+  const struct {
+    const char* input;
+    std::string reason;
+  } cases[] = {
+      {"EMPTY.TXT", "EMPTY.TXT: the file is empty"},
+      {"DIR.TXT", "DIR.TXT: Is a directory"},
+  };
+  for (const auto& c : cases) {
+    const PROGRAM_RESULT result = run({c.input, "OUT.TXT"});
+    EXPECT_EQ(result.exit_status, 1) << c.input;
+    EXPECT_FALSE(FILE_EXISTS(dir.file("OUT.TXT"))) << c.input;
+    const TERMINAL_SCREEN screen = SHOW(result);
+    EXPECT_EQ(screen.text_at(23, 8, 35), "That file was not able to be opened") << c.input;
+    EXPECT_EQ(screen.row_text(9), c.reason);
+  }
 }
 
 TEST_F(E2ERun, OutputThatCannotBeCreatedIsReportedAndTheRunGoesOn) {
@@ -101,7 +115,10 @@ TEST_F(E2ERun, OutputThatCannotBeCreatedIsReportedAndTheRunGoesOn) {
   EXPECT_EQ(result.exit_status, 1);
   const TERMINAL_SCREEN screen = SHOW(result);
   EXPECT_SEGMENTS(screen, 8, 35, {{U"Unable to open output file for stripping", BLINKING_RED}});
-  EXPECT_EMPTY_ROWS(screen, {9, 10, 11, 12, 13, 14});
+  // The file and the system's reason, on the row below, in the same colour.
+  EXPECT_SEGMENTS(screen, 9, 1,
+                  {{U"no/such/dir/OUT.TXT: No such file or directory", BLINKING_RED}});
+  EXPECT_EMPTY_ROWS(screen, {10, 11, 12, 13, 14});
   EXPECT_SEGMENTS(screen, 15, 1, {{U"Done Stripping.", MAGENTA}});
   EXPECT_SEGMENTS(screen, 18, 1, {{U"Run Complete", MAGENTA}});
 }

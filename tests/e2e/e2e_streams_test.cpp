@@ -108,6 +108,7 @@ TEST_F(E2EStreams, FileOnStandardInputShowsRealProgress) {
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_TRUE(READ_FILE(dir.file("OUT.TXT")) == STRIP_MODEL(text));
   EXPECT_EQ(COUNT(result.terminal, FULL_BLOCK), 40u);
+  EXPECT_EQ(COUNT(result.terminal, "Bytes Read"), 0u) << "a known length needs no count";
 }
 
 TEST_F(E2EStreams, PipeOnStandardInputShowsTheFrameAndFillsTheBarAtItsEnd) {
@@ -142,6 +143,37 @@ TEST_F(E2EStreams, PipeOnStandardInputShowsTheFrameAndFillsTheBarAtItsEnd) {
   EXPECT_GT(result.terminal.find(FULL_BLOCK), marker_at) << "no cell before the input ends";
   EXPECT_EQ(COUNT(result.terminal, FULL_BLOCK), 40u);
   EXPECT_FULL_TRACK(SHOW(result), "pipe");
+}
+
+TEST_F(E2EStreams, PipeShowsTheBytesReadAboveTheBarAFewTimesASecondAtMost) {
+  PIPE pipe;
+  OWNED_FD out = OPEN_TO_WRITE(dir.file("OUT.TXT"));
+  const std::string label = "Bytes Read";
+  ASSERT_TRUE(WRITE_ALL_OF(pipe.write_end.get(), text.substr(0, 20000)));
+  PROGRAM_OPTIONS o = options({"-", "-"});
+  o.stdin_handle = pipe.read_end.get();
+  o.stdout_handle = out.get();
+  o.wait_for = label;
+  o.when_seen = [&](pid_t) {
+    WRITE_ALL_OF(pipe.write_end.get(), text.substr(20000));
+    pipe.write_end.reset();
+  };
+  const auto started = std::chrono::steady_clock::now();
+  const PROGRAM_RESULT result = RUN_IN_TERMINAL(o);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_TRUE(result.seen_mid_run) << "the count shows while the pipe is still open";
+  EXPECT_TRUE(READ_FILE(dir.file("OUT.TXT")) == STRIP_MODEL(text));
+  // Each showing draws the label: once at the start, once at the end, and at most four times a
+  // second in between, however long the run took.
+  EXPECT_LE(COUNT(result.terminal, label), 2u + static_cast<size_t>(4 * seconds) + 1u);
+  const TERMINAL_SCREEN screen = SHOW(result);
+  EXPECT_SEGMENTS(screen, 9, 10, {{U"Bytes Read", CYAN}, {U":", WHITE}, {U" 70,000", YELLOW}});
+  EXPECT_EQ(screen.row_text(9), "         Bytes Read: 70,000");
+  EXPECT_FULL_TRACK(screen, "pipe");
+  EXPECT_EMPTY_ROWS(screen, {8, 13, 14});
+  EXPECT_SEGMENTS(screen, 15, 1, {{U"Done Stripping.", MAGENTA}});
 }
 
 TEST_F(E2EStreams, EmptyStandardInputIsAnEmptyOutput) {

@@ -4,6 +4,7 @@
 // build was not given a Windows program (VORNSTRIP_WINDOWS_PROGRAM) and the Wine to run it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -61,33 +62,48 @@ TEST_F(E2EWineConsole, StripRunAndUsageShowTheSameRowsAsOnLinux) {
   EXPECT_USAGE_SCREEN(SHOW(usage));
 }
 
-// A run without arguments draws only its closing line, where the console's cursor stands. Wine
-// puts that in the top left corner of the terminal, whatever the shell left there.
+// A run without arguments writes only its closing line, as text where the terminal's cursor
+// stands, the way a plain program's output goes: whatever rows Wine's console window takes for its
+// own, the shell's lines above stay and its next prompt lands right below the line.
 struct CLOSING_LINE_CASE {
   const char* what;
   int rows;
+  std::string shell_lines;  // what the terminal showed before the run, the cursor after it
   int closing_row;
 };
 
-TEST_F(E2EWineConsole, NoArgumentRunEndsWithTheClosingLineAndScrollsAtTheBottom) {
+std::string SHELL_LINES(int count) {
+  std::string lines;
+  for (int line = 1; line <= count; ++line) lines += "line " + std::to_string(line) + "\r\n";
+  return lines + "$ vornstrip.exe";
+}
+
+TEST_F(E2EWineConsole, NoArgumentRunWritesTheClosingLineAtTheTerminalsCursor) {
   const CLOSING_LINE_CASE cases[] = {
-      {"a prompt left mid-line", 25, 2},
+      {"a prompt left mid-line", 25, "abc", 2},
+      {"below twenty lines of the shell's", 25, SHELL_LINES(20), 22},
       // The second line feed scrolls the window up by a row.
-      {"a window of two rows", 2, 1},
+      {"a window of two rows", 2, "abc", 1},
   };
   for (const CLOSING_LINE_CASE& c : cases) {
     const PROGRAM_RESULT result = run({}, c.rows);
     EXPECT_EQ(result.exit_status, 0) << c.what;
     TERMINAL_SCREEN screen(80, c.rows);
-    screen.feed("abc");
+    screen.feed(c.shell_lines);
     screen.feed(result.terminal);
     if (c.closing_row > 1) {
-      EXPECT_EQ(screen.row_text(1), "abc") << c.what;
+      EXPECT_EQ(screen.row_text(c.closing_row - 1),
+                c.shell_lines.substr(c.shell_lines.rfind('\n') + 1))
+          << c.what;
     }
+    for (int row = 1; row < c.closing_row - 1; ++row)
+      EXPECT_EQ(screen.row_text(row), "line " + std::to_string(row)) << c.what;
     EXPECT_SEGMENTS(screen, c.closing_row, 1, {{U"Run Complete", MAGENTA}});
     EXPECT_EQ(screen.row_text(c.closing_row), "Run Complete") << c.what;
-    EXPECT_EQ(screen.row_text(c.closing_row + 1), "") << c.what;
-    EXPECT_EQ(screen.cursor_row(), c.closing_row + 1) << c.what;
+    if (c.closing_row < c.rows) {
+      EXPECT_EQ(screen.row_text(c.closing_row + 1), "") << c.what;
+    }
+    EXPECT_EQ(screen.cursor_row(), std::min(c.closing_row + 1, c.rows)) << c.what;
     EXPECT_EQ(screen.cursor_column(), 1) << c.what;
   }
 }

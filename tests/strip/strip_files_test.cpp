@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "console/console.h"
@@ -31,18 +32,25 @@ void EXPECT_NO_PROGRESS_BAR() {
 class StripFiles : public StripFixture {
  protected:
   // Strips the file `in` into `out`, expects the run to fail with `message` (on `row`, in the
-  // failure colour, the cursor two lines below) and the input unchanged. Messages stand on row 1,
-  // where the cursor is, unless the progress bar was drawn: then below it, on row 13.
+  // failure colour) and, below it, the reason line `reason` when one is given, the cursor two
+  // lines below the last, and the input unchanged. Messages stand on row 1, where the cursor is,
+  // unless the progress bar was drawn: then below it, on row 13.
   void expect_failure(const std::string& in, const std::string& out, const char* message,
-                      int row = 1) {
+                      const std::string& reason, int row = 1) {
     const std::string before = READ_FILE(in);
     EXPECT_EQ(STRIP_FILE(in.c_str(), out.c_str()), 0);
     EXPECT_TRUE(FAILURE_SHOWN());
     EXPECT_EQ(MODEL_ROW(row), message);
     EXPECT_EQ(CONSOLE_CELL(1, row).attr, FAILURE_ATTRIBUTE);
-    EXPECT_EQ(MODEL_ROW(row + 1), "") << "one message only";
-    EXPECT_EQ(MODEL_ROW(row + 2), "") << "one message only";
-    EXPECT_EQ(CONSOLE_CURSOR_Y(), row + 2);
+    const int last = reason.empty() ? row : row + 1;
+    if (!reason.empty()) {
+      EXPECT_EQ(MODEL_ROW(last), reason);
+      EXPECT_EQ(CONSOLE_CELL(1, last).attr, FAILURE_ATTRIBUTE);
+      EXPECT_EQ(CONSOLE_CELL(static_cast<int>(reason.size()), last).attr, FAILURE_ATTRIBUTE);
+    }
+    EXPECT_EQ(MODEL_ROW(last + 1), "") << "one message only";
+    EXPECT_EQ(MODEL_ROW(last + 2), "") << "one message only";
+    EXPECT_EQ(CONSOLE_CURSOR_Y(), last + 2);
     if (row == 1) EXPECT_NO_PROGRESS_BAR();
     EXPECT_EQ(READ_FILE(in), before) << "the input must survive";
   }
@@ -120,12 +128,34 @@ TEST_F(StripFiles, OutputThatCannotBeOpenedShowsTheOutputMessage) {
   const std::string directory = dir.file("sub");
   ASSERT_EQ(mkdir(directory.c_str(), 0755), 0);
   const std::string too_long = dir.file(std::string(PATH_MAX, 'n'));
-  for (const std::string& out : {directory, plain + "/x", dir.file("missing/out.txt"), too_long}) {
+  const struct {
+    std::string out;
+    std::string reason;
+  } cases[] = {
+      {directory, directory + ": Is a directory"},
+      {plain + "/x", plain + "/x: Not a directory"},
+      {dir.file("missing/out.txt"), dir.file("missing/out.txt") + ": No such file or directory"},
+  };
+  for (const auto& c : cases) {
     fresh_screen();
-    expect_failure(in, out, "Unable to open output file for stripping");
-    EXPECT_TRUE(block_calls.empty()) << out.substr(0, 80);
+    expect_failure(in, c.out, "Unable to open output file for stripping", c.reason);
+    EXPECT_TRUE(block_calls.empty()) << c.out.substr(0, 80);
   }
   EXPECT_EQ(READ_FILE(plain), "keep");
+
+  // A name too long for the row is shortened in the middle: its start and its end stay, and so
+  // does the whole reason, within one row.
+  fresh_screen();
+  EXPECT_EQ(STRIP_FILE(in.c_str(), too_long.c_str()), 0);
+  EXPECT_EQ(MODEL_ROW(1), "Unable to open output file for stripping");
+  const std::string reason = MODEL_ROW(2);
+  EXPECT_LT(reason.size(), 80U);
+  EXPECT_EQ(reason.substr(0, 10), too_long.substr(0, 10));
+  const std::string end = std::string(20, 'n') + ": File name too long";
+  ASSERT_GT(reason.size(), end.size());
+  EXPECT_EQ(reason.substr(reason.size() - end.size()), end) << reason;
+  EXPECT_NE(reason.find("...n"), std::string::npos) << reason;
+  EXPECT_EQ(MODEL_ROW(3), "");
 }
 
 TEST_F(StripFiles, ReadOnlyOutputShowsTheOutputMessage) {
@@ -133,7 +163,7 @@ TEST_F(StripFiles, ReadOnlyOutputShowsTheOutputMessage) {
   const std::string in = dir.write("in.txt", INPUT_TEXT);
   const std::string out = dir.write("out.txt", "old");
   ASSERT_EQ(chmod(out.c_str(), 0444), 0);
-  expect_failure(in, out, "Unable to open output file for stripping");
+  expect_failure(in, out, "Unable to open output file for stripping", out + ": Permission denied");
   EXPECT_EQ(READ_FILE(out), "old");
 }
 
@@ -147,12 +177,12 @@ TEST_F(StripFiles, SameFileUnderAnyNameIsRefusedAndLeftAlone) {
   for (const std::string& out :
        {in, hard, soft, dir.path() + "/./in.txt", dir.path() + "/sub/../in.txt"}) {
     fresh_screen();
-    expect_failure(in, out, "Input and output are the same file");
+    expect_failure(in, out, "Input and output are the same file", "");
     EXPECT_TRUE(block_calls.empty()) << out;
   }
   // The same holds when the input is named through the link.
   fresh_screen();
-  expect_failure(soft, in, "Input and output are the same file");
+  expect_failure(soft, in, "Input and output are the same file", "");
 }
 
 TEST_F(StripFiles, FullDiskShowsTheWriteMessage) {
@@ -162,7 +192,8 @@ TEST_F(StripFiles, FullDiskShowsTheWriteMessage) {
   const std::string large = dir.write("large.txt", std::string(OUTPUT_BUFFER_SIZE + 1, 'x'));
   for (const std::string& in : {small, large}) {
     fresh_screen();
-    expect_failure(in, "/dev/full", "Unable to write output file", 13);
+    expect_failure(in, "/dev/full", "Unable to write output file",
+                   "/dev/full: No space left on device", 13);
     EXPECT_LT(MODEL_FILLED_CELLS(11), 40) << "a failed run never shows a full bar";
   }
 }
@@ -179,6 +210,7 @@ TEST_F(StripFiles, ReadFailureShowsTheReadMessage) {
   EXPECT_EQ(STRIP_FILE(in, out.c_str()), 0);
   EXPECT_EQ(MODEL_ROW(1), "Unable to read input file");
   EXPECT_EQ(CONSOLE_CELL(1, 1).attr, FAILURE_ATTRIBUTE);
+  EXPECT_EQ(MODEL_ROW(2), std::string(in) + ": " + std::strerror(EINVAL));
   EXPECT_TRUE(FAILURE_SHOWN());
   EXPECT_EQ(READ_FILE(out), "") << "a failed read is no data";
 }

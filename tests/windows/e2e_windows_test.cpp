@@ -124,20 +124,34 @@ TEST_F(E2EWindows, EachFailureGivesItsMessageAndStatusAndKeepsTheFiles) {
   make_directory("ram");
   dir.write("RO.TXT", "old");
   MAKE_READ_ONLY(dir.file("RO.TXT"));
+  // Each failure line is followed by the file it met and the system's own words for why.
   const struct {
     std::vector<std::string> arguments;
     std::string message;
+    std::string reason;
   } cases[] = {
-      {{"MISSING.TXT", "OUT.TXT", "NORAM"}, "That file was not able to be opened"},
-      {{"IN.TXT", "nodir\\OUT.TXT", "NORAM"}, "Unable to open output file for stripping"},
-      {{"IN.TXT", "RO.TXT", "NORAM"}, "Unable to open output file for stripping"},
-      {{"IN.TXT", "OUT.TXT", "nodir\\"}, "Unable to open output file for stripping"},
+      {{"MISSING.TXT", "OUT.TXT", "NORAM"},
+       "That file was not able to be opened\nMISSING.TXT: ",
+       "That file was not able to be opened\nMISSING.TXT: \n"},
+      {{"IN.TXT", "nodir\\OUT.TXT", "NORAM"},
+       "Unable to open output file for stripping\nnodir\\OUT.TXT: ",
+       "Unable to open output file for stripping\nnodir\\OUT.TXT: \n"},
+      {{"IN.TXT", "RO.TXT", "NORAM"},
+       "Unable to open output file for stripping\nRO.TXT: ",
+       "Unable to open output file for stripping\nRO.TXT: \n"},
+      {{"IN.TXT", "OUT.TXT", "nodir\\"},
+       "Unable to open output file for stripping\nnodir\\TMP1.$$$: ",
+       "Unable to open output file for stripping\nnodir\\TMP1.$$$: \n"},
   };
   for (const auto& c : cases) {
     const std::string label = c.arguments[0] + " " + c.arguments[1] + " " + c.arguments[2];
     const WINDOWS_RUN result = run(c.arguments);
     EXPECT_EQ(result.exit_code, 1u) << label;
     EXPECT_NE(result.error.find(c.message), std::string::npos) << label << "\n" << result.error;
+    if (!c.reason.empty()) {
+      EXPECT_EQ(result.error.find(c.reason), std::string::npos)
+          << "the reason is missing: " << label;
+    }
     EXPECT_EQ(NAMES_IN(dir.path()), (std::set<std::string>{"IN.TXT", "RO.TXT", "ram"})) << label;
     EXPECT_EQ(READ_FILE(dir.file("RO.TXT")), "old") << label;
   }
@@ -234,6 +248,24 @@ TEST_F(E2EWindowsConsole, StripRunShowsTheSameRowsInTheWindowAndRestoresTheAttri
   EXPECT_STRIP_RUN_SCREEN(shot, U"IN.TXT", U"OUT.TXT");
   EXPECT_EQ(shot.attribute, PROMPT_ATTRIBUTE);
   EXPECT_NO_BLINK_BIT(shot);
+}
+
+TEST_F(E2EWindowsConsole, NamesShowTheirCharactersFromUtf16AndLongOnesAreShortened) {
+  // The names reach the program in UTF-16; each character takes one cell, its code page 437 glyph
+  // or a black square, and the output's 101 characters keep their start and end in 64 cells.
+  dir.write("café £ñ.txt", TEXT);
+  const std::string output = "Привет-" + std::string(90, 'o') + ".out";
+  const CONSOLE_SHOT shot = run({"café £ñ.txt", output, "NORAM"});
+  if (!shot.taken) return;
+  EXPECT_EQ(shot.exit_code, 0u);
+  EXPECT_EQ(READ_FILE(dir.file(output)), STRIPPED);
+  EXPECT_FILE_LINES(
+      shot, U"café £ñ.txt",
+      U"■■■■■■-" + std::u32string(13, U'o') + U"..." + std::u32string(37, U'o') + U".out");
+  // Nothing after the name; each black square is three bytes of UTF-8.
+  EXPECT_EQ(shot.row_text(7).size(), std::string("Output File  : ").size() + 64 + 6 * 2);
+  EXPECT_EMPTY_ROWS(shot, {6, 8, 9});
+  EXPECT_FULL_BAR(shot);
 }
 
 TEST_F(E2EWindowsConsole, FailureShowsWithoutBlinkAndNoArgumentKeepsThePrompt) {

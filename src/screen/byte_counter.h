@@ -1,0 +1,21 @@
+// The count of input bytes read, shown above the progress bar while an input of unknown length
+// (a pipe, a FIFO) is read: the bar has no share to show until its end, the count shows that the
+// work goes on.
+#pragma once
+
+#include <cstdint>
+
+// The count is shown at most this often.
+inline constexpr int BYTE_COUNTER_INTERVAL_MS = 250;
+
+// When the count was shown last; the stripper keeps one for its input.
+struct BYTE_COUNTER {
+  bool shown = false;
+  std::int64_t shown_at_ms = 0;
+};
+
+// Shows `count` unless it was shown less than BYTE_COUNTER_INTERVAL_MS ago.
+void BYTE_COUNTER_UPDATE(BYTE_COUNTER& counter, std::int64_t count);
+
+// Shows `count` as the last one, however soon after the one before.
+void BYTE_COUNTER_FINISH(BYTE_COUNTER& counter, std::int64_t count);
