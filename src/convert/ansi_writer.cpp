@@ -73,6 +73,7 @@ unsigned char* ANSI_CONVERT(ANSI_WRITER& writer, const unsigned char* bytes, std
       [&] {
         if (line_open) out = PUT_RESET(out);
         line_open = false;
+        *out++ = '\r';
         *out++ = '\n';
       });
   writer.line_open = line_open;

@@ -36,7 +36,7 @@ inline constexpr std::size_t ANSI_FINISH_ROOM = TEXT_SLOT_SIZE;
 void ANSI_START(ANSI_WRITER& writer, ANSI_CHARSET charset);
 
 // Converts `size` bytes into `out` (ANSI_ROOM(size) bytes of room) and returns the place after
-// the last byte written. Lines end in LF alone: the output layer stores each LF as CR LF. A line
+// the last byte written. Lines end in CR LF, as the plain text's do. A line
 // with glyphs starts with the SGR of the attribute in force, has an SGR only where the attribute
 // changes, and ends with SGR 0; an empty line is its line end alone.
 unsigned char* ANSI_CONVERT(ANSI_WRITER& writer, const unsigned char* bytes, std::size_t size,

@@ -71,7 +71,8 @@ inline void WALK_COLOURS(COLOUR_WALK& walk, const unsigned char* bytes, std::siz
         on_run(attribute);
         on_plain(bytes, plain);
         bytes += plain;
-        continue;
+        // A piece shorter than 16 stops at a special byte: that one is taken below at once.
+        if (plain == 16 || bytes == end) continue;
       }
     }
     const unsigned char byte = *bytes++;

@@ -10,24 +10,26 @@
 
 namespace {
 
-constexpr char PAGE_TOP[] = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>";
+constexpr char PAGE_TOP[] =
+    "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n<title>";
 
 // The screen's look: 80 columns of a fixed-width font on black, lines longer than that going on
 // in the next row as on the console, blink as the text's colour going away and coming back, and
 // no blinking for readers who ask for less motion.
 constexpr char STYLE_TOP[] =
-    "</title>\n<style>\n"
-    "body{margin:0;background:#000000}\n"
+    "</title>\r\n<style>\r\n"
+    "body{margin:0;background:#000000}\r\n"
     "pre{margin:0;padding:8px;width:80ch;background:#000000;color:#AAAAAA;"
-    "font:16px/20px \"DejaVu Sans Mono\",monospace;white-space:pre-wrap;word-break:break-all}\n";
+    "font:16px/20px \"DejaVu Sans Mono\",monospace;white-space:pre-wrap;word-break:break-all}\r\n";
 constexpr char STYLE_BOTTOM[] =
-    ".k{animation:k 1s step-end infinite}\n"
-    "@keyframes k{50%{color:transparent}}\n"
-    "@media (prefers-reduced-motion:reduce){.k{animation:none}}\n"
-    "</style>\n</head>\n<body>\n"
-    // The LF after <pre> is the one a parser drops, so that a first empty line of the text stays.
-    "<pre>\n";
-constexpr char PAGE_BOTTOM[] = "</pre>\n</body>\n</html>\n";
+    ".k{animation:k 1s step-end infinite}\r\n"
+    "@keyframes k{50%{color:transparent}}\r\n"
+    "@media (prefers-reduced-motion:reduce){.k{animation:none}}\r\n"
+    "</style>\r\n</head>\r\n<body>\r\n"
+    // The line end after <pre> is the one a parser drops, so that a first empty line of the text
+    // stays.
+    "<pre>\r\n";
+constexpr char PAGE_BOTTOM[] = "</pre>\r\n</body>\r\n</html>\r\n";
 constexpr char SPAN_CLOSE[] = "</span>";
 
 // The CSS rules of the palette: .f0 to .f15 for the foregrounds, .b1 to .b7 for the backgrounds
@@ -68,12 +70,12 @@ HTML_TABLES MAKE_TABLES() {
   std::size_t used = 0;
   for (int colour = 0; colour < 16; ++colour) {
     used += static_cast<std::size_t>(std::snprintf(tables.palette + used, PALETTE_RULES_MAX - used,
-                                                   ".f%d{color:%s}\n", colour, CGA_RGB[colour]));
+                                                   ".f%d{color:%s}\r\n", colour, CGA_RGB[colour]));
   }
   for (int colour = 1; colour < 8; ++colour) {
     used +=
         static_cast<std::size_t>(std::snprintf(tables.palette + used, PALETTE_RULES_MAX - used,
-                                               ".b%d{background:%s}\n", colour, CGA_RGB[colour]));
+                                               ".b%d{background:%s}\r\n", colour, CGA_RGB[colour]));
   }
   tables.palette_length = used;
   return tables;
@@ -134,13 +136,19 @@ unsigned char* HTML_CONVERT(HTML_WRITER& writer, const unsigned char* bytes, std
       [&](std::uint8_t attribute) {
         if (!span_open || attribute != shown) {
           if (span_open) out = PUT(out, SPAN_CLOSE);
-          out = PUT(out, tables.span[attribute], tables.span_length[attribute]);
+          // The whole entry is copied, a fixed size, and the place moved by the tag's length.
+          std::memcpy(out, tables.span[attribute], sizeof tables.span[attribute]);
+          out += tables.span_length[attribute];
           shown = attribute;
           span_open = true;
         }
       },
       [&](const unsigned char* plain, unsigned count) { out = PUT_PLAIN(out, plain, count); },
-      [&](unsigned char byte) { out = PUT_SLOT(out, tables.glyph[byte]); }, [&] { *out++ = '\n'; });
+      [&](unsigned char byte) { out = PUT_SLOT(out, tables.glyph[byte]); },
+      [&] {
+        *out++ = '\r';
+        *out++ = '\n';
+      });
   writer.span_open = span_open;
   writer.shown = shown;
   return out;

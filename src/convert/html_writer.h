@@ -19,8 +19,8 @@ struct HTML_WRITER {
 inline constexpr std::size_t HTML_START_ROOM_FIXED = 2048;
 inline constexpr std::size_t HTML_TITLE_BYTE_MAX = 5;
 
-// Room HTML_CONVERT may need for `size` input bytes: for each, a span closed and one opened and an
-// escaped glyph, and the scratch of a last text slot.
+// Room HTML_CONVERT may need for `size` input bytes: for each, a span closed and one opened (its
+// whole table entry of 32 bytes copied) and an escaped glyph, and the scratch of a last text slot.
 constexpr std::size_t HTML_ROOM(std::size_t size) {
   return size * 48 + TEXT_SLOT_SIZE;
 }
@@ -34,7 +34,7 @@ inline constexpr std::size_t HTML_FINISH_ROOM = 64;
 unsigned char* HTML_START(HTML_WRITER& writer, const char* title, unsigned char* out);
 
 // Converts `size` bytes into `out` (HTML_ROOM(size) bytes of room) and returns the place after
-// the last byte written. Lines end in LF alone: the output layer stores each LF as CR LF.
+// the last byte written. Lines end in CR LF, as the plain text's and the page's own lines do.
 unsigned char* HTML_CONVERT(HTML_WRITER& writer, const unsigned char* bytes, std::size_t size,
                             unsigned char* out);
 

@@ -1,8 +1,8 @@
 // What the block loop writes: the plain text, or the same walk kept in colour by a converter. The
-// loop hands each block to the writer of the form chosen and writes what comes back.
+// loop hands each block to the writer of the form chosen, which puts its bytes into the output.
 #pragma once
 
-#include <cstddef>
+#include "strip/output_file.h"
 
 // The forms of output.
 enum class OUTPUT_FORM {
@@ -12,19 +12,16 @@ enum class OUTPUT_FORM {
   HTML,        // --html: one HTML page
 };
 
-// A piece of output: LFs in it are stored as CR LF by the output layer.
-struct OUTPUT_PIECE {
-  const unsigned char* bytes;
-  std::size_t size;
-};
+// Starts writing `form` into `output` for the input called `input_filename` (an HTML page's
+// title): nothing yet, or the page's head. False when the output could not take it (errno set).
+bool BLOCK_WRITER_START(OUTPUT_FILE& output, OUTPUT_FORM form, const char* input_filename);
 
-// Starts writing `form` for the input called `input_filename` (an HTML page's title) and gives
-// what comes before the first block: nothing, or the page's head.
-OUTPUT_PIECE BLOCK_WRITER_START(OUTPUT_FORM form, const char* input_filename);
+// Writes the output of the `bytes_read` bytes of `buffer`, which the plain form filters in place
+// (carrying a colour code split across blocks in `advance_delete`) and stores with each LF as
+// CR LF, and the converters read and convert straight into the output's buffer, their own CR LF
+// included. False when the output could not take it (errno set).
+bool BLOCK_WRITER_BLOCK(OUTPUT_FILE& output, unsigned char* buffer, int bytes_read,
+                        int& advance_delete);
 
-// Gives the output of the `bytes_read` bytes of `buffer`, which the plain form filters in place
-// (carrying a colour code split across blocks in `advance_delete`) and the converters read.
-OUTPUT_PIECE BLOCK_WRITER_BLOCK(unsigned char* buffer, int bytes_read, int& advance_delete);
-
-// Gives what comes after the last block: nothing, a last SGR reset, or the end of the page.
-OUTPUT_PIECE BLOCK_WRITER_FINISH();
+// Writes what comes after the last block: nothing, a last SGR reset, or the end of the page.
+bool BLOCK_WRITER_FINISH(OUTPUT_FILE& output);

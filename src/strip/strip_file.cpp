@@ -135,8 +135,7 @@ int STRIP_FILE(const char* input_filename, const char* output_filename, OUTPUT_F
   int write_error = 0;
   // The bar shows no share of an input of unknown length until its end: the count shows progress.
   BYTE_COUNTER counter;
-  const OUTPUT_PIECE head = BLOCK_WRITER_START(form, input_filename);
-  if (!OUTPUT_WRITE(OUTPUT, head.bytes, head.size)) {
+  if (!BLOCK_WRITER_START(OUTPUT, form, input_filename)) {
     write_failed = true;
     write_error = errno;
   }
@@ -157,15 +156,13 @@ int STRIP_FILE(const char* input_filename, const char* output_filename, OUTPUT_F
     if (STRIP_BLOCK_HOOK != nullptr) STRIP_BLOCK_HOOK(count, total_size, status_bar_length);
     count += bytes_read;
     if (input_is_stream) BYTE_COUNTER_UPDATE(counter, count);
-    const OUTPUT_PIECE piece = BLOCK_WRITER_BLOCK(buffer, bytes_read, advance_delete);
-    if (!OUTPUT_WRITE(OUTPUT, piece.bytes, piece.size)) {
+    if (!BLOCK_WRITER_BLOCK(OUTPUT, buffer, bytes_read, advance_delete)) {
       write_failed = true;  // the partial output stays: it is the user's file, not ours to remove
       write_error = errno;
     }
   }
   if (!write_failed && !read_failed) {
-    const OUTPUT_PIECE tail = BLOCK_WRITER_FINISH();
-    if (!OUTPUT_WRITE(OUTPUT, tail.bytes, tail.size)) {
+    if (!BLOCK_WRITER_FINISH(OUTPUT)) {
       write_failed = true;
       write_error = errno;
     }

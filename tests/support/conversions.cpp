@@ -2,7 +2,6 @@
 #include "support/conversions.h"
 
 #include "convert/html_writer.h"
-#include "support/byte_rule.h"
 
 namespace {
 
@@ -42,7 +41,7 @@ std::string CONVERT_ANSI(const std::string& input, ANSI_CHARSET charset,
   });
   std::vector<unsigned char> room(ANSI_FINISH_ROOM);
   out += TEXT(room, ANSI_FINISH(writer, room.data()));
-  return WITH_CR_LF(out);
+  return out;
 }
 
 std::string CONVERT_HTML(const std::string& input, const std::string& title,
@@ -56,5 +55,5 @@ std::string CONVERT_HTML(const std::string& input, const std::string& title,
   });
   std::vector<unsigned char> room(HTML_FINISH_ROOM);
   out += TEXT(room, HTML_FINISH(writer, room.data()));
-  return WITH_CR_LF(out);
+  return out;
 }

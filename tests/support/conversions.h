@@ -1,5 +1,4 @@
-// The converters run as the block loop runs them: started, fed the input in blocks, finished,
-// each LF then stored as CR LF as the output layer stores it.
+// The converters run as the block loop runs them: started, fed the input in blocks, finished.
 #pragma once
 
 #include <string>
