@@ -33,17 +33,8 @@ std::string BULLETIN() {
 class E2EColours : public ::testing::Test {
  protected:
   TEMP_DIR dir;
-  PROGRAM_RESULT run(std::vector<std::string> arguments, const std::string& stdout_file = "") {
-    PROGRAM_OPTIONS options;
-    options.arguments = std::move(arguments);
-    options.directory = dir.path();
-    if (!stdout_file.empty()) {
-      options.stdout_handle =
-          open(stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    }
-    const PROGRAM_RESULT result = RUN_IN_TERMINAL(options);
-    if (options.stdout_handle >= 0) close(options.stdout_handle);
-    return result;
+  PROGRAM_RESULT run(std::vector<std::string> arguments) {
+    return RUN_IN_TERMINAL(std::move(arguments), dir.path());
   }
 };
 
