@@ -1,8 +1,9 @@
 // The staging setup on arbitrary command lines and "TEMP" values: the staging directory is none
-// (always so for "-", standard output, as the output), the third argument itself, or the "TEMP"
-// value from its first byte that is not a blank.
+// (always so for "-", standard output, or a device or FIFO as the output), the third argument
+// itself, or the "TEMP" value from its first byte that is not a blank.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -39,6 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (argc >= 3 && std::strcmp(argv[2], "-") == 0) {
     // Standard output has no destination file to copy a staged output back to.
     if (staged != nullptr) FAIL("staging for standard output");
+    return 0;
+  }
+  struct stat output {};
+  if (argc >= 3 && stat(argv[2], &output) == 0 && !S_ISREG(output.st_mode) &&
+      !S_ISDIR(output.st_mode)) {
+    // Nor has a device or a FIFO (a name such as /dev/null).
+    if (staged != nullptr) FAIL("staging for a device or FIFO");
     return 0;
   }
   if (argc >= 4) {

@@ -36,10 +36,17 @@ int FILE_OPEN_TO_LOOK(const char* name);
 // ordinary writable file. -1 on failure.
 int FILE_CREATE(const char* name);
 
-// Creates `name` for writing raw, readable and writable by its owner only, and only if no entry
-// of that name exists: a link planted there is not followed. FILE_NAME_TAKEN when the name is
-// taken, -1 on any other failure.
+// Creates `name` for reading and writing raw, readable and writable by its owner only, and only
+// if no entry of that name exists: a link planted there is not followed. FILE_NAME_TAKEN when the
+// name is taken, -1 on any other failure.
 int FILE_CREATE_NEW(const char* name);
+
+// A second handle to the same open file, sharing its position: what is written through one is
+// read through the other. -1 on failure.
+int FILE_DUPLICATE(int handle);
+
+// Moves the handle's position to the start of the file. False on failure.
+bool FILE_REWIND(int handle);
 
 // Reads up to `size` bytes: the count, 0 at the end, -1 on failure (errno set). Interrupted reads
 // are retried.
@@ -70,17 +77,23 @@ std::int64_t FILE_LENGTH_AHEAD(int handle);
 // its end. False when the system cannot tell.
 bool FILE_STATUS_OF(int handle, FILE_STATUS& status);
 
-// Which file an open handle or a name leads to (links followed): equal identities are the same
-// file, by whatever name or link it was reached.
-struct FILE_IDENTITY {
-  std::uint64_t volume;
-  std::uint64_t index;
-  bool operator==(const FILE_IDENTITY&) const = default;
-};
+// Whether two files are one, by whatever name, link or handle each was reached. POSSIBLY_SAME is
+// the answer when the system cannot tell them apart: it is never taken for DIFFERENT.
+enum class FILE_SAMENESS { DIFFERENT, SAME, POSSIBLY_SAME };
 
-// False when the system cannot tell (for a name: it leads nowhere).
-bool FILE_IDENTITY_OF(int handle, FILE_IDENTITY& identity);
-bool FILE_IDENTITY_OF_NAME(const char* name, FILE_IDENTITY& identity);
+// Two open handles; an open handle and a name; two names (links followed). A name that leads
+// nowhere is DIFFERENT from anything, there being nothing there to lose.
+FILE_SAMENESS FILE_SAMENESS_OF(int first, int second);
+FILE_SAMENESS FILE_SAMENESS_OF_NAME(int handle, const char* name);
+FILE_SAMENESS FILE_SAMENESS_OF_NAMES(const char* first, const char* second);
+
+// True when the entry `name` itself (a link not followed) is the open file `handle`: the name
+// still leads to what was written through it. Async-signal-safe.
+bool FILE_ENTRY_IS(const char* name, int handle);
+
+// True when the open file still has a name in some directory, or when the system cannot tell;
+// false once every name of it has been removed. Async-signal-safe.
+bool FILE_HAS_A_NAME(int handle);
 
 // Gives the file `name` the rights FILE_CREATE gives a new file. False on failure.
 bool FILE_GIVE_ORDINARY_RIGHTS(const char* name);
@@ -92,6 +105,18 @@ void FILE_ERROR_TEXT(int error, char* text, std::size_t size);
 
 // Removes the name `name`. False on failure. Async-signal-safe.
 bool FILE_REMOVE(const char* name);
+
+// The separator between a directory and a name in it: '/', and '\\' on Windows.
+extern const char FILE_NAME_SEPARATOR;
+
+// True when `directory` names an existing directory and a name written right after it would not
+// land inside: it ends in no separator (and is not a bare Windows drive such as "E:", which
+// stands for that drive's current directory as it is).
+bool FILE_NAME_NEEDS_SEPARATOR(const char* directory);
+
+// True when `name` leads to something that is not a regular file and not a directory: a device,
+// a FIFO, a socket (links followed). False when it leads nowhere.
+bool FILE_IS_SPECIAL(const char* name);
 
 // True when some entry is called `name`: a file, a directory or a link, even one to nowhere.
 bool FILE_NAME_EXISTS(const char* name);

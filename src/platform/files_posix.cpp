@@ -56,8 +56,21 @@ int OPEN_RETRYING(const char* name, int flags, mode_t mode) {
 
 namespace {
 
-FILE_IDENTITY IDENTITY(const struct stat& info) {
-  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+// A device and an inode name one file, always known for a file that could be looked at.
+FILE_SAMENESS SAMENESS(const struct stat& first, const struct stat& second) {
+  return first.st_dev == second.st_dev && first.st_ino == second.st_ino ? FILE_SAMENESS::SAME
+                                                                        : FILE_SAMENESS::DIFFERENT;
+}
+
+// Looks `name` up; false when it leads nowhere, `known` false when it may lead to a file all the
+// same. An open resolves a name as stat does, so where stat finds no way through (no entry, no
+// search right, a loop, a name too long) no open for writing finds one either.
+bool LOOK_UP(const char* name, struct stat& info, bool& known) {
+  known = true;
+  if (stat(name, &info) == 0) return true;
+  known = errno == ENOENT || errno == ENOTDIR || errno == EACCES || errno == ELOOP ||
+          errno == ENAMETOOLONG;
+  return false;
 }
 
 }  // namespace
@@ -79,9 +92,18 @@ int FILE_CREATE(const char* name) {
 }
 
 int FILE_CREATE_NEW(const char* name) {
-  const int fd = OPEN_RETRYING(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+  const int fd = OPEN_RETRYING(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
   if (fd < 0 && errno == EEXIST) return FILE_NAME_TAKEN;
   return fd;
+}
+
+int FILE_DUPLICATE(int handle) {
+  // Above the standard descriptors, which stay theirs even when one is closed.
+  return fcntl(handle, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+}
+
+bool FILE_REWIND(int handle) {
+  return lseek(handle, 0, SEEK_SET) == 0;
 }
 
 std::int64_t FILE_READ_SOME(int handle, unsigned char* bytes, std::size_t size) {
@@ -132,18 +154,43 @@ bool FILE_STATUS_OF(int handle, FILE_STATUS& status) {
   return true;
 }
 
-bool FILE_IDENTITY_OF(int handle, FILE_IDENTITY& identity) {
-  struct stat info {};
-  if (fstat(handle, &info) != 0) return false;
-  identity = IDENTITY(info);
-  return true;
+FILE_SAMENESS FILE_SAMENESS_OF(int first, int second) {
+  struct stat a {};
+  struct stat b {};
+  if (fstat(first, &a) != 0 || fstat(second, &b) != 0) return FILE_SAMENESS::POSSIBLY_SAME;
+  return SAMENESS(a, b);
 }
 
-bool FILE_IDENTITY_OF_NAME(const char* name, FILE_IDENTITY& identity) {
+FILE_SAMENESS FILE_SAMENESS_OF_NAME(int handle, const char* name) {
+  struct stat a {};
+  struct stat b {};
+  bool known = true;
+  if (!LOOK_UP(name, b, known))
+    return known ? FILE_SAMENESS::DIFFERENT : FILE_SAMENESS::POSSIBLY_SAME;
+  if (fstat(handle, &a) != 0) return FILE_SAMENESS::POSSIBLY_SAME;
+  return SAMENESS(a, b);
+}
+
+FILE_SAMENESS FILE_SAMENESS_OF_NAMES(const char* first, const char* second) {
+  struct stat a {};
+  struct stat b {};
+  bool known = true;
+  if (!LOOK_UP(first, a, known) || !LOOK_UP(second, b, known)) {
+    return known ? FILE_SAMENESS::DIFFERENT : FILE_SAMENESS::POSSIBLY_SAME;
+  }
+  return SAMENESS(a, b);
+}
+
+bool FILE_ENTRY_IS(const char* name, int handle) {
+  struct stat entry {};
+  struct stat open_file {};
+  return lstat(name, &entry) == 0 && fstat(handle, &open_file) == 0 &&
+         SAMENESS(entry, open_file) == FILE_SAMENESS::SAME;
+}
+
+bool FILE_HAS_A_NAME(int handle) {
   struct stat info {};
-  if (stat(name, &info) != 0) return false;
-  identity = IDENTITY(info);
-  return true;
+  return fstat(handle, &info) != 0 || info.st_nlink > 0;
 }
 
 bool FILE_GIVE_ORDINARY_RIGHTS(const char* name) {
@@ -154,6 +201,20 @@ bool FILE_GIVE_ORDINARY_RIGHTS(const char* name) {
 
 bool FILE_REMOVE(const char* name) {
   return unlink(name) == 0;
+}
+
+const char FILE_NAME_SEPARATOR = '/';
+
+bool FILE_NAME_NEEDS_SEPARATOR(const char* directory) {
+  const std::size_t length = std::strlen(directory);
+  if (length == 0 || directory[length - 1] == '/') return false;
+  struct stat info {};
+  return stat(directory, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool FILE_IS_SPECIAL(const char* name) {
+  struct stat info {};
+  return stat(name, &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
 }
 
 bool FILE_NAME_EXISTS(const char* name) {

@@ -101,16 +101,100 @@ HANDLE OPEN_SYSTEM(const char* name, DWORD access, DWORD disposition, DWORD flag
   return CreateFileW(wide, access, SHARE_ALL, security, disposition, flags, nullptr);
 }
 
-std::int64_t LENGTH_OF(const BY_HANDLE_FILE_INFORMATION& info) {
-  return static_cast<std::int64_t>((std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow);
+// What the system tells of an open file's length and kind. Asked by class rather than through
+// GetFileInformationByHandle, which Wine does not answer for the standard handles it makes from a
+// Linux shell's redirections.
+bool STANDARD_INFO_OF(HANDLE file, FILE_STANDARD_INFO& info) {
+  return GetFileInformationByHandleEx(file, FileStandardInfo, &info, sizeof info);
 }
 
-bool IDENTITY_OF(HANDLE file, FILE_IDENTITY& identity) {
+// What tells one file from another, each part only when the system answers it. A volume serial
+// number of 0 is no answer: Wine gives it for a RAM disk (tmpfs) and for the standard handles it
+// makes from a Linux shell's redirections, while their file indexes, its inode numbers, repeat
+// from one mount to the next.
+struct IDENTITY {
+  bool id_known = false;  // the 128-bit file ID and its volume (FileIdInfo)
+  FILE_ID_INFO id{};
+  bool index_known = false;  // the 64-bit file index and its volume (GetFileInformationByHandle)
+  DWORD index_serial = 0;
+  std::uint64_t index = 0;
+};
+
+IDENTITY IDENTITY_OF(HANDLE file) {
+  IDENTITY identity;
+  identity.id_known =
+      GetFileInformationByHandleEx(file, FileIdInfo, &identity.id, sizeof identity.id);
   BY_HANDLE_FILE_INFORMATION info{};
-  if (!GetFileInformationByHandle(file, &info)) return false;
-  identity = {info.dwVolumeSerialNumber,
-              (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
-  return true;
+  if (GetFileInformationByHandle(file, &info)) {
+    identity.index_known = true;
+    identity.index_serial = info.dwVolumeSerialNumber;
+    identity.index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+  }
+  return identity;
+}
+
+// The volume's serial number, 0 when unknown.
+std::uint64_t SERIAL_OF(const IDENTITY& identity) {
+  return identity.id_known ? identity.id.VolumeSerialNumber : identity.index_serial;
+}
+
+// When the file last changed (its data or its attributes), 0 when unknown.
+LONGLONG CHANGED_AT(HANDLE file) {
+  FILE_BASIC_INFO info{};
+  if (!GetFileInformationByHandleEx(file, FileBasicInfo, &info, sizeof info)) return 0;
+  return info.ChangeTime.QuadPart;
+}
+
+// True when both final paths can be read and are the same: one path leads to one file.
+bool SAME_FINAL_PATH(HANDLE first, HANDLE second) {
+  constexpr DWORD FLAGS = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
+  wchar_t a[WIDE_NAME_MAX];
+  wchar_t b[WIDE_NAME_MAX];
+  const DWORD a_length = GetFinalPathNameByHandleW(first, a, WIDE_NAME_MAX, FLAGS);
+  const DWORD b_length = GetFinalPathNameByHandleW(second, b, WIDE_NAME_MAX, FLAGS);
+  return a_length > 0 && a_length < WIDE_NAME_MAX && a_length == b_length &&
+         std::wmemcmp(a, b, a_length) == 0;
+}
+
+// A pipe or a character device (a console, NUL). Wine answers FileIdInfo for a pipe, Windows may
+// not; either way a file on a disk is never one.
+bool IS_STREAM(HANDLE file) {
+  const DWORD type = GetFileType(file);
+  return type == FILE_TYPE_PIPE || type == FILE_TYPE_CHAR;
+}
+
+FILE_SAMENESS SAMENESS_OF(HANDLE first, HANDLE second) {
+  if (IS_STREAM(first) != IS_STREAM(second)) return FILE_SAMENESS::DIFFERENT;
+  const IDENTITY a = IDENTITY_OF(first);
+  const IDENTITY b = IDENTITY_OF(second);
+  // One file has one index on its volume, so different indexes are different files on any
+  // volume. The 128-bit ID and the 64-bit index are compared only with their own kind.
+  bool index_known = true;
+  bool same_index = false;
+  if (a.id_known && b.id_known) {
+    same_index = std::memcmp(&a.id.FileId, &b.id.FileId, sizeof a.id.FileId) == 0;
+  } else if (a.index_known && b.index_known) {
+    same_index = a.index == b.index;
+  } else {
+    index_known = false;
+  }
+  if (index_known && !same_index) return FILE_SAMENESS::DIFFERENT;
+  const std::uint64_t a_serial = SERIAL_OF(a);
+  const std::uint64_t b_serial = SERIAL_OF(b);
+  if (a_serial != 0 && b_serial != 0) {
+    if (a_serial != b_serial) return FILE_SAMENESS::DIFFERENT;
+    if (index_known) return FILE_SAMENESS::SAME;
+  }
+  // The volume is not known. A file's change time only moves on: when the first file's is the
+  // same before and after the second's is read, and the second's is another, they are two files.
+  const LONGLONG a_changed = CHANGED_AT(first);
+  const LONGLONG b_changed = CHANGED_AT(second);
+  if (a_changed != 0 && b_changed != 0 && a_changed != b_changed &&
+      CHANGED_AT(first) == a_changed) {
+    return FILE_SAMENESS::DIFFERENT;
+  }
+  // Different paths prove nothing (a hard link, a second mount of the same RAM disk).
+  return SAME_FINAL_PATH(first, second) ? FILE_SAMENESS::SAME : FILE_SAMENESS::POSSIBLY_SAME;
 }
 
 // A protected access list that lets only the user this process runs as in: the staged file is
@@ -194,13 +278,27 @@ int FILE_CREATE_NEW(const char* name) {
   // CREATE_NEW fails on any existing entry, and with FILE_FLAG_OPEN_REPARSE_POINT a planted
   // symbolic link or junction is never followed.
   const HANDLE file =
-      OPEN_SYSTEM(name, GENERIC_WRITE, CREATE_NEW,
+      OPEN_SYSTEM(name, GENERIC_READ | GENERIC_WRITE, CREATE_NEW,
                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, security.get());
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return FILE_NAME_TAKEN;
   }
-  return DESCRIPTOR(file, _O_WRONLY);
+  return DESCRIPTOR(file, _O_RDWR);
+}
+
+int FILE_DUPLICATE(int handle) {
+  HANDLE copy = INVALID_HANDLE_VALUE;
+  const HANDLE process = GetCurrentProcess();
+  if (!DuplicateHandle(process, SYSTEM_HANDLE(handle), process, &copy, 0, FALSE,
+                       DUPLICATE_SAME_ACCESS)) {
+    copy = INVALID_HANDLE_VALUE;
+  }
+  return DESCRIPTOR(copy, _O_RDWR);
+}
+
+bool FILE_REWIND(int handle) {
+  return SetFilePointerEx(SYSTEM_HANDLE(handle), LARGE_INTEGER{}, nullptr, FILE_BEGIN) != 0;
 }
 
 namespace {
@@ -248,12 +346,9 @@ bool FILE_WRITE_STANDARD_OUTPUT_LINE(const char* utf8) {
 std::int64_t FILE_LENGTH_AHEAD(int handle) {
   const HANDLE file = SYSTEM_HANDLE(handle);
   if (GetFileType(file) != FILE_TYPE_DISK) return -1;
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!GetFileInformationByHandle(file, &info) ||
-      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    return -1;
-  }
-  const std::int64_t size = LENGTH_OF(info);
+  FILE_STANDARD_INFO info{};
+  if (!STANDARD_INFO_OF(file, info) || info.Directory) return -1;
+  const std::int64_t size = info.EndOfFile.QuadPart;
   LARGE_INTEGER position{};
   if (!SetFilePointerEx(file, LARGE_INTEGER{}, &position, FILE_CURRENT)) return size;
   return position.QuadPart >= size ? 0 : size - position.QuadPart;
@@ -301,27 +396,89 @@ bool FILE_STATUS_OF(int handle, FILE_STATUS& status) {
     status = {FILE_KIND::OTHER, 0};
     return true;
   }
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!GetFileInformationByHandle(file, &info)) return false;
-  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+  FILE_STANDARD_INFO info{};
+  if (!STANDARD_INFO_OF(file, info)) return false;
+  if (info.Directory) {
     status = {FILE_KIND::DIRECTORY, 0};
   } else {
-    status = {FILE_KIND::REGULAR, LENGTH_OF(info)};
+    status = {FILE_KIND::REGULAR, info.EndOfFile.QuadPart};
   }
   return true;
 }
 
-bool FILE_IDENTITY_OF(int handle, FILE_IDENTITY& identity) {
-  return IDENTITY_OF(SYSTEM_HANDLE(handle), identity);
+namespace {
+
+bool LEADS_NOWHERE(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+         error == ERROR_INVALID_NAME || error == ERROR_BAD_NETPATH;
 }
 
-bool FILE_IDENTITY_OF_NAME(const char* name, FILE_IDENTITY& identity) {
-  // No access asked for: the identity of a file can be read even when its contents cannot.
-  const HANDLE file = OPEN_SYSTEM(name, 0, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  const bool known = IDENTITY_OF(file, identity);
+// Opens `name` only to ask what file it is (no access asked for: the identity of a file can be
+// read even when its contents cannot). INVALID_HANDLE_VALUE with `nowhere` true when the name
+// leads to no file, false when there may be one that could not be opened.
+HANDLE OPEN_FOR_IDENTITY(const char* name, bool& nowhere) {
+  wchar_t wide[WIDE_NAME_MAX];
+  nowhere = !WIDE_NAME(name, wide);
+  if (nowhere) return INVALID_HANDLE_VALUE;
+  const HANDLE file =
+      CreateFileW(wide, 0, SHARE_ALL, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) nowhere = LEADS_NOWHERE(GetLastError());
+  return file;
+}
+
+// A file that could not be opened to ask: different when there is none.
+FILE_SAMENESS UNOPENED(bool nowhere) {
+  return nowhere ? FILE_SAMENESS::DIFFERENT : FILE_SAMENESS::POSSIBLY_SAME;
+}
+
+}  // namespace
+
+FILE_SAMENESS FILE_SAMENESS_OF(int first, int second) {
+  return SAMENESS_OF(SYSTEM_HANDLE(first), SYSTEM_HANDLE(second));
+}
+
+FILE_SAMENESS FILE_SAMENESS_OF_NAME(int handle, const char* name) {
+  bool nowhere = false;
+  const HANDLE file = OPEN_FOR_IDENTITY(name, nowhere);
+  if (file == INVALID_HANDLE_VALUE) return UNOPENED(nowhere);
+  const FILE_SAMENESS sameness = SAMENESS_OF(SYSTEM_HANDLE(handle), file);
   CloseHandle(file);
-  return known;
+  return sameness;
+}
+
+FILE_SAMENESS FILE_SAMENESS_OF_NAMES(const char* first, const char* second) {
+  bool nowhere = false;
+  const HANDLE a = OPEN_FOR_IDENTITY(first, nowhere);
+  if (a == INVALID_HANDLE_VALUE) return UNOPENED(nowhere);
+  const HANDLE b = OPEN_FOR_IDENTITY(second, nowhere);
+  if (b == INVALID_HANDLE_VALUE) {
+    CloseHandle(a);
+    return UNOPENED(nowhere);
+  }
+  const FILE_SAMENESS sameness = SAMENESS_OF(a, b);
+  CloseHandle(a);
+  CloseHandle(b);
+  return sameness;
+}
+
+bool FILE_ENTRY_IS(const char* name, int handle) {
+  // The entry itself: a link or junction planted under the name is not followed.
+  const HANDLE entry = OPEN_SYSTEM(name, 0, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT);
+  if (entry == INVALID_HANDLE_VALUE) return false;
+  // Only an entry known to be the file counts: one that might be another is left alone.
+  const bool same = SAMENESS_OF(entry, SYSTEM_HANDLE(handle)) == FILE_SAMENESS::SAME;
+  CloseHandle(entry);
+  return same;
+}
+
+bool FILE_HAS_A_NAME(int handle) {
+  // A removed file that is still open stays listed, waiting for its last handle to close.
+  FILE_STANDARD_INFO info{};
+  if (!GetFileInformationByHandleEx(SYSTEM_HANDLE(handle), FileStandardInfo, &info, sizeof info)) {
+    return true;
+  }
+  return info.NumberOfLinks > 0 && !info.DeletePending;
 }
 
 bool FILE_GIVE_ORDINARY_RIGHTS(const char* name) {
@@ -339,6 +496,28 @@ bool FILE_GIVE_ORDINARY_RIGHTS(const char* name) {
 bool FILE_REMOVE(const char* name) {
   wchar_t wide[WIDE_NAME_MAX];
   return WIDE_NAME(name, wide) && DeleteFileW(wide);
+}
+
+const char FILE_NAME_SEPARATOR = '\\';
+
+bool FILE_NAME_NEEDS_SEPARATOR(const char* directory) {
+  const std::size_t length = std::strlen(directory);
+  if (length == 0) return false;
+  const char last = directory[length - 1];
+  if (last == '\\' || last == '/' || last == ':') return false;
+  wchar_t wide[WIDE_NAME_MAX];
+  if (!WIDE_NAME(directory, wide)) return false;
+  const DWORD attributes = GetFileAttributesW(wide);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool FILE_IS_SPECIAL(const char* name) {
+  // No access asked for: only what the name leads to is looked at (NUL, CON, a pipe).
+  const HANDLE file = OPEN_SYSTEM(name, 0, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool special = GetFileType(file) != FILE_TYPE_DISK;
+  CloseHandle(file);
+  return special;
 }
 
 bool FILE_NAME_EXISTS(const char* name) {

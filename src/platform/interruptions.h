@@ -17,6 +17,12 @@ void IGNORE_BROKEN_PIPES();
 void HOLD_INTERRUPTIONS();
 void RELEASE_INTERRUPTIONS();
 
+// Puts off the first interruption until the matching END_DEFERRAL, where it takes effect, for a
+// step that may wait long (a copy to a slow or stuck destination); a second one meanwhile ends
+// the program at once, through the hook, as an interruption does. Not nested.
+void DEFER_INTERRUPTIONS();
+void END_DEFERRAL();
+
 // From now on a stop (a suspend key) runs `before_stop` (async-signal-safe) and then stops the
 // program as a stop does by default. A stop that was ignored at start stays ignored. However the
 // program was stopped, once it goes on a repaint is requested: the shell has likely written over

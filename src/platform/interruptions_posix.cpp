@@ -24,7 +24,30 @@ static_assert(std::atomic<bool>::is_always_lock_free, "set by a signal handler")
 sigset_t MASK_BEFORE_HOLD;
 int HOLD_DEPTH = 0;
 
+// While interruptions are deferred: the first one that came, 0 while none.
+volatile sig_atomic_t DEFERRING = 0;
+volatile sig_atomic_t DEFERRED_SIGNAL = 0;
+
+void END_BY_SIGNAL(int signal_number);
+
+void INSTALL_ENDING_HANDLER(int signal_number) {
+  struct sigaction action {};
+  action.sa_handler = END_BY_SIGNAL;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESETHAND | SA_NODEFER;
+  sigaction(signal_number, &action, nullptr);
+}
+
 void END_BY_SIGNAL(int signal_number) {
+  if (DEFERRING && DEFERRED_SIGNAL == 0) {
+    // The first one waits for the end of the deferral; the handler, reset on entry, stays ready
+    // for a second.
+    const int saved_errno = errno;
+    DEFERRED_SIGNAL = signal_number;
+    INSTALL_ENDING_HANDLER(signal_number);
+    errno = saved_errno;
+    return;
+  }
   // Installed with SA_RESETHAND and SA_NODEFER, so raising the signal again takes its default
   // action at once.
   const INTERRUPTION_HOOK hook = HOOK;
@@ -67,11 +90,7 @@ void INSTALL_INTERRUPTION_HANDLERS(INTERRUPTION_HOOK hook) {
     struct sigaction current {};
     if (sigaction(signal_number, nullptr, &current) != 0) continue;
     if (current.sa_handler == SIG_IGN) continue;
-    struct sigaction action {};
-    action.sa_handler = END_BY_SIGNAL;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND | SA_NODEFER;
-    sigaction(signal_number, &action, nullptr);
+    INSTALL_ENDING_HANDLER(signal_number);
   }
 }
 
@@ -93,6 +112,18 @@ void HOLD_INTERRUPTIONS() {
 void RELEASE_INTERRUPTIONS() {
   if (HOLD_DEPTH == 0 || --HOLD_DEPTH > 0) return;
   sigprocmask(SIG_SETMASK, &MASK_BEFORE_HOLD, nullptr);
+}
+
+void DEFER_INTERRUPTIONS() {
+  DEFERRED_SIGNAL = 0;
+  DEFERRING = 1;
+}
+
+void END_DEFERRAL() {
+  DEFERRING = 0;
+  // One that came meanwhile ends the run now, as it would have then.
+  const int deferred = DEFERRED_SIGNAL;
+  if (deferred != 0) END_BY_SIGNAL(deferred);
 }
 
 void INSTALL_STOP_HANDLERS(INTERRUPTION_HOOK before_stop) {

@@ -1,8 +1,11 @@
 // Interruptions on Windows: Ctrl-C, Ctrl-Break and the closing of the console window (or the end
 // of the user's session) reach one console control handler, which the system runs on a thread of
 // its own while the main thread goes on. A hold is therefore a lock: the handler takes it before
-// it runs the hook, so it never sees the staged file half recorded or a copy half done, and it
-// keeps it until the process has ended.
+// it runs the hook, so it never sees the staged file half recorded, and it keeps it until the
+// process has ended. A deferral is no lock: a second interruption must end the run even while
+// the main thread waits in a copy that does not end.
+#include <atomic>
+
 #include "platform/interruptions.h"
 #include "platform/windows_api_win32.h"
 
@@ -12,6 +15,17 @@ INTERRUPTION_HOOK HOOK = nullptr;
 SRWLOCK HOLD_LOCK = SRWLOCK_INIT;
 // Touched by the main thread only.
 int HOLD_DEPTH = 0;
+// Set by the main thread around a deferral; DEFERRED by the handler's thread.
+std::atomic<bool> DEFERRING = false;
+std::atomic<bool> DEFERRED = false;
+
+// Runs the hook and ends every thread at once; the lock, taken first, is never given back, so the
+// main thread cannot start a new held step meanwhile.
+[[noreturn]] void END_NOW() {
+  if (HOOK != nullptr) HOOK();
+  // The exit status the system's own handler gives a process that Ctrl-C or Ctrl-Break ends.
+  ExitProcess(STATUS_CONTROL_C_EXIT);
+}
 
 BOOL WINAPI END_BY_CONTROL_EVENT(DWORD event) {
   switch (event) {
@@ -24,12 +38,13 @@ BOOL WINAPI END_BY_CONTROL_EVENT(DWORD event) {
     default:
       return FALSE;
   }
+  // The first key press while deferred waits for the end of the deferral; a second ends the run
+  // now. The closing of the window, a logoff or a shutdown ends the process once the handler
+  // returns, so those end the run now as well.
+  const bool key = event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
+  if (key && DEFERRING.load() && !DEFERRED.exchange(true)) return TRUE;
   AcquireSRWLockExclusive(&HOLD_LOCK);
-  if (HOOK != nullptr) HOOK();
-  // Ends every thread at once; the lock is never given back, so the main thread cannot start a
-  // new held step meanwhile.
-  // The exit status the system's own handler gives a process that Ctrl-C or Ctrl-Break ends.
-  ExitProcess(STATUS_CONTROL_C_EXIT);
+  END_NOW();
 }
 
 }  // namespace
@@ -52,6 +67,18 @@ void HOLD_INTERRUPTIONS() {
 void RELEASE_INTERRUPTIONS() {
   if (HOLD_DEPTH == 0 || --HOLD_DEPTH > 0) return;
   ReleaseSRWLockExclusive(&HOLD_LOCK);
+}
+
+void DEFER_INTERRUPTIONS() {
+  DEFERRED = false;
+  DEFERRING = true;
+}
+
+void END_DEFERRAL() {
+  DEFERRING = false;
+  if (!DEFERRED.load()) return;
+  AcquireSRWLockExclusive(&HOLD_LOCK);
+  END_NOW();
 }
 
 void INSTALL_STOP_HANDLERS(INTERRUPTION_HOOK) {

@@ -1,6 +1,7 @@
 // The run flow: banner, usage or file lines, the stripping, the timing and the closing line.
 #include "run/run_flow.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "console/console.h"
@@ -49,7 +50,8 @@ int MAIN(int argc, char** argv) {
                    why_not == 0 ? EMPTY_FILE_REASON : SYSTEM_REASON(why_not));
     } else {
       STRIP_FILE(argv[1], output_name, line.form);
-      GOTOXY(1, COMPLETION_ROW);
+      // Below the failures' reason lines, should they reach further down than its own row.
+      GOTOXY(1, std::max(COMPLETION_ROW, FAILURE_REASON_ROW()));
       MYPUTS(COMPLETION_LINE, 0);
       const time_t t_end = std::time(nullptr);
       const auto total_time = static_cast<float>(std::difftime(t_end, t_start));

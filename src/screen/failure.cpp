@@ -14,6 +14,18 @@
 namespace {
 
 bool FAILED = false;
+// The lowest row a reason line went on, 0 while none.
+int REASON_ROW = 0;
+
+// The reason given for an output that was removed because it could not be finished.
+constexpr char REMOVED_INCOMPLETE[] = "removed, incomplete";
+
+bool ROW_IS_BLANK(int row) {
+  for (int column = 1; column <= CONSOLE_COLUMNS(); ++column) {
+    if (CONSOLE_CELL(column, row).ch != ' ') return false;
+  }
+  return true;
+}
 
 // Where a message's first line ends: after its first LF and a CR that follows it, or after the CR
 // LF; the end of the text when it has no line end.
@@ -25,7 +37,7 @@ const char* AFTER_FIRST_LINE(const char* message) {
 
 // The reason as one line in `words`: every control byte (a system's text may hold line ends and
 // tabs) becomes a blank, runs of blanks become one, and the blanks at either end go.
-std::size_t ONE_LINE(char (&words)[256], const char* reason) {
+void ONE_LINE(char (&words)[256], const char* reason) {
   std::size_t used = 0;
   for (const char* p = reason; *p != '\0' && used < sizeof words - 1; p++) {
     const char c = static_cast<unsigned char>(*p) < 0x20 ? ' ' : *p;
@@ -34,7 +46,6 @@ std::size_t ONE_LINE(char (&words)[256], const char* reason) {
   }
   while (used > 0 && words[used - 1] == ' ') used--;
   words[used] = '\0';
-  return used;
 }
 
 // "NAME: reason" in at most `width` cells, each to be drawn as its glyph; returns how many. The
@@ -44,29 +55,65 @@ std::size_t ONE_LINE(char (&words)[256], const char* reason) {
 std::size_t REASON_LINE(std::uint8_t (&line)[SHOWN_NAME_MAX], std::size_t width, const char* name,
                         const char* reason) {
   char words[256];
-  const std::size_t words_size = ONE_LINE(words, reason);
+  ONE_LINE(words, reason);
+  // The system's words are UTF-8 too (on Windows, in the user's language): shown as the
+  // characters they spell, as names are.
+  std::uint8_t word_cells[SHOWN_NAME_MAX];
+  const auto words_size = static_cast<std::size_t>(SHOWN_NAME(words, SHOWN_NAME_MAX, word_cells));
   constexpr std::size_t SHORTEST_NAME = 12;
   width = std::min(width, sizeof line);
   const std::size_t room =
       width > words_size + 2 + SHORTEST_NAME ? width - words_size - 2 : SHORTEST_NAME;
   std::size_t used = static_cast<std::size_t>(SHOWN_NAME(name, static_cast<int>(room), line));
-  auto add = [&](const char* bytes, std::size_t size) {
-    for (std::size_t i = 0; i < size && used < width; i++)
-      line[used++] = static_cast<std::uint8_t>(bytes[i]);
+  auto add = [&](const std::uint8_t* cells, std::size_t size) {
+    for (std::size_t i = 0; i < size && used < width; i++) line[used++] = cells[i];
   };
-  add(": ", 2);
-  add(words, words_size);
+  const std::uint8_t colon[] = {':', ' '};
+  add(colon, sizeof colon);
+  add(word_cells, words_size);
   return used;
+}
+
+// A failure line starts where the cursor stands (after a file line, that is past its name). When
+// its first line would not end before the row's last column from there, it starts on the next
+// row instead, so that it never wraps into the row below it.
+void START_WHERE_IT_FITS(const char* message) {
+  int shown = 0;
+  for (const char* p = message; *p != '\0' && *p != '\r' && *p != '\n'; p++) {
+    if (*p == '\x03') {
+      if (*++p == '\0') break;
+      continue;
+    }
+    shown += *p == '\t' ? 5 : 1;
+  }
+  const int column = CONSOLE_CURSOR_X();
+  if (column > 1 && shown > 0 && column + shown > CONSOLE_COLUMNS()) MYPUTS(CRLF, 0);
+}
+
+// Writes "NAME: reason" at the cursor in the failure colour, cut to fit its row, and its line end.
+void PUT_REASON_LINE(const char* name, const char* reason) {
+  // One column short of the row: a line that fills it would move the cursor down by itself.
+  std::uint8_t line[SHOWN_NAME_MAX];
+  const int columns = CONSOLE_COLUMNS();
+  const std::size_t width = columns > 1 ? static_cast<std::size_t>(columns - 1) : 1;
+  const std::size_t used = REASON_LINE(line, width, name, reason);
+  REASON_ROW = std::max(REASON_ROW, CONSOLE_CURSOR_Y());
+  MYPUTS(CC6, 0);
+  // Drawn, never acted on: a name's control bytes show as glyphs (the reason has none left).
+  for (std::size_t i = 0; i < used; i++) CONSOLE_PUT_GLYPH(line[i]);
+  MYPUTS(CC0 CRLF, 0);
 }
 
 }  // namespace
 
 void SHOW_FAILURE(const char* message) {
+  START_WHERE_IT_FITS(message);
   MYPUTS(message, 0);
   FAILED = true;
 }
 
 void SHOW_FAILURE_NAMING(const char* message, const char* name) {
+  START_WHERE_IT_FITS(message);
   MYPUTS_NAME(message, name);
   FAILED = true;
 }
@@ -77,6 +124,11 @@ bool FAILURE_SHOWN() {
 
 void RESET_FAILURES() {
   FAILED = false;
+  REASON_ROW = 0;
+}
+
+int FAILURE_REASON_ROW() {
+  return REASON_ROW;
 }
 
 void SHOW_FAILURE(const char* message, const char* name, const char* reason) {
@@ -86,16 +138,9 @@ void SHOW_FAILURE(const char* message, const char* name, const char* reason) {
       std::min<std::size_t>(static_cast<std::size_t>(rest - message), sizeof first - 1);
   std::memcpy(first, message, first_size);
   first[first_size] = '\0';
+  START_WHERE_IT_FITS(first);
   MYPUTS(first, 0);
-  // One column short of the row: a line that fills it would move the cursor down by itself.
-  std::uint8_t line[SHOWN_NAME_MAX];
-  const int columns = CONSOLE_COLUMNS();
-  const std::size_t width = columns > 1 ? static_cast<std::size_t>(columns - 1) : 1;
-  const std::size_t used = REASON_LINE(line, width, name, reason);
-  MYPUTS(CC6, 0);
-  // Drawn, never acted on: a name's control bytes show as glyphs (the reason has none left).
-  for (std::size_t i = 0; i < used; i++) CONSOLE_PUT_GLYPH(line[i]);
-  MYPUTS(CC0 CRLF, 0);
+  PUT_REASON_LINE(name, reason);
   MYPUTS(rest, 0);
   FAILED = true;
 }
@@ -104,4 +149,12 @@ const char* SYSTEM_REASON(int error) {
   static char text[256];
   FILE_ERROR_TEXT(error, text, sizeof text);
   return text;
+}
+
+void SHOW_REMOVED_INCOMPLETE(const char* name) {
+  // A failure message that ends in a blank line leaves the cursor below that: this line belongs
+  // to the failure, so it takes the blank row.
+  const int row = CONSOLE_CURSOR_Y();
+  if (CONSOLE_CURSOR_X() == 1 && row > 1 && ROW_IS_BLANK(row - 1)) GOTOXY(1, row - 1);
+  PUT_REASON_LINE(name, REMOVED_INCOMPLETE);
 }

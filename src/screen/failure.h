@@ -19,3 +19,12 @@ const char* SYSTEM_REASON(int error);
 // Writes a failure message whose one "%s" takes a file's name, shown as MYPUTS_NAME shows it, and
 // records that the run has failed.
 void SHOW_FAILURE_NAMING(const char* message, const char* name);
+
+// The lowest row a reason line was written on in this run, 0 for none: what follows the failures
+// goes below it.
+int FAILURE_REASON_ROW();
+
+// Writes "NAME: removed, incomplete" as a reason line (failure colour, cut to fit its row) on the
+// row right below the failure message and reason line just shown: an output that could not be
+// finished was removed.
+void SHOW_REMOVED_INCOMPLETE(const char* name);

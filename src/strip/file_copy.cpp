@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/files.h"
+#include "strip/incomplete_output.h"
 
 namespace {
 
@@ -11,14 +12,12 @@ constexpr std::size_t COPY_BLOCK_SIZE = 32768;
 
 }  // namespace
 
-bool FILECOPY(const char* input_file, const char* output_file) {
-  const int infile = FILE_OPEN_READ(input_file);
-  if (infile < 0) return false;
+COPY_RESULT FILECOPY(int infile, const char* output_file) {
+  // The copy reads what was written through the handle, whatever its name leads to by now.
+  if (!FILE_REWIND(infile)) return {false, false};
   const int outfile = FILE_CREATE(output_file);
-  if (outfile < 0) {
-    FILE_CLOSE(infile);
-    return false;
-  }
+  if (outfile < 0) return {false, false};
+  WATCH_OUTPUT(output_file, outfile);
   unsigned char buffer[COPY_BLOCK_SIZE];
   bool copied = true;
   for (;;) {
@@ -31,7 +30,14 @@ bool FILECOPY(const char* input_file, const char* output_file) {
       break;
     }
   }
+  // The close may be the first to tell that the bytes never arrived: the check of what the name
+  // leads to needs the handle, so it is kept for that until the close has spoken.
+  const int kept = FILE_DUPLICATE(outfile);
+  WATCH_OUTPUT(output_file, kept);
   if (!FILE_CLOSE(outfile)) copied = false;
-  FILE_CLOSE(infile);
-  return copied;
+  bool removed = false;
+  if (!copied && kept >= 0) removed = REMOVE_INCOMPLETE_OUTPUT(output_file, kept);
+  WATCH_OUTPUT(nullptr, -1);
+  if (kept >= 0) FILE_CLOSE(kept);
+  return {copied, removed};
 }

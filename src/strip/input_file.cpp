@@ -89,15 +89,11 @@ int INPUT_NEXT_BLOCK(INPUT_FILE& file, unsigned char** block, int wanted) {
 }
 
 bool INPUT_IS_NAMED_BY(const INPUT_FILE& file, const char* name) {
-  FILE_IDENTITY input{};
-  FILE_IDENTITY named{};
-  return FILE_IDENTITY_OF(file.fd, input) && FILE_IDENTITY_OF_NAME(name, named) && input == named;
+  return FILE_SAMENESS_OF_NAME(file.fd, name) != FILE_SAMENESS::DIFFERENT;
 }
 
 bool INPUT_IS_SAME_FILE_AS(const INPUT_FILE& file, int handle) {
-  FILE_IDENTITY input{};
-  FILE_IDENTITY other{};
-  return FILE_IDENTITY_OF(file.fd, input) && FILE_IDENTITY_OF(handle, other) && input == other;
+  return FILE_SAMENESS_OF(file.fd, handle) != FILE_SAMENESS::DIFFERENT;
 }
 
 bool INPUT_CLOSE(INPUT_FILE& file) {

@@ -41,11 +41,11 @@ std::int64_t INPUT_LENGTH_AHEAD(const INPUT_FILE& file);
 // read before a failure are handed out first; the failure comes with the next call.
 int INPUT_NEXT_BLOCK(INPUT_FILE& file, unsigned char** block, int wanted);
 
-// True when `name` names the same file as the open input (same device and inode), through any
-// path, hard link or symbolic link. False when `name` does not exist.
+// True when `name` may name the same file as the open input, through any path, hard link or
+// symbolic link: also when the system cannot tell the two apart. False when `name` does not exist.
 bool INPUT_IS_NAMED_BY(const INPUT_FILE& file, const char* name);
 
-// True when the open `handle` leads to the same file as the open input.
+// True when the open `handle` may lead to the same file as the open input, as above.
 bool INPUT_IS_SAME_FILE_AS(const INPUT_FILE& file, int handle);
 
 // Closes the input; closing a file that is not open does nothing. False when the close fails.

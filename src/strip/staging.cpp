@@ -19,10 +19,16 @@ constexpr const char* NO_STAGING_KEYWORD = "NORAM";
 constexpr int SERIAL_COUNT = 65535;
 
 // The staged file being written, for the interruption handler; changed only while interruptions
-// are held.
+// are held. COPYING is set while the copy back runs: the staged file is then the one whole copy.
 char STAGED_NAME[FILE_NAME_MAX];
 std::atomic<bool> STAGED_FILE_ACTIVE = false;
+std::atomic<bool> COPYING = false;
 static_assert(std::atomic<bool>::is_always_lock_free, "read by the interruption handler");
+
+// The staging's own handle of the staged file, open from its creation to the end of the copy
+// back: the copy reads through it, never through the name, which others may have changed.
+std::atomic<int> STAGED_HANDLE = -1;
+static_assert(std::atomic<int>::is_always_lock_free, "read by the interruption handler");
 
 bool IS_NO_STAGING_KEYWORD(const char* argument) {
   for (int at = 0;; ++at) {
@@ -33,16 +39,34 @@ bool IS_NO_STAGING_KEYWORD(const char* argument) {
   }
 }
 
-bool SAME_FILE(const char* first, const char* second) {
-  FILE_IDENTITY a{};
-  FILE_IDENTITY b{};
-  return FILE_IDENTITY_OF_NAME(first, a) && FILE_IDENTITY_OF_NAME(second, b) && a == b;
+// The destination is the staged file itself (an empty staging text and the output TMP1.$$$).
+// Only a file known to be the staged one is left uncopied: one that might be another would keep
+// its old text, with the stripped text left behind in the staging directory.
+bool IS_STAGED_FILE(const char* output_filename) {
+  return FILE_SAMENESS_OF_NAME(STAGED_HANDLE, output_filename) == FILE_SAMENESS::SAME;
+}
+
+// After the copy back: removes the staged file's name while it still leads to the file (never a
+// file planted under it), and tells what became of it.
+STAGED_FILE_FATE SETTLE_STAGED_FILE(const char* output_filename2, bool copied) {
+  if (FILE_ENTRY_IS(output_filename2, STAGED_HANDLE)) {
+    if (copied && FILE_REMOVE(output_filename2)) return STAGED_FILE_FATE::REMOVED;
+    return STAGED_FILE_FATE::LEFT;
+  }
+  return FILE_HAS_A_NAME(STAGED_HANDLE) ? STAGED_FILE_FATE::NOT_AT_NAME : STAGED_FILE_FATE::REMOVED;
+}
+
+void CLOSE_STAGED_HANDLE() {
+  if (STAGED_HANDLE >= 0) FILE_CLOSE(STAGED_HANDLE);
+  STAGED_HANDLE = -1;
 }
 
 }  // namespace
 
 const char* STAGING_DIRECTORY(int argc, char** argv, const char* temp_value) {
-  if (argc >= 3 && NAMES_STANDARD_STREAM(argv[2])) return nullptr;
+  // A stream or a device takes the bytes as they come: there is no file to build first and copy
+  // back, and a copy back into a FIFO nobody reads would never end.
+  if (argc >= 3 && (NAMES_STANDARD_STREAM(argv[2]) || FILE_IS_SPECIAL(argv[2]))) return nullptr;
   if (argc >= 4) return IS_NO_STAGING_KEYWORD(argv[3]) ? nullptr : argv[3];
   if (temp_value == nullptr) return nullptr;
   while (*temp_value == ' ') ++temp_value;
@@ -54,7 +78,10 @@ void SETUP_STAGING(int argc, char** argv) {
 }
 
 int CREATE_STAGED_FILE(char (&output_filename2)[FILE_NAME_MAX]) {
-  const std::size_t prefix = std::strlen(TEMP_PATH);
+  // A staging value naming a directory is that directory, with or without its separator.
+  const bool separated = FILE_NAME_NEEDS_SEPARATOR(TEMP_PATH);
+  const std::size_t path_length = std::strlen(TEMP_PATH);
+  const std::size_t prefix = path_length + (separated ? 1 : 0);
   char name[TEMP_NAME_SIZE];
   for (int tried = 0; tried < SERIAL_COUNT; ++tried) {
     NEXT_TEMP_NAME(name);
@@ -63,48 +90,67 @@ int CREATE_STAGED_FILE(char (&output_filename2)[FILE_NAME_MAX]) {
     if (FILE_NAME_EXISTS(name)) continue;
     const std::size_t length = std::strlen(name);
     if (prefix + length >= sizeof output_filename2) return -1;
-    std::memcpy(output_filename2, TEMP_PATH, prefix);
+    std::memcpy(output_filename2, TEMP_PATH, path_length);
+    if (separated) output_filename2[path_length] = FILE_NAME_SEPARATOR;
     std::memcpy(output_filename2 + prefix, name, length + 1);
 
     // The staged file's record and the file itself change together.
     HOLD_INTERRUPTIONS();
     const int handle = FILE_CREATE_NEW(output_filename2);
-    if (handle >= 0) {
+    const int writer = handle >= 0 ? FILE_DUPLICATE(handle) : -1;
+    if (writer >= 0) {
       std::memcpy(STAGED_NAME, output_filename2, prefix + length + 1);
+      STAGED_HANDLE = handle;
       STAGED_FILE_ACTIVE = true;
+    } else if (handle >= 0) {
+      FILE_CLOSE(handle);
+      FILE_REMOVE(output_filename2);
     }
     RELEASE_INTERRUPTIONS();
-    if (handle >= 0) return handle;
+    if (writer >= 0) return writer;
     if (handle != FILE_NAME_TAKEN) return -1;
   }
   return -1;
 }
 
-bool COPY_BACK_STAGED_FILE(const char* output_filename2, const char* output_filename) {
+COPY_BACK_RESULT COPY_BACK_STAGED_FILE(const char* output_filename2, const char* output_filename) {
   // An interruption in the middle of the copy would leave a cut destination and, with the staged
-  // file removed, no whole copy anywhere; so the copy runs to its end first.
-  HOLD_INTERRUPTIONS();
-  bool copied = true;
-  if (SAME_FILE(output_filename2, output_filename)) {
+  // file removed, no whole copy anywhere; so the copy runs to its end first. A second one ends
+  // the run at once, the staged file kept.
+  DEFER_INTERRUPTIONS();
+  COPYING = true;
+  COPY_BACK_RESULT result{true, false, STAGED_FILE_FATE::REMOVED};
+  if (IS_STAGED_FILE(output_filename)) {
     // The destination is the staged file itself: it is already in place, and only needs the
     // rights of an ordinary new file instead of the staging's private ones.
-    FILE_GIVE_ORDINARY_RIGHTS(output_filename2);
+    FILE_GIVE_ORDINARY_RIGHTS(output_filename);
   } else {
-    copied = FILECOPY(output_filename2, output_filename);
-    if (copied) FILE_REMOVE(output_filename2);
+    const COPY_RESULT copy = FILECOPY(STAGED_HANDLE, output_filename);
+    result.copied = copy.copied;
+    result.destination_removed = copy.destination_removed;
+    result.staged = SETTLE_STAGED_FILE(output_filename2, copy.copied);
   }
+  HOLD_INTERRUPTIONS();
+  CLOSE_STAGED_HANDLE();
   STAGED_FILE_ACTIVE = false;
+  COPYING = false;
   RELEASE_INTERRUPTIONS();
-  return copied;
+  END_DEFERRAL();
+  return result;
 }
 
 void DISCARD_STAGED_FILE(const char* output_filename2) {
   HOLD_INTERRUPTIONS();
-  FILE_REMOVE(output_filename2);
+  if (FILE_ENTRY_IS(output_filename2, STAGED_HANDLE)) FILE_REMOVE(output_filename2);
+  CLOSE_STAGED_HANDLE();
   STAGED_FILE_ACTIVE = false;
   RELEASE_INTERRUPTIONS();
 }
 
-void REMOVE_STAGED_FILE_ON_SIGNAL() {
-  if (STAGED_FILE_ACTIVE) FILE_REMOVE(STAGED_NAME);
+const char* FINISH_STAGING_ON_SIGNAL() {
+  if (!STAGED_FILE_ACTIVE) return nullptr;
+  // In the copy back the staged file is the one whole copy: it stays, and the user is told.
+  if (COPYING) return STAGED_NAME;
+  if (FILE_ENTRY_IS(STAGED_NAME, STAGED_HANDLE)) FILE_REMOVE(STAGED_NAME);
+  return nullptr;
 }

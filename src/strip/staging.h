@@ -3,32 +3,53 @@
 
 #include "platform/files.h"
 
-// The staging directory, used as a plain prefix of the staged name; null when staging is off.
+// The staging directory: a prefix of the staged name, or, when it names an existing directory
+// without its trailing separator, that directory; null when staging is off.
 extern const char* TEMP_PATH;
 
 // The staging directory that the third argument or, without one, the value of "TEMP"
 // (`temp_value`, null when undefined) calls for: null for "NORAM" in any case or when neither is
-// there, and null when the output is standard output ("-"), which has nothing to copy back to;
-// the "TEMP" value loses its leading blanks.
+// there, and null when the output is standard output ("-") or names something that is not a
+// regular file (a device, a FIFO), which have nothing to copy back to; the "TEMP" value loses
+// its leading blanks.
 const char* STAGING_DIRECTORY(int argc, char** argv, const char* temp_value);
 
 // Settles TEMP_PATH from the command line and the environment variable "TEMP".
 void SETUP_STAGING(int argc, char** argv);
 
-// Creates the staged file exclusively (never through an existing entry, mode 0600) as TEMP_PATH
-// followed by the first free temporary name, whose name it leaves in `output_filename2`.
-// Returns its handle, open for writing, or -1 when it cannot be made (the name too long,
-// every serial taken, or the directory unusable).
+// Creates the staged file exclusively (never through an existing entry, mode 0600) in the
+// staging directory under the first free temporary name, whose full name it leaves in
+// `output_filename2`. The staging directory is TEMP_PATH as a prefix, or, when TEMP_PATH names
+// an existing directory without a trailing separator, that directory. Returns a handle for
+// writing it, which the caller closes, or -1 when it cannot be made (the name too long, every
+// serial taken, or the directory unusable). The staging keeps a handle of its own, through which
+// the copy back reads what was written.
 int CREATE_STAGED_FILE(char (&output_filename2)[FILE_NAME_MAX]);
 
-// Copies the staged file to `output_filename` and deletes it. When the copy does not complete,
-// the staged file is kept, being then the only whole copy of the stripped text, and false is
-// returned. Interruptions that end the run wait until the copy is over.
-bool COPY_BACK_STAGED_FILE(const char* output_filename2, const char* output_filename);
+// What became of the staged file in the copy back.
+enum class STAGED_FILE_FATE {
+  REMOVED,      // removed, or gone by other hands with no name left anywhere
+  LEFT,         // still under its name: kept (a failed copy) or not removable (a good one)
+  NOT_AT_NAME,  // its name leads elsewhere now (moved, or replaced), and the file lives on
+};
+
+struct COPY_BACK_RESULT {
+  bool copied;               // the destination holds the whole stripped text
+  bool destination_removed;  // the copy failed, and the destination's partial copy was removed
+  STAGED_FILE_FATE staged;
+};
+
+// Copies the staged file, read through the staging's own handle from its start, to
+// `output_filename`, then removes its name (only while that still leads to it) and closes it.
+// When the copy does not complete, the staged file is kept, being then the only whole copy of
+// the stripped text. A first interruption waits until the copy is over; a second ends the run
+// at once and keeps the staged file.
+COPY_BACK_RESULT COPY_BACK_STAGED_FILE(const char* output_filename2, const char* output_filename);
 
 // Deletes a staged file that will not be copied (the stripping failed).
 void DISCARD_STAGED_FILE(const char* output_filename2);
 
-// Async-signal-safe: removes the staged file, if one is being written at the moment; for the
-// interruption that ends the run.
-void REMOVE_STAGED_FILE_ON_SIGNAL();
+// Async-signal-safe, for the interruption that ends the run: removes the staged file, if one is
+// being written at the moment, except during the copy back, when it is kept. Gives the kept
+// file's name, or null.
+const char* FINISH_STAGING_ON_SIGNAL();

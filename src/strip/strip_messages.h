@@ -17,3 +17,11 @@ inline constexpr char COPY_FAILED_MESSAGE[] =
 // How the reason lines below a failure name the standard streams.
 inline constexpr char STANDARD_INPUT_NAME[] = "standard input";
 inline constexpr char STANDARD_OUTPUT_NAME[] = "standard output";
+// ... when that name no longer leads to the staged file (removed, moved or replaced by others).
+inline constexpr char COPY_FAILED_NOT_AT_NAME_MESSAGE[] =
+    CC6 "Unable to copy output file; the staged file is no longer at " CC1 "%s" CC0 CRLF;
+// After a good copy back, whose output is whole; shown through FORMAT with the staged name.
+inline constexpr char STAGED_LEFT_MESSAGE[] =
+    CC2 "The staged file could not be removed; it is left in " CC1 "%s" CC0 CRLF;
+inline constexpr char STAGED_NOT_AT_NAME_MESSAGE[] =
+    CC2 "The staged file could not be removed; it is no longer at " CC1 "%s" CC0 CRLF;

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <set>
+#include <thread>
 
 #include "e2e/fault_files.h"
 #include "e2e/screen_expect.h"
@@ -76,19 +77,54 @@ class E2EFaults : public ::testing::Test {
 
 TEST_F(E2EFaults, FullDiskIsAWriteFailureBelowTheBarAndTheInputStays) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-  // A small output fails only when its buffer goes out at the close, a large one in the loop.
+  make_directory("ram");
+  // A small output fails only when its buffer goes out at the close, a large one in the loop. A
+  // device is never staged, and never removed as an incomplete output.
   for (const std::string& input : {TEXT, COLOURED_TEXT(3 << 20)}) {
-    dir.write("IN.TXT", input);
-    const PROGRAM_RESULT result = run({"IN.TXT", "/dev/full", "NORAM"});
-    EXPECT_EQ(result.exit_status, 1) << input.size();
-    const TERMINAL_SCREEN screen = SHOW(result);
-    EXPECT_MESSAGE_AT(screen, 1, 13, U"Unable to write output file");
-    EXPECT_LT(FILLED_CELLS(screen), 40) << "a failed run never shows a full bar";
-    EXPECT_SEGMENTS(screen, 15, 1, {{U"Done Stripping.", MAGENTA}});
-    EXPECT_TRUE(READ_FILE(dir.file("IN.TXT")) == input) << "the input must survive";
+    for (const std::string staging : {"NORAM", "ram/"}) {
+      const std::string label = std::to_string(input.size()) + " " + staging;
+      dir.write("IN.TXT", input);
+      const PROGRAM_RESULT result = run({"IN.TXT", "/dev/full", staging});
+      EXPECT_EQ(result.exit_status, 1) << label;
+      const TERMINAL_SCREEN screen = SHOW(result);
+      EXPECT_MESSAGE_AT(screen, 1, 13, U"Unable to write output file");
+      EXPECT_EQ(FIND_ON_SCREEN(screen, "removed, incomplete").second, 0) << label;
+      EXPECT_LT(FILLED_CELLS(screen), 40) << "a failed run never shows a full bar";
+      EXPECT_SEGMENTS(screen, 15, 1, {{U"Done Stripping.", MAGENTA}});
+      EXPECT_TRUE(READ_FILE(dir.file("IN.TXT")) == input) << "the input must survive";
+      EXPECT_TRUE(NAMES_IN(dir.file("ram")).empty()) << label;
+    }
   }
-  // With staging, /dev/full as the destination fails the copy back and keeps the staged file:
-  // E2ERun.FailedCopyBackIsReportedBelowTheBar.
+}
+
+TEST_F(E2EFaults, OutputFifoIsWrittenDirectlyEvenWithStaging) {
+  make_directory("ram");
+  const std::string input = COLOURED_TEXT(1 << 20);
+  dir.write("IN.TXT", input);
+  ASSERT_EQ(mkfifo(dir.file("FIFO").c_str(), 0644), 0);
+  // The reader is there from the start, so a staged run would finish as well; but it would
+  // make a staged file, which the reader sees while the bytes come.
+  std::string got;
+  bool staged_seen = false;
+  std::thread reader([&] {
+    const int fd = open(dir.file("FIFO").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    char chunk[65536];
+    for (ssize_t n; (n = read(fd, chunk, sizeof chunk)) > 0;) {
+      got.append(chunk, static_cast<size_t>(n));
+      staged_seen = staged_seen || !NAMES_IN(dir.file("ram")).empty();
+    }
+    close(fd);
+  });
+  const PROGRAM_RESULT result = run({"IN.TXT", "FIFO", "ram/"});
+  // Should the program never have opened it, the reader still waits for a writer.
+  const int late_writer = open(dir.file("FIFO").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (late_writer >= 0) close(late_writer);
+  reader.join();
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_TRUE(got == STRIP_MODEL(input)) << got.size() << " bytes";
+  EXPECT_FALSE(staged_seen);
+  EXPECT_TRUE(NAMES_IN(dir.file("ram")).empty());
 }
 
 // A small tmpfs mounted on a new directory of the test's, unmounted at the end: a real disk
@@ -113,6 +149,21 @@ class SMALL_DISK {
   std::string why_not_;
 };
 
+TEST_F(E2EFaults, FullDiskRemovesTheDirectOutputItCutAndSaysSo) {
+  const SMALL_DISK disk(dir.file("disk"));
+  if (!disk.why_not().empty()) GTEST_SKIP() << disk.why_not();
+  dir.write("IN.TXT", COLOURED_TEXT(1 << 20));
+  dir.write("disk/OUT.TXT", "old");
+  const PROGRAM_RESULT result = run({"IN.TXT", "disk/OUT.TXT", "NORAM"});
+  EXPECT_EQ(result.exit_status, 1);
+  const TERMINAL_SCREEN screen = SHOW(result);
+  EXPECT_MESSAGE_AT(screen, 1, 13, U"Unable to write output file");
+  EXPECT_MESSAGE_AT(screen, 1, 14, U"disk/OUT.TXT: No space left on device");
+  EXPECT_MESSAGE_AT(screen, 1, 15, U"disk/OUT.TXT: removed, incomplete");
+  EXPECT_SEGMENTS(screen, 16, 1, {{U"Done Stripping.", MAGENTA}});
+  EXPECT_FALSE(FILE_EXISTS(dir.file("disk/OUT.TXT")));
+}
+
 TEST_F(E2EFaults, FullStagingDiskDropsThePartAndLeavesTheDestination) {
   const SMALL_DISK ram(dir.file("ram"));
   if (!ram.why_not().empty()) GTEST_SKIP() << ram.why_not();
@@ -133,10 +184,13 @@ TEST_F(E2EFaults, FullDestinationDiskKeepsTheWholeStagedText) {
   dir.write("IN.TXT", input);
   const PROGRAM_RESULT result = run({"IN.TXT", "disk/OUT.TXT", "ram/"});
   EXPECT_EQ(result.exit_status, 1);
-  EXPECT_SEGMENTS(SHOW(result), 13, 1,
+  const TERMINAL_SCREEN screen = SHOW(result);
+  EXPECT_SEGMENTS(screen, 13, 1,
                   {{U"Unable to copy output file; the stripped text is kept in ", BLINKING_RED},
                    {U"ram/TMP1.$$$", CYAN}});
+  EXPECT_MESSAGE_AT(screen, 1, 14, U"disk/OUT.TXT: removed, incomplete");
   EXPECT_TRUE(READ_FILE(dir.file("ram/TMP1.$$$")) == STRIP_MODEL(input));
+  EXPECT_FALSE(FILE_EXISTS(dir.file("disk/OUT.TXT"))) << "the partial copy";
 }
 
 TEST_F(E2EFaults, InputThatIsNoFileIsTheOpenFailureWithNothingCreated) {
@@ -210,25 +264,30 @@ class E2ECloseFailure : public E2EFaults {
 
 TEST_F(E2ECloseFailure, DirectOutputIsAWriteFailure) {
   dir.write("IN.TXT", TEXT);
-  const PROGRAM_RESULT result = run({"IN.TXT", output.path(), "NORAM"});
+  const PROGRAM_RESULT result = run({"IN.TXT", "mnt/OUT.TXT", "NORAM"});
   EXPECT_EQ(result.exit_status, 1);
   const TERMINAL_SCREEN screen = SHOW(result);
   EXPECT_MESSAGE_AT(screen, 1, 13, U"Unable to write output file");
+  EXPECT_MESSAGE_AT(screen, 1, 15, U"mnt/OUT.TXT: removed, incomplete");
   EXPECT_EQ(FILLED_CELLS(screen), 0) << "a failed run never shows a full bar";
-  EXPECT_SEGMENTS(screen, 15, 1, {{U"Done Stripping.", MAGENTA}});
+  EXPECT_SEGMENTS(screen, 16, 1, {{U"Done Stripping.", MAGENTA}});
   EXPECT_EQ(READ_FILE(dir.file("IN.TXT")), TEXT);
+  EXPECT_FALSE(FILE_EXISTS(output.path()));
 }
 
 TEST_F(E2ECloseFailure, StagedCopyKeepsTheStrippedTextAndSaysWhere) {
   make_directory("ram");
   const std::string input = COLOURED_TEXT(1 << 20);
   dir.write("IN.TXT", input);
-  const PROGRAM_RESULT result = run({"IN.TXT", output.path(), "ram/"});
+  const PROGRAM_RESULT result = run({"IN.TXT", "mnt/OUT.TXT", "ram/"});
   EXPECT_EQ(result.exit_status, 1);
-  EXPECT_SEGMENTS(SHOW(result), 13, 1,
+  const TERMINAL_SCREEN screen = SHOW(result);
+  EXPECT_SEGMENTS(screen, 13, 1,
                   {{U"Unable to copy output file; the stripped text is kept in ", BLINKING_RED},
                    {U"ram/TMP1.$$$", CYAN}});
+  EXPECT_MESSAGE_AT(screen, 1, 14, U"mnt/OUT.TXT: removed, incomplete");
   EXPECT_TRUE(READ_FILE(dir.file("ram/TMP1.$$$")) == STRIP_MODEL(input));
+  EXPECT_FALSE(FILE_EXISTS(output.path()));
 }
 
 TEST_F(E2EFaults, WithoutTheRightsEachPlaceFailsWithItsMessageAndKeepsTheText) {
@@ -375,11 +434,12 @@ TEST_F(E2EFaults, LongNamesWorkUpToTheSystemLimitAndAreRefusedPastIt) {
       const std::string message = staging == "ram/"
                                       ? "Unable to copy output file; the stripped text is kept in"
                                       : "Unable to open output file for stripping";
-      // Unstaged, the message starts where the output line left the cursor: its shortened name
-      // ends in the last column but one, so the message's first letter takes the last column.
-      const auto [column, row] =
-          FIND_ON_SCREEN(screen, staging == "ram/" ? message : message.substr(1));
+      // Unstaged, the output line's shortened name ends in the last column but one, where the
+      // message would not fit: it starts on the row below instead of wrapping into it.
+      const auto [column, row] = FIND_ON_SCREEN(screen, message);
       ASSERT_GT(row, 0) << "no message: " << message;
+      EXPECT_EQ(column, 1) << staging;
+      EXPECT_EQ(screen.row_text(7).size(), 79u) << "the output line is left as it was";
       EXPECT_EQ(screen.cell(column, row).attribute(), BLINKING_RED);
       EXPECT_NE(faccessat(output_5000_dir, output_5000_name.c_str(), F_OK, 0), 0);
     }

@@ -5,11 +5,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
 
 #include "e2e/fault_files.h"
+#include "e2e/screen_expect.h"
 #include "support/byte_rule.h"
+#include "support/failing_file.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
 #include "support/terminal_screen.h"
@@ -66,12 +73,127 @@ TEST_F(E2EInterrupt, SignalInMidRunLeavesASaneTerminalAndNoStagedFile) {
       EXPECT_GT(screen.cursor_row(), LAST_USED_ROW(screen)) << label << ": a fresh line";
 
       EXPECT_TRUE(NAMES_IN(dir.file("ram")).empty()) << label;
-      if (staging == "ram/") {
-        EXPECT_FALSE(FILE_EXISTS(dir.file("OUT.TXT"))) << label << ": destination made early";
+      // Staged, the destination is not made yet; written directly, the part is removed.
+      EXPECT_FALSE(FILE_EXISTS(dir.file("OUT.TXT"))) << label;
+      if (staging == "NORAM") {
+        EXPECT_EQ(FIND_ON_SCREEN(screen, "OUT.TXT: removed, incomplete").first, 1) << label;
       }
       unlink(dir.file("OUT.TXT").c_str());
     }
   }
+}
+
+// Stops the program with SIGSTOP, which it cannot catch, and waits until the system has stopped
+// it. False when it does not stop.
+bool STOP(pid_t program) {
+  kill(program, SIGSTOP);
+  const std::string stat_path = "/proc/" + std::to_string(program) + "/stat";
+  for (int tries = 0; tries < 5000; ++tries) {
+    std::ifstream stat(stat_path);
+    std::string line;
+    std::getline(stat, line);
+    // The state follows the command name, which is in parentheses.
+    const size_t name_end = line.rfind(')');
+    if (name_end != std::string::npos && name_end + 2 < line.size() && line[name_end + 2] == 'T') {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+TEST_F(E2EInterrupt, StagedFileTamperedWithWhileStoppedIsNeverReadByItsName) {
+  // What another user may do in a staging directory anyone may rename entries in, while the run
+  // is stopped between the making of the staged file and its copy back.
+  const std::string ram = dir.file("ram");
+  const std::string staged = ram + "/TMP1.$$$";
+  const std::string secret = dir.write("SECRET.TXT", "not for the output\n");
+  const struct {
+    const char* what;
+    std::function<void()> tamper;
+    std::string moved;  // where the real staged file is afterwards
+  } cases[] = {
+      {"the staged name swapped for a link",
+       [&] {
+         EXPECT_EQ(rename(staged.c_str(), (ram + "/moved").c_str()), 0);
+         EXPECT_EQ(symlink(secret.c_str(), staged.c_str()), 0);
+       },
+       ram + "/moved"},
+      {"the staging directory renamed, another staged name planted",
+       [&] {
+         EXPECT_EQ(rename(ram.c_str(), (ram + ".old").c_str()), 0);
+         EXPECT_EQ(mkdir(ram.c_str(), 0777), 0);
+         dir.write("ram/TMP1.$$$", "planted\n");
+       },
+       ram + ".old/TMP1.$$$"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(ram);
+    std::filesystem::remove_all(ram + ".old");
+    ASSERT_EQ(mkdir(ram.c_str(), 0777), 0);
+    PROGRAM_OPTIONS tampered = options("ram/");
+    bool done = false;
+    tampered.when_seen = [&](pid_t program) {
+      if (!STOP(program)) return;
+      if (FILE_EXISTS(staged)) {
+        c.tamper();
+        done = true;
+      }
+      kill(program, SIGCONT);
+    };
+    const PROGRAM_RESULT result = RUN_IN_TERMINAL(tampered);
+    ASSERT_TRUE(result.seen_mid_run && done) << c.what << ": the run ended before the tampering";
+    // The output is the stripped text, or the run fails: never what the name leads to now.
+    const std::string output = READ_FILE(dir.file("OUT.TXT"));
+    EXPECT_EQ(result.exit_status, 0) << c.what;
+    EXPECT_TRUE(output == stripped())
+        << c.what << ": the output holds " << output.size() << " bytes: " << output.substr(0, 40);
+    EXPECT_EQ(READ_FILE(secret), "not for the output\n") << c.what;
+    // What the other user put there is not removed, and the real staged file is told of.
+    EXPECT_TRUE(FILE_EXISTS(staged)) << c.what;
+    EXPECT_TRUE(READ_FILE(c.moved) == stripped()) << c.what;
+    const TERMINAL_SCREEN screen = SHOW(result);
+    const auto [column, row] = FIND_ON_SCREEN(
+        screen, "The staged file could not be removed; it is no longer at ram/TMP1.$$$");
+    EXPECT_EQ(column, 1) << c.what;
+    if (row > 0) {
+      EXPECT_EQ(screen.cell(1, row).attribute(), YELLOW) << c.what;
+    }
+    unlink(dir.file("OUT.TXT").c_str());
+  }
+}
+
+TEST_F(E2EInterrupt, StagedFileThatCannotBeRemovedAfterAGoodCopyIsReported) {
+  // Root removes files anywhere, so the program runs as nobody in a staging directory that is
+  // made read-only while the run is stopped.
+  if (geteuid() != 0) GTEST_SKIP() << "running the program as another user needs root";
+  constexpr uid_t NOBODY = 65534;
+  constexpr gid_t NOGROUP = 65534;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  ASSERT_EQ(chown(dir.file("ram").c_str(), NOBODY, NOGROUP), 0);
+  ASSERT_EQ(mkdir(dir.file("out").c_str(), 0755), 0);
+  ASSERT_EQ(chown(dir.file("out").c_str(), NOBODY, NOGROUP), 0);
+  PROGRAM_OPTIONS locked = options("ram/");
+  locked.arguments[1] = "out/OUT.TXT";
+  locked.uid = NOBODY;
+  locked.gid = NOGROUP;
+  bool done = false;
+  locked.when_seen = [&](pid_t program) {
+    if (!STOP(program)) return;
+    done = chmod(dir.file("ram").c_str(), 0555) == 0;
+    kill(program, SIGCONT);
+  };
+  const PROGRAM_RESULT result = RUN_IN_TERMINAL(locked);
+  ASSERT_TRUE(result.seen_mid_run && done) << "the run ended before the directory was locked";
+  EXPECT_EQ(result.exit_status, 0) << "the output is whole";
+  EXPECT_TRUE(READ_FILE(dir.file("out/OUT.TXT")) == stripped());
+  EXPECT_TRUE(READ_FILE(dir.file("ram/TMP1.$$$")) == stripped());
+  const TERMINAL_SCREEN screen = SHOW(result);
+  EXPECT_SEGMENTS(
+      screen, 13, 1,
+      {{U"The staged file could not be removed; it is left in ", YELLOW}, {U"ram/TMP1.$$$", CYAN}});
+  EXPECT_SEGMENTS(screen, 15, 1, {{U"Done Stripping.", MAGENTA}});
+  EXPECT_EQ(COUNT(screen.text_at(1, 11, 80), "█"), 40u) << "the run did not fail";
 }
 
 TEST_F(E2EInterrupt, HangupEndsTheRunByItsSignalWithNoStagedFile) {
@@ -113,6 +235,71 @@ TEST_F(E2EInterrupt, InputThatGrowsDuringTheRunKeepsTheBarOnItsTrack) {
   EXPECT_EQ(screen.row_text(11), std::string(9, ' ') + REPEATED("█", 40));
   EXPECT_EQ(screen.row_text(12),
             std::string(9, ' ') + "0" + REPEATED("─", 18) + "½" + REPEATED("─", 18) + "100");
+}
+
+// A copy back whose destination stalls (a FUSE file whose writes past its first megabyte hang
+// until released, or until the writer is interrupted), so that interruptions land in it for sure.
+class E2ECopyBackInterrupt : public ::testing::Test {
+ protected:
+  TEMP_DIR dir;
+  const std::string input = COLOURED_TEXT(4 << 20);
+  std::string mount_point = MAKE_DIRECTORY(dir.file("mnt"));
+  FAILING_FILE output{mount_point, "OUT.TXT", "", {.write_stalls_at = 1 << 20}};
+
+  static std::string MAKE_DIRECTORY(const std::string& path) {
+    mkdir(path.c_str(), 0755);
+    return path;
+  }
+  void SetUp() override {
+    if (!output.mounted()) GTEST_SKIP() << output.why_not();
+    dir.write("IN.TXT", input);
+    ASSERT_EQ(mkdir(dir.file("ram").c_str(), 0755), 0);
+  }
+  PROGRAM_OPTIONS options(std::function<void(pid_t)> when_seen) const {
+    PROGRAM_OPTIONS options;
+    options.arguments = {"IN.TXT", "mnt/OUT.TXT", "ram/"};
+    options.directory = dir.path();
+    options.wait_for = TRACK_END;
+    options.when_seen = std::move(when_seen);
+    return options;
+  }
+};
+
+TEST_F(E2ECopyBackInterrupt, FirstInterruptionWaitsForTheCopyToEnd) {
+  bool stalled = false;
+  const PROGRAM_RESULT result = RUN_IN_TERMINAL(options([&](pid_t program) {
+    stalled = output.stalled(30);
+    kill(program, SIGINT);
+    (void)output.stalled(5);  // the write tried again after the interruption was put off
+    output.release();
+  }));
+  ASSERT_TRUE(stalled) << "the copy back never reached the stalling write";
+  EXPECT_EQ(result.signal, SIGINT) << "exit " << result.exit_status;
+  EXPECT_TRUE(READ_FILE(output.path()) == STRIP_MODEL(input)) << "the destination was cut";
+  EXPECT_TRUE(NAMES_IN(dir.file("ram")).empty());
+}
+
+TEST_F(E2ECopyBackInterrupt, SecondInterruptionEndsTheRunAtOnceKeepingTheStagedFile) {
+  bool stalled = false;
+  bool stalled_again = false;
+  const PROGRAM_RESULT result = RUN_IN_TERMINAL(options([&](pid_t program) {
+    stalled = output.stalled(30);
+    kill(program, SIGINT);
+    stalled_again = output.stalled(10);
+    kill(program, SIGINT);
+  }));
+  ASSERT_TRUE(stalled) << "the copy back never reached the stalling write";
+  EXPECT_TRUE(stalled_again) << "the first interruption was not put off";
+  EXPECT_EQ(result.signal, SIGINT) << "exit " << result.exit_status;
+  EXPECT_TRUE(READ_FILE(dir.file("ram/TMP1.$$$")) == STRIP_MODEL(input));
+  // Below what the restore left, on lines of their own.
+  TERMINAL_SCREEN screen(80, 25);
+  screen.feed(result.terminal);
+  const auto [column, row] = FIND_ON_SCREEN(screen, "mnt/OUT.TXT: removed, incomplete");
+  EXPECT_EQ(column, 1) << result.terminal.substr(result.terminal.size() - 200);
+  EXPECT_EQ(screen.row_text(row + 1),
+            "Interrupted in the copy back; the stripped text is kept in ram/TMP1.$$$");
+  EXPECT_FALSE(FILE_EXISTS(output.path())) << "the partial copy";
 }
 
 TEST(E2EDetached, ClosedOrUnreadStandardErrorLosesNoOutput) {

@@ -234,7 +234,7 @@ TEST_F(E2ERun, StagedRunShowsTheSameScreenAsADirectOne) {
 TEST_F(E2ERun, FailedCopyBackIsReportedBelowTheBar) {
   dir.write("IN.TXT", "text\n");
   ASSERT_EQ(mkdir(dir.file("ram").c_str(), 0755), 0);
-  const PROGRAM_RESULT result = run({"IN.TXT", "/dev/full", "ram/"});
+  const PROGRAM_RESULT result = run({"IN.TXT", "nodir/OUT.TXT", "ram/"});
   EXPECT_EQ(result.exit_status, 1);
   const TERMINAL_SCREEN screen = SHOW(result);
   EXPECT_SEGMENTS(screen, 13, 1,

@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "e2e/screen_expect.h"
 #include "e2e/screen_table.h"
+#include "e2e/wine_program.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
 #include "support/terminal_screen.h"
@@ -20,28 +20,15 @@ namespace {
 class E2EWineConsole : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (std::string(VORNSTRIP_WINDOWS_PROGRAM).empty() || std::string(VORNSTRIP_WINE).empty() ||
-        std::string(VORNSTRIP_WINE_PREFIX).empty()) {
-      GTEST_SKIP()
-          << "no Windows program to run under Wine: configure with "
-             "-DVORNSTRIP_WINDOWS_PROGRAM=<vornstrip.exe> -DVORNSTRIP_WINE_PREFIX=<prefix> "
-             "and Wine installed";
-    }
+    if (const char* missing = WINE_PROGRAM_MISSING()) GTEST_SKIP() << missing;
   }
 
   TEMP_DIR dir;
 
   // Runs vornstrip.exe with `arguments` in a pseudo-terminal of `rows` rows.
   PROGRAM_RESULT run(std::vector<std::string> arguments, int rows = 25) {
-    PROGRAM_OPTIONS options;
-    options.command = {VORNSTRIP_WINE, VORNSTRIP_WINDOWS_PROGRAM};
-    options.arguments = std::move(arguments);
-    options.directory = dir.path();
+    PROGRAM_OPTIONS options = WINE_PROGRAM_OPTIONS(std::move(arguments), dir.path());
     options.rows = rows;
-    // Wine's own messages off: they would land on the screen.
-    options.environment = {std::string("WINEPREFIX=") + VORNSTRIP_WINE_PREFIX, "WINEDEBUG=-all"};
-    if (const char* home = std::getenv("HOME"))
-      options.environment.push_back(std::string("HOME=") + home);
     options.until_ended = true;
     return RUN_IN_TERMINAL(options);
   }

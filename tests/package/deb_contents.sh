@@ -29,17 +29,22 @@ done
 [ $status -eq 0 ] || exit 1
 
 dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/man/man1/vornstrip.1.gz | gzip -t
-dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/vornstrip/changelog.gz | gzip -dc |
-  head -1 | grep -q '^vornstrip (1\.00~beta) ' || { echo "the changelog does not start with 1.00~beta"; exit 1; }
-dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/vornstrip/copyright |
-  grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+# Each file is taken whole before it is read: a reader that stops early (head, grep -q) would end
+# the pipe's writer by SIGPIPE, which pipefail takes for a failure.
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/vornstrip/changelog.gz >"$scratch/changelog.gz"
+gzip -dc "$scratch/changelog.gz" >"$scratch/changelog"
+head -1 "$scratch/changelog" | grep -q '^vornstrip (1\.00~beta) ' ||
+  { echo "the changelog does not start with 1.00~beta"; exit 1; }
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/vornstrip/copyright >"$scratch/copyright"
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$scratch/copyright" ||
   { echo "the copyright file is not in Debian's machine-readable format"; exit 1; }
 [ "$(dpkg-deb -f "$deb" Version)" = "1.00~beta" ] || { echo "the package version is not 1.00~beta"; exit 1; }
 fields=$(dpkg-deb -f "$deb" Package Maintainer Section Depends)
 echo "$fields"
 dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/bin/vornstrip >"$scratch/vornstrip"
 required=(Package Maintainer Section)
-if readelf -d "$scratch/vornstrip" | grep -q '(NEEDED)'; then
+readelf -d "$scratch/vornstrip" >"$scratch/dynamic"
+if grep -q '(NEEDED)' "$scratch/dynamic"; then
   required+=(Depends)
 elif grep -q '^Depends:' <<<"$fields"; then
   echo "the program is linked statically, yet the package depends on something"

@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -89,20 +90,32 @@ TEST(TempName, SerialRunsFromOneAndWrapsPastZero) {
   RESET_TEMP_NAME_SERIAL();
 }
 
-TEST(FileCopy, CopiesEveryByteWhateverTheLength) {
+TEST(FileCopy, CopiesEveryByteFromTheStartOfTheHandleWhateverTheLength) {
   TEMP_DIR dir;
   for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{32767},
                                  std::size_t{32768}, std::size_t{32769}, std::size_t{100000}}) {
     std::string bytes(size, '\0');
     for (std::size_t at = 0; at < size; ++at) bytes[at] = static_cast<char>(at * 7 + 3);
-    const std::string from = dir.write("from", bytes);
+    // Written through the handle, which is left at the end, as the stripper leaves it.
+    const int from = open(dir.file("from").c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(from, 0);
+    ASSERT_EQ(write(from, bytes.data(), size), static_cast<ssize_t>(size));
     const std::string to = dir.write("to", std::string(200000, 'o'));  // longer: cut first
-    EXPECT_TRUE(FILECOPY(from.c_str(), to.c_str())) << size;
+    const COPY_RESULT result = FILECOPY(from, to.c_str());
+    EXPECT_TRUE(result.copied) << size;
+    EXPECT_FALSE(result.destination_removed) << size;
     EXPECT_EQ(READ_FILE(to), bytes) << size;
+    close(from);
   }
-  EXPECT_FALSE(FILECOPY(dir.file("missing").c_str(), dir.file("to").c_str()));
-  EXPECT_FALSE(FILECOPY(dir.file("from").c_str(), dir.file("no/such/dir").c_str()));
-  EXPECT_FALSE(FILECOPY(dir.file("from").c_str(), "/dev/full"));
+  const int from = open(dir.file("from").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(from, 0);
+  EXPECT_FALSE(FILECOPY(from, dir.file("no/such/dir").c_str()).copied);
+  // A device cannot be removed as an incomplete output: it is no file of this run's making.
+  const COPY_RESULT full = FILECOPY(from, "/dev/full");
+  EXPECT_FALSE(full.copied);
+  EXPECT_FALSE(full.destination_removed);
+  EXPECT_TRUE(FILE_EXISTS("/dev/full"));
+  close(from);
 }
 
 // Real stripping runs with staging in force, in a temporary current directory.
@@ -163,17 +176,29 @@ TEST_F(StagingRun, StagedFileIsPrivateWhileItExistsAndGoneAfter) {
   EXPECT_EQ(MODEL_FILLED_CELLS(11), 40);
 }
 
-TEST_F(StagingRun, DirectoryIsAPlainPrefix) {
-  WHILE_STRIPPING = [] { EXPECT_TRUE(FILE_EXISTS("stageTMP1.$$$")); };
-  strip_staged("text\n", "stage");
-  EXPECT_EQ(READ_FILE("out.txt"), "text\r\n");
-  EXPECT_FALSE(FILE_EXISTS("stageTMP1.$$$"));
-  // An empty directory text stages in the current directory.
-  RESET_TEMP_NAME_SERIAL();
-  WHILE_STRIPPING = [] { EXPECT_TRUE(FILE_EXISTS("TMP1.$$$")); };
-  strip_staged("more\n", "");
-  EXPECT_EQ(READ_FILE("out.txt"), "more\r\n");
-  EXPECT_FALSE(FILE_EXISTS("TMP1.$$$"));
+TEST_F(StagingRun, ExistingDirectoryIsUsedWithOrWithoutItsSeparatorAndOtherTextIsAPrefix) {
+  const std::string absolute = dir.file("stage");
+  const struct {
+    std::string staging;
+    std::string staged;  // where the staged file is while the stripper runs
+  } cases[] = {
+      {"stage", "stage/TMP1.$$$"},
+      {"stage/", "stage/TMP1.$$$"},
+      {absolute, absolute + "/TMP1.$$$"},
+      {"stage/pre", "stage/preTMP1.$$$"},  // no directory of that name: a prefix
+      {"", "TMP1.$$$"},                    // the current directory
+  };
+  for (const auto& c : cases) {
+    RESET_TEMP_NAME_SERIAL();
+    bool seen = false;
+    WHILE_STRIPPING = [&] { seen = FILE_EXISTS(c.staged); };
+    strip_staged("text\n", c.staging.c_str());
+    EXPECT_TRUE(seen) << c.staging;
+    EXPECT_EQ(READ_FILE("out.txt"), "text\r\n") << c.staging;
+    EXPECT_FALSE(FILE_EXISTS(c.staged)) << c.staging;
+    EXPECT_FALSE(FILE_EXISTS("stageTMP1.$$$")) << c.staging;
+    EXPECT_FALSE(FAILURE_SHOWN()) << c.staging;
+  }
 }
 
 TEST_F(StagingRun, NamesTakenHereOrInTheStagingDirectoryAreSkippedAndLeftAlone) {
@@ -265,6 +290,32 @@ TEST_F(StagingRun, FailedCopyKeepsTheStagedFileAndSaysWhere) {
     EXPECT_EQ(CONSOLE_CELL(58, 13).attr, 0x0B) << "the name stands out";
     EXPECT_EQ(READ_FILE("stage/TMP1.$$$"), "AB\r\n") << destination;
     ASSERT_EQ(unlink("stage/TMP1.$$$"), 0);
+  }
+}
+
+TEST_F(StagingRun, StagingDirectoryRemovedMidRunStillCopiesAndNeverNamesAFileGone) {
+  // The copy reads what was written, so the destination gets it all the same; when the copy
+  // fails as well, the message names no kept file, as there is none.
+  for (const char* destination : {"out.txt", "no/such/dir/out.txt"}) {
+    CONSOLE_RESET_FOR_TESTS(80, 25);
+    RESET_FAILURES();
+    RESET_TEMP_NAME_SERIAL();
+    ASSERT_EQ(mkdir("gone", 0755), 0);
+    WHILE_STRIPPING = [] { std::filesystem::remove_all("gone"); };
+    strip_staged(
+        "A\x03"
+        "6B\n",
+        "gone/", destination);
+    EXPECT_FALSE(FILE_EXISTS("gone")) << destination;
+    if (std::string(destination) == "out.txt") {
+      EXPECT_EQ(READ_FILE("out.txt"), "AB\r\n");
+      EXPECT_FALSE(FAILURE_SHOWN());
+      EXPECT_EQ(MODEL_ROW(13), "") << "nothing is left to tell of";
+    } else {
+      EXPECT_TRUE(FAILURE_SHOWN());
+      EXPECT_EQ(MODEL_ROW(13),
+                "Unable to copy output file; the staged file is no longer at gone/TMP1.$$$");
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #define FUSE_USE_VERSION 35
 #include <fcntl.h>
 #include <fuse3/fuse_lowlevel.h>
+#include <poll.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -25,11 +27,23 @@ constexpr fuse_ino_t FILE_NODE = 2;
 // Attributes and names stay valid for the whole test: nothing changes behind the kernel's back.
 constexpr double VALID_SECONDS = 3600;
 
+// The name whose lookup lets held writes through.
+constexpr const char RELEASE_NAME[] = ".release";
+
 struct SERVED_FILE {
   const char* name;
   std::string bytes;
   FILE_FAULT fault;
+  int stalls = -1;            // where each hold is told
+  fuse_req_t held = nullptr;  // the write held unanswered, if any
+  size_t held_size = 0;
+  bool released = false;
+  bool removed = false;  // unlinked: the name is gone
 };
+
+bool WRITABLE(const FILE_FAULT& fault) {
+  return fault.close_fails || fault.write_stalls_at >= 0;
+}
 
 SERVED_FILE& SERVED(fuse_req_t request) {
   return *static_cast<SERVED_FILE*>(fuse_req_userdata(request));
@@ -44,7 +58,7 @@ struct stat ATTRIBUTES(fuse_ino_t node, const SERVED_FILE& file) {
     attr.st_mode = S_IFDIR | 0755;
     attr.st_nlink = 2;
   } else {
-    attr.st_mode = S_IFREG | (file.fault.close_fails ? 0666 : 0444);
+    attr.st_mode = S_IFREG | (WRITABLE(file.fault) ? 0666 : 0444);
     attr.st_nlink = 1;
     attr.st_size = static_cast<off_t>(file.bytes.size());
     attr.st_blocks = (attr.st_size + 511) / 512;
@@ -54,8 +68,13 @@ struct stat ATTRIBUTES(fuse_ino_t node, const SERVED_FILE& file) {
 }
 
 void LOOKUP(fuse_req_t request, fuse_ino_t parent, const char* name) {
-  const SERVED_FILE& file = SERVED(request);
-  if (parent != FUSE_ROOT_ID || std::strcmp(name, file.name) != 0) {
+  SERVED_FILE& file = SERVED(request);
+  if (parent == FUSE_ROOT_ID && std::strcmp(name, RELEASE_NAME) == 0) {
+    file.released = true;
+    if (file.held != nullptr) fuse_reply_write(file.held, file.held_size);
+    file.held = nullptr;
+  }
+  if (parent != FUSE_ROOT_ID || std::strcmp(name, file.name) != 0 || file.removed) {
     fuse_reply_err(request, ENOENT);
     return;
   }
@@ -76,7 +95,7 @@ void GETATTR(fuse_req_t request, fuse_ino_t node, fuse_file_info*) {
 void SETATTR(fuse_req_t request, fuse_ino_t node, struct stat* wanted, int to_set,
              fuse_file_info*) {
   SERVED_FILE& file = SERVED(request);
-  if (node != FILE_NODE || !file.fault.close_fails) {
+  if (node != FILE_NODE || !WRITABLE(file.fault)) {
     fuse_reply_err(request, EPERM);
     return;
   }
@@ -91,7 +110,7 @@ void OPEN(fuse_req_t request, fuse_ino_t node, fuse_file_info* info) {
     fuse_reply_err(request, EISDIR);
     return;
   }
-  if ((info->flags & O_ACCMODE) != O_RDONLY && !file.fault.close_fails) {
+  if ((info->flags & O_ACCMODE) != O_RDONLY && !WRITABLE(file.fault)) {
     fuse_reply_err(request, EACCES);
     return;
   }
@@ -118,13 +137,45 @@ void READ(fuse_req_t request, fuse_ino_t, size_t size, off_t offset, fuse_file_i
                  static_cast<size_t>(std::max(end - start, off_t{0})));
 }
 
+void ON_INTERRUPT(fuse_req_t request, void* data) {
+  SERVED_FILE& file = *static_cast<SERVED_FILE*>(data);
+  if (file.held != request) return;
+  file.held = nullptr;
+  fuse_reply_err(request, EINTR);
+}
+
 void WRITE(fuse_req_t request, fuse_ino_t, const char* bytes, size_t size, off_t offset,
            fuse_file_info*) {
   SERVED_FILE& file = SERVED(request);
   const auto at = static_cast<size_t>(offset);
   if (file.bytes.size() < at + size) file.bytes.resize(at + size);
   std::memcpy(file.bytes.data() + at, bytes, size);
-  fuse_reply_write(request, size);
+  const off_t stall_at = file.fault.write_stalls_at;
+  if (stall_at < 0 || file.released || offset + static_cast<off_t>(size) <= stall_at) {
+    fuse_reply_write(request, size);
+    return;
+  }
+  // Held: answered by an interruption of the writer or by the release. The interruption may
+  // have come already, in which case it is answered at once.
+  file.held = request;
+  file.held_size = size;
+  (void)!::write(file.stalls, "s", 1);
+  fuse_req_interrupt_func(request, ON_INTERRUPT, &file);
+}
+
+// A writable file's name may be removed; the file stays for whoever has it open.
+void UNLINK(fuse_req_t request, fuse_ino_t parent, const char* name) {
+  SERVED_FILE& file = SERVED(request);
+  if (parent != FUSE_ROOT_ID || std::strcmp(name, file.name) != 0 || file.removed) {
+    fuse_reply_err(request, ENOENT);
+    return;
+  }
+  if (!WRITABLE(file.fault)) {
+    fuse_reply_err(request, EACCES);
+    return;
+  }
+  file.removed = true;
+  fuse_reply_err(request, 0);
 }
 
 // close() reports what the flush of its descriptor answers.
@@ -156,6 +207,7 @@ void KEEP_LOG(fuse_log_level, const char* format, va_list arguments) {
   operations.open = OPEN;
   operations.read = READ;
   operations.write = WRITE;
+  operations.unlink = UNLINK;
   operations.flush = FLUSH;
   operations.release = RELEASE;
   char program[] = "vornstrip-test";
@@ -185,16 +237,22 @@ FAILING_FILE::FAILING_FILE(const std::string& mount_point, const std::string& na
     return;
   }
   int report[2];
-  if (pipe(report) != 0) {
+  int stalls[2];
+  if (pipe(report) != 0 || pipe2(stalls, O_CLOEXEC) != 0) {
     why_not_ = std::string("pipe failed: ") + std::strerror(errno);
     return;
   }
   const pid_t server = fork();
   if (server == 0) {
     close(report[0]);
-    SERVE(mount_point_.c_str(), SERVED_FILE{name_.c_str(), bytes, fault}, report[1]);
+    close(stalls[0]);
+    SERVED_FILE file{name_.c_str(), bytes, fault};
+    file.stalls = stalls[1];
+    SERVE(mount_point_.c_str(), std::move(file), report[1]);
   }
   close(report[1]);
+  close(stalls[1]);
+  stalls_ = stalls[0];
   if (server < 0) {
     why_not_ = std::string("fork failed: ") + std::strerror(errno);
     close(report[0]);
@@ -216,7 +274,19 @@ FAILING_FILE::FAILING_FILE(const std::string& mount_point, const std::string& na
   server_ = server;
 }
 
+bool FAILING_FILE::stalled(int seconds) const {
+  pollfd ready{stalls_, POLLIN, 0};
+  char told = 0;
+  return poll(&ready, 1, seconds * 1000) == 1 && read(stalls_, &told, 1) == 1;
+}
+
+void FAILING_FILE::release() const {
+  // The lookup is the server's cue; the name itself is never there.
+  (void)access((mount_point_ + "/" + RELEASE_NAME).c_str(), F_OK);
+}
+
 FAILING_FILE::~FAILING_FILE() {
+  if (stalls_ >= 0) close(stalls_);
   if (server_ <= 0) return;
   // The server leaves its loop on SIGTERM and unmounts; one that does not is killed and the
   // mount detached.

@@ -1,5 +1,6 @@
 // A file that fails for real: the one file of a small FUSE filesystem, served by a child process
-// through libfuse, whose reads fail part way through or whose close fails.
+// through libfuse, whose reads fail part way through, whose close fails or whose writes stall.
+// A writable one's name may be removed.
 #pragma once
 
 #include <sys/types.h>
@@ -14,6 +15,11 @@ struct FILE_FAULT {
   // The file may be opened for writing, cut and written, but every close() of a descriptor open
   // for writing fails with EIO, as when the last data cannot reach the disk.
   bool close_fails = false;
+  // The file may be opened for writing, cut and written, but a write that reaches past this
+  // offset is held unanswered, as by a stuck disk or server, until the writer's process is
+  // interrupted by a signal (the write then fails with EINTR) or release() lets it through;
+  // -1 for none. Each hold is told to stalled().
+  off_t write_stalls_at = -1;
 };
 
 class FAILING_FILE {
@@ -34,9 +40,16 @@ class FAILING_FILE {
   // The full path of the file.
   std::string path() const { return mount_point_ + "/" + name_; }
 
+  // Waits up to `seconds` for the server to hold a write (write_stalls_at); true once it has.
+  // Each hold is told once.
+  bool stalled(int seconds) const;
+  // Answers the write held now, and lets every later one through.
+  void release() const;
+
  private:
   std::string mount_point_;
   std::string name_;
   std::string why_not_;
   pid_t server_ = -1;
+  int stalls_ = -1;  // reading end of the pipe on which the server tells each hold
 };

@@ -159,26 +159,36 @@ TEST_F(E2EWindows, EachFailureGivesItsMessageAndStatusAndKeepsTheFiles) {
   EXPECT_TRUE(NAMES_IN(dir.file("ram")).empty());
 }
 
-TEST_F(E2EWindows, TempIsAPlainPrefixAndTheStagedFileIsKeptWhenTheCopyFails) {
-  // TEMP as Windows sets it lacks its trailing backslash: "ram" gives ramTMP1.$$$ beside it,
-  // and a TMP1.$$$ in the current directory moves the serial on.
+TEST_F(E2EWindows, TempNamingADirectoryIsThatDirectoryAndTheStagedFileIsKeptWhenTheCopyFails) {
+  // TEMP as Windows sets it lacks its trailing backslash: an existing directory is used as it
+  // is, any other text is a plain prefix; a TMP1.$$$ in the current directory moves the serial
+  // on.
   dir.write("IN.TXT", TEXT);
   make_directory("ram");
   dir.write("RO.TXT", "old");
   MAKE_READ_ONLY(dir.file("RO.TXT"));
-  const WINDOWS_RUN staged = run({"IN.TXT", "OUT.TXT"}, {"TEMP= ram\\"});
-  EXPECT_EQ(staged.exit_code, 0u);
-  EXPECT_EQ(READ_FILE(dir.file("OUT.TXT")), STRIPPED);
-  EXPECT_TRUE(NAMES_IN(dir.file("ram")).empty());
+  const std::string temps[] = {"TEMP= ram\\", "TEMP=ram", "TEMP=" + dir.file("ram")};
+  for (const std::string& temp : temps) {
+    const WINDOWS_RUN staged = run({"IN.TXT", "OUT.TXT"}, {temp});
+    EXPECT_EQ(staged.exit_code, 0u) << temp;
+    EXPECT_EQ(READ_FILE(dir.file("OUT.TXT")), STRIPPED) << temp;
+    EXPECT_TRUE(NAMES_IN(dir.file("ram")).empty()) << temp;
+    EXPECT_FALSE(std::filesystem::exists(WIDE_PATH(dir.file("ramTMP1.$$$")))) << temp;
+  }
 
   dir.write("TMP1.$$$", "");
   const WINDOWS_RUN kept = run({"IN.TXT", "RO.TXT"}, {"TEMP=ram"});
   EXPECT_EQ(kept.exit_code, 1u);
-  EXPECT_NE(kept.error.find("Unable to copy output file; the stripped text is kept in ramTMP2.$$$"),
-            std::string::npos)
+  EXPECT_NE(
+      kept.error.find("Unable to copy output file; the stripped text is kept in ram\\TMP2.$$$"),
+      std::string::npos)
       << kept.error;
-  EXPECT_EQ(READ_FILE(dir.file("ramTMP2.$$$")), STRIPPED);
+  EXPECT_EQ(READ_FILE(dir.file("ram\\TMP2.$$$")), STRIPPED);
   EXPECT_EQ(READ_FILE(dir.file("RO.TXT")), "old");
+
+  const WINDOWS_RUN prefixed = run({"IN.TXT", "RO.TXT"}, {"TEMP=pre"});
+  EXPECT_EQ(prefixed.exit_code, 1u);
+  EXPECT_EQ(READ_FILE(dir.file("preTMP2.$$$")), STRIPPED) << prefixed.error;
 }
 
 TEST_F(E2EWindows, NamesWithBytesFrom0x80OpenTheRightFiles) {

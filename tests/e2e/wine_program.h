@@ -1,0 +1,37 @@
+// The Windows build's vornstrip.exe run from Linux under Wine, for the end-to-end tests that need
+// what Wine makes of a Linux run: its console in a pseudo-terminal, or the standard handles it
+// makes from descriptors opened as a shell opens them. The sources that include this are given
+// the program, the Wine loader and the prefix by the build (empty when there are none).
+#pragma once
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/program_run.h"
+
+// Why the Windows program cannot be run here, for a skip; null when it can.
+inline const char* WINE_PROGRAM_MISSING() {
+  if (std::string(VORNSTRIP_WINDOWS_PROGRAM).empty() || std::string(VORNSTRIP_WINE).empty() ||
+      std::string(VORNSTRIP_WINE_PREFIX).empty()) {
+    return "no Windows program to run under Wine: configure with "
+           "-DVORNSTRIP_WINDOWS_PROGRAM=<vornstrip.exe> -DVORNSTRIP_WINE_PREFIX=<prefix> "
+           "and Wine installed";
+  }
+  return nullptr;
+}
+
+// A run of vornstrip.exe with `arguments` in `directory`.
+inline PROGRAM_OPTIONS WINE_PROGRAM_OPTIONS(std::vector<std::string> arguments,
+                                            const std::string& directory) {
+  PROGRAM_OPTIONS options;
+  options.command = {VORNSTRIP_WINE, VORNSTRIP_WINDOWS_PROGRAM};
+  options.arguments = std::move(arguments);
+  options.directory = directory;
+  // Wine's own messages off: they would land on the screen.
+  options.environment = {std::string("WINEPREFIX=") + VORNSTRIP_WINE_PREFIX, "WINEDEBUG=-all"};
+  if (const char* home = std::getenv("HOME"))
+    options.environment.push_back(std::string("HOME=") + home);
+  return options;
+}
