@@ -111,3 +111,23 @@ TEST_F(E2EColours, FormWordsAfterDoubleDashAreNames) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(E2EColoursFaults, AFullDiskIsAFailureForEachForm) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  TEMP_DIR dir;
+  dir.write("IN.TXT", BULLETIN());
+  for (const char* form : {"--ansi", "--ansi=cp437", "--html"}) {
+    PROGRAM_OPTIONS options;
+    options.arguments = {form, "IN.TXT", "-"};
+    options.directory = dir.path();
+    options.stdout_handle = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    const PROGRAM_RESULT result = RUN_IN_TERMINAL(options);
+    close(options.stdout_handle);
+    EXPECT_EQ(result.exit_status, 1) << form;
+    EXPECT_NE(result.terminal.find("Unable to write output file"), std::string::npos) << form;
+  }
+}
+
+}  // namespace
