@@ -16,6 +16,9 @@
 #                      draws its screen on a pseudo-terminal made by script(1))
 #              SMALL_SIZE, SMALL_RUNS  the small bulletin's size (default 1536) and how many
 #                      times each contender runs on it (default 400; 0 leaves the case out)
+#              MANY, MANY_RUNS  how many small bulletins one -t call strips beside as many
+#                      separate calls (default 1000; 0 leaves the case out), and how many times
+#                      each way runs (default 5)
 set -euo pipefail
 
 build=${1:-build}
@@ -27,6 +30,8 @@ inputs=${INPUTS-corpus all01 all03}
 console=${CONSOLE:-none}
 small_size=${SMALL_SIZE:-1536}
 small_runs=${SMALL_RUNS:-400}
+many=${MANY:-1000}
+many_runs=${MANY_RUNS:-5}
 start_bench=$(realpath "$build/bench/vornstrip_start_bench")
 
 for tool in perl tr unix2dos setsid dd /usr/bin/time; do
@@ -144,9 +149,40 @@ if [ "$small_runs" -gt 0 ]; then
 fi
 touch "$work/small-summary"
 
+# Many small bulletins: one call with -t beside a separate call for each, as a shell loop makes
+# them, with no controlling terminal; interleaved, the median of each.
+if [ "$many" -gt 0 ]; then
+  mkdir -p "$work/many" "$work/many-one" "$work/many-each"
+  for i in $(seq 1 "$many"); do "$make_corpus" corpus "$small_size" "$work/many/b$i.txt"; done
+  export MANY_DIR="$work/many"
+  : >"$work/many-one.times"
+  : >"$work/many-each.times"
+  for _ in $(seq 1 "$many_runs"); do
+    for way in one each; do
+      rm -f "$work/many-$way"/*
+      start=$(now_ns)
+      if [ "$way" = one ]; then
+        setsid -w "$VORNSTRIP" --no-staging -t "$MANY_DIR-one" "$MANY_DIR"/* 2>/dev/null
+      else
+        setsid -w bash -c 'for f in "$MANY_DIR"/*; do "$VORNSTRIP" "$f" "$MANY_DIR-each/${f##*/}" NORAM 2>/dev/null; done'
+      fi
+      echo $(($(now_ns) - start)) >>"$work/many-$way.times"
+    done
+  done
+  diff -rq "$work/many-one" "$work/many-each" >/dev/null || { echo "run.sh: the -t outputs differ" >&2; exit 1; }
+  median_ms() { sort -n "$1" | awk '{ t[NR] = $1 } END { printf "%.1f", t[int((NR + 1) / 2)] / 1e6 }'; }
+  many_one=$(median_ms "$work/many-one.times")
+  many_each=$(median_ms "$work/many-each.times")
+  echo
+  echo "$many bulletins of $small_size bytes, no controlling terminal, medians of $many_runs runs"
+  printf '%-24s %10s\n' "contender" "time/ms" "one call with -t" "$many_one" "a call for each file" "$many_each"
+  echo "many $many_one $many_each" >>"$work/small-summary"
+fi
+
 # The targets, from the medians above.
 echo
 awk '
+  FILENAME ~ /small-summary$/ && $1 == "many" { many_one = $2; many_each = $3; next }
   FILENAME ~ /small-summary$/ { small[$1 " " $2] = $3; next }
   { v[$1] = $2; c[$1] = $3; p[$1] = $4; r[$1] = $5 }
   function verdict(ok) { return ok ? "met" : "MISSED" }
@@ -173,4 +209,7 @@ awk '
     if ("pty cat" in small)
       printf "target: small bulletin, on a pseudo-terminal, at most cat: %.3f ms against %.3f ms, %s\n",
         small["pty vornstrip"], small["pty cat"], verdict(small["pty vornstrip"] <= small["pty cat"])
+    if (many_each > 0)
+      printf "target: many bulletins in one -t call at most a third of a call each: %.1f ms against %.1f ms (%.2f x), %s\n",
+        many_one, many_each, many_one / many_each, verdict(many_one * 3 <= many_each)
   }' "$work/summary" "$work/small-summary"

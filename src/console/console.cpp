@@ -161,6 +161,14 @@ void CLRSCR() {
   SCREEN_CLEAR(MODEL());
 }
 
+void CLEAR_ROWS(int first_row, int last_row) {
+  SCREEN_CLEAR_ROWS(MODEL(), first_row, last_row);
+}
+
+bool CONSOLE_WRITES_TRANSCRIPT() {
+  return MODE == CONSOLE_MODE::TRANSCRIPT;
+}
+
 void GOTOXY(int column, int row) {
   SCREEN_GOTO(MODEL(), column, row);
 }

@@ -26,6 +26,12 @@ bool CONSOLE_REPAINT_DUE();
 // Fills the window with blanks in the current attribute and puts the cursor at (1,1).
 void CLRSCR();
 
+// Blanks the rows `first_row` to `last_row` (1-based) in the current attribute; the cursor stays.
+void CLEAR_ROWS(int first_row, int last_row);
+
+// True when the screen is not drawn live but written to standard error at the end.
+bool CONSOLE_WRITES_TRANSCRIPT();
+
 // Moves the cursor to a 1-based (column, row); a position outside the window is ignored.
 void GOTOXY(int column, int row);
 

@@ -105,6 +105,20 @@ void SCREEN_CLEAR(SCREEN_MODEL& screen) {
     screen.sink->clear(screen.sink->context, screen.attribute);
 }
 
+void SCREEN_CLEAR_ROWS(SCREEN_MODEL& screen, int first_row, int last_row) {
+  const CELL blank{SCREEN_BLANK, screen.attribute};
+  for (int row = std::max(first_row, 1); row <= std::min(last_row, screen.rows); row++) {
+    for (int column = 1; column <= screen.columns; column++) {
+      CELL& cell = AT(screen, column, row);
+      if (cell.ch == blank.ch && cell.attr == blank.attr) continue;
+      cell = blank;
+      if (screen.sink != nullptr && screen.sink->draw != nullptr) {
+        screen.sink->draw(screen.sink->context, column, row, blank);
+      }
+    }
+  }
+}
+
 void SCREEN_GOTO(SCREEN_MODEL& screen, int column, int row) {
   if (column < 1 || column > screen.columns || row < 1 || row > screen.rows) return;
   screen.cursor_x = column;

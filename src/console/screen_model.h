@@ -64,6 +64,10 @@ void SCREEN_DRAW_GLYPH(SCREEN_MODEL& screen, uint8_t byte);
 // Fills the window with blanks in the current attribute and puts the cursor at (1,1).
 void SCREEN_CLEAR(SCREEN_MODEL& screen);
 
+// Blanks the rows `first_row` to `last_row` (1-based, kept inside the window) in the current
+// attribute, each cell that differs drawn as a blank; the cursor stays where it is.
+void SCREEN_CLEAR_ROWS(SCREEN_MODEL& screen, int first_row, int last_row);
+
 // Moves the cursor to the 1-based (column, row); a position outside the window is ignored.
 void SCREEN_GOTO(SCREEN_MODEL& screen, int column, int row);
 

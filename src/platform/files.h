@@ -12,21 +12,36 @@ inline constexpr std::size_t FILE_NAME_MAX = 4096;
 // The handle of standard error, open from the start of the program.
 inline constexpr int STANDARD_ERROR_HANDLE = 2;
 
+// Takes the number of each standard stream (input, output, error) the program was started without
+// by a stand-in of the right direction that holds no data (/dev/null), so that no file or terminal
+// opened later lands there and is taken for that stream; the streams so taken are remembered as
+// closed. Called first, before anything else is opened.
+void FILE_CLAIM_STANDARD_STREAMS();
+
 // The handles of standard input and output, made ready for raw bytes (no line-end translation).
-// -1 when the stream is not open.
+// -1 when the stream is not open, or was closed when the program started (errno EBADF); standard
+// input also when it is a directory, which no read gets anything from (errno EISDIR).
 int FILE_STANDARD_INPUT();
 int FILE_STANDARD_OUTPUT();
 
 // Writes `utf8` and the system's text line end (LF; CR LF on Windows) to standard output, a line
 // for a person or another program to read. A console window is given the characters themselves,
-// whatever its code page. False when the line could not be written.
+// whatever its code page. False when the line could not be written, as when standard output was
+// closed when the program started.
 bool FILE_WRITE_STANDARD_OUTPUT_LINE(const char* utf8);
+// The same on standard error, for a message to the person who ran the program.
+bool FILE_WRITE_STANDARD_ERROR_LINE(const char* utf8);
 
 // What FILE_CREATE_NEW gives when the name is taken already (by a file, a directory or a link).
 inline constexpr int FILE_NAME_TAKEN = -2;
 
 // Opens `name` for reading, raw (every byte is data), for a read from start to end. -1 on failure.
 int FILE_OPEN_READ(const char* name);
+
+// True when `name` leads to a stream rather than a file: a pipe, a FIFO, a socket or a character
+// device, whose end shows only when it is read. Asked without opening it: a look that opened a
+// FIFO would let its writer go on, and closing it again could cut that writer off.
+bool FILE_NAMES_STREAM(const char* name);
 
 // Opens `name` only to look at what it is (FILE_STATUS_OF): never waits, as for a FIFO with no
 // writer. -1 on failure.
@@ -49,11 +64,13 @@ int FILE_DUPLICATE(int handle);
 bool FILE_REWIND(int handle);
 
 // Reads up to `size` bytes: the count, 0 at the end, -1 on failure (errno set). Interrupted reads
-// are retried.
+// are retried; a handle made non-blocking (by another program sharing it) is waited on until it
+// has data.
 std::int64_t FILE_READ_SOME(int handle, unsigned char* bytes, std::size_t size);
 
-// Writes all `size` bytes, continuing after short and interrupted writes. False on failure (errno
-// set); a write that takes no bytes counts as a full disk (ENOSPC). Async-signal-safe.
+// Writes all `size` bytes, continuing after short and interrupted writes, and waiting for room on
+// a handle made non-blocking (by another program sharing it). False on failure (errno set); a
+// write that takes no bytes counts as a full disk (ENOSPC). Async-signal-safe.
 bool FILE_WRITE_ALL(int handle, const void* bytes, std::size_t size);
 
 // Closes the handle. False when the system reports that written data may be lost.

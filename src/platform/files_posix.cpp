@@ -1,6 +1,7 @@
 // The file calls on POSIX systems.
 #include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,15 +18,57 @@ static_assert(STANDARD_ERROR_HANDLE == STDERR_FILENO);
 
 namespace {
 
-// `handle` when it is open, else -1. POSIX reads and writes raw bytes on every handle.
+// The standard streams the program was started without, by number.
+bool STARTED_CLOSED[STDERR_FILENO + 1] = {};
+
+// `handle` when it is open and was open at the start, else -1 (errno EBADF). POSIX reads and
+// writes raw bytes on every handle.
 int IF_OPEN(int handle) {
+  if (STARTED_CLOSED[handle]) {
+    errno = EBADF;
+    return -1;
+  }
   return fcntl(handle, F_GETFL) == -1 ? -1 : handle;
+}
+
+// Waits until `handle`, which gave EAGAIN, is ready for `events`. False on failure (errno set).
+bool AWAIT(int handle, short events) {
+  pollfd ready{handle, events, 0};
+  while (poll(&ready, 1, -1) < 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+bool WOULD_BLOCK(int error) {
+  return error == EAGAIN || error == EWOULDBLOCK;
 }
 
 }  // namespace
 
+void FILE_CLAIM_STANDARD_STREAMS() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    STARTED_CLOSED[fd] = true;
+    // Every lower number is open by now, so the open takes this one. Without /dev/null the root
+    // directory holds the number: it is remembered as closed all the same.
+    int taken = OPEN_RETRYING("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (taken < 0) taken = OPEN_RETRYING("/", O_RDONLY | O_DIRECTORY);
+    if (taken >= 0 && taken != fd) {
+      dup2(taken, fd);
+      close(taken);
+    }
+  }
+}
+
 int FILE_STANDARD_INPUT() {
-  return IF_OPEN(STDIN_FILENO);
+  if (IF_OPEN(STDIN_FILENO) < 0) return -1;
+  struct stat info {};
+  if (fstat(STDIN_FILENO, &info) == 0 && S_ISDIR(info.st_mode)) {
+    errno = EISDIR;
+    return -1;
+  }
+  return STDIN_FILENO;
 }
 
 int FILE_STANDARD_OUTPUT() {
@@ -33,8 +76,14 @@ int FILE_STANDARD_OUTPUT() {
 }
 
 bool FILE_WRITE_STANDARD_OUTPUT_LINE(const char* utf8) {
+  if (IF_OPEN(STDOUT_FILENO) < 0) return false;
   return FILE_WRITE_ALL(STDOUT_FILENO, utf8, std::strlen(utf8)) &&
          FILE_WRITE_ALL(STDOUT_FILENO, "\n", 1);
+}
+
+bool FILE_WRITE_STANDARD_ERROR_LINE(const char* utf8) {
+  return FILE_WRITE_ALL(STDERR_FILENO, utf8, std::strlen(utf8)) &&
+         FILE_WRITE_ALL(STDERR_FILENO, "\n", 1);
 }
 
 std::int64_t FILE_LENGTH_AHEAD(int handle) {
@@ -109,7 +158,8 @@ bool FILE_REWIND(int handle) {
 std::int64_t FILE_READ_SOME(int handle, unsigned char* bytes, std::size_t size) {
   for (;;) {
     const ssize_t got = read(handle, bytes, size);
-    if (got >= 0 || errno != EINTR) return got;
+    if (got >= 0) return got;
+    if (WOULD_BLOCK(errno) ? !AWAIT(handle, POLLIN) : errno != EINTR) return -1;
   }
 }
 
@@ -119,6 +169,7 @@ bool FILE_WRITE_ALL(int handle, const void* bytes, std::size_t size) {
     const ssize_t put = write(handle, next, size);
     if (put < 0) {
       if (errno == EINTR) continue;
+      if (WOULD_BLOCK(errno) && AWAIT(handle, POLLOUT)) continue;
       return false;
     }
     if (put == 0) {
@@ -215,6 +266,12 @@ bool FILE_NAME_NEEDS_SEPARATOR(const char* directory) {
 bool FILE_IS_SPECIAL(const char* name) {
   struct stat info {};
   return stat(name, &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+}
+
+bool FILE_NAMES_STREAM(const char* name) {
+  struct stat info {};
+  return stat(name, &info) == 0 &&
+         (S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode) || S_ISSOCK(info.st_mode));
 }
 
 bool FILE_NAME_EXISTS(const char* name) {

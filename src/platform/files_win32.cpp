@@ -234,14 +234,7 @@ class OWNER_ONLY_SECURITY {
 std::deque<std::string> UTF8_TEXTS;
 
 char* UTF8_TEXT(const wchar_t* wide) {
-  std::string& text = UTF8_TEXTS.emplace_back();
-  const int size = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-  if (size > 0) {
-    text.resize(static_cast<std::size_t>(size));
-    WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), size, nullptr, nullptr);
-    text.pop_back();  // the NUL the conversion wrote; the string keeps its own
-  }
-  return text.data();
+  return UTF8_TEXTS.emplace_back(UTF8_OF(wide)).data();
 }
 
 }  // namespace
@@ -249,6 +242,12 @@ char* UTF8_TEXT(const wchar_t* wide) {
 int FILE_OPEN_READ(const char* name) {
   return DESCRIPTOR(OPEN_SYSTEM(name, GENERIC_READ, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN),
                     _O_RDONLY);
+}
+
+bool FILE_NAMES_STREAM(const char*) {
+  // A look would have to open the name, and opening a named pipe connects to it, using up the
+  // server's instance: names are read as files here.
+  return false;
 }
 
 int FILE_OPEN_TO_LOOK(const char* name) {
@@ -303,35 +302,75 @@ bool FILE_REWIND(int handle) {
 
 namespace {
 
+// The standard streams the program was started without, by descriptor.
+bool STARTED_CLOSED[3] = {};
+
+// True when the descriptor is bound to a stream: -2 is a descriptor there but bound to none, as
+// in a program started without that standard handle.
+bool BOUND(int fd) {
+  const intptr_t system = _get_osfhandle(fd);
+  return system != -1 && system != -2;
+}
+
 // A standard descriptor, when the process has that stream at all, set to binary. Reads and writes
 // go to the system handle and are raw anyway; the mode keeps the C runtime from translating too.
 int STANDARD(int fd) {
-  const intptr_t system = _get_osfhandle(fd);
-  // -2: the descriptor is there but bound to no stream, as in a program started without one.
-  if (system == -1 || system == -2) return -1;
+  if (STARTED_CLOSED[fd] || !BOUND(fd)) {
+    errno = EBADF;
+    return -1;
+  }
   _setmode(fd, _O_BINARY);
   return fd;
 }
 
 }  // namespace
 
+void FILE_CLAIM_STANDARD_STREAMS() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (BOUND(fd)) continue;
+    STARTED_CLOSED[fd] = true;
+    // The C runtime hands out the lowest free descriptor: a free standard one is given the null
+    // device, so that no file opened later takes its place.
+    const bool reading = fd == 0;
+    const int taken =
+        DESCRIPTOR(OPEN_SYSTEM("NUL", reading ? GENERIC_READ : GENERIC_WRITE, OPEN_EXISTING, 0),
+                   reading ? _O_RDONLY : _O_WRONLY);
+    if (taken >= 0 && taken != fd) {
+      _dup2(taken, fd);
+      _close(taken);
+    }
+  }
+}
+
 int FILE_STANDARD_INPUT() {
-  return STANDARD(0);
+  const int fd = STANDARD(0);
+  // Run from a POSIX shell with descriptor 0 closed, Wine hands over a directory of its own as
+  // standard input. The basic information is what Wine answers for it.
+  FILE_BASIC_INFO basic{};
+  if (fd >= 0 && GetFileType(SYSTEM_HANDLE(fd)) == FILE_TYPE_DISK &&
+      GetFileInformationByHandleEx(SYSTEM_HANDLE(fd), FileBasicInfo, &basic, sizeof basic) &&
+      (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    errno = EISDIR;
+    return -1;
+  }
+  return fd;
 }
 
 int FILE_STANDARD_OUTPUT() {
   return STANDARD(1);
 }
 
-bool FILE_WRITE_STANDARD_OUTPUT_LINE(const char* utf8) {
-  constexpr int STANDARD_OUTPUT = 1;
-  const HANDLE output = SYSTEM_HANDLE(STANDARD_OUTPUT);
+namespace {
+
+// Writes `utf8` and CR LF to the standard stream `handle` (1 or 2): a console window is given
+// the characters, since bytes written to it are read in its code page, which is rarely UTF-8.
+bool WRITE_STANDARD_LINE(int handle, const char* utf8) {
+  if (STANDARD(handle) < 0) return false;  // closed when the program started
+  const HANDLE stream = SYSTEM_HANDLE(handle);
   DWORD mode = 0;
-  if (!GetConsoleMode(output, &mode)) {
-    return FILE_WRITE_ALL(STANDARD_OUTPUT, utf8, std::strlen(utf8)) &&
-           FILE_WRITE_ALL(STANDARD_OUTPUT, "\r\n", 2);
+  if (!GetConsoleMode(stream, &mode)) {
+    return FILE_WRITE_ALL(handle, utf8, std::strlen(utf8)) && FILE_WRITE_ALL(handle, "\r\n", 2);
   }
-  // Bytes written to a console are read in its code page, which is rarely UTF-8.
   wchar_t wide[WIDE_NAME_MAX];
   if (!WIDE_NAME(utf8, wide)) return false;
   std::size_t length = std::wcslen(wide);
@@ -339,8 +378,18 @@ bool FILE_WRITE_STANDARD_OUTPUT_LINE(const char* utf8) {
   wide[length++] = L'\r';
   wide[length++] = L'\n';
   DWORD written = 0;
-  return WriteConsoleW(output, wide, static_cast<DWORD>(length), &written, nullptr) &&
+  return WriteConsoleW(stream, wide, static_cast<DWORD>(length), &written, nullptr) &&
          written == length;
+}
+
+}  // namespace
+
+bool FILE_WRITE_STANDARD_OUTPUT_LINE(const char* utf8) {
+  return WRITE_STANDARD_LINE(1, utf8);
+}
+
+bool FILE_WRITE_STANDARD_ERROR_LINE(const char* utf8) {
+  return WRITE_STANDARD_LINE(STANDARD_ERROR_HANDLE, utf8);
 }
 
 std::int64_t FILE_LENGTH_AHEAD(int handle) {

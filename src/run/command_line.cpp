@@ -1,105 +1,217 @@
-// Reading the usual options off the front of the command line, and the version line.
+// Reading the command line: the option table, the names, the refusals, the help text and the
+// version line.
 #include "run/command_line.h"
 
 #include <cstring>
-#include <string>
+#include <iterator>
 
+#include "platform/command_options.h"
+#include "platform/file_names.h"
 #include "platform/files.h"
+#include "run/command_line_messages.h"
 #include "run/run_messages.h"
+#include "run/say_text.h"
 #include "tables/cp437_glyphs.h"
 
 namespace {
 
-// The words that ask for the usage screen; "/?" is the program's own, the others the usual ones.
-constexpr const char* USAGE_ARGUMENTS[] = {HELP_ARGUMENT, "--help", "-h"};
-constexpr const char* VERSION_ARGUMENT = "--version";
-constexpr const char* END_OF_OPTIONS = "--";
+// The most names the form without -t takes: input, output, staging.
+constexpr std::size_t MOST_NAMES = 3;
+// The staging choice --no-staging stands for, as a third name would make it.
+constexpr const char* NO_STAGING_ARGUMENT = "NORAM";
 
-constexpr const char* PROGRAM_NAME = "vornstrip ";
-
-// The output forms and the words that ask for them.
-struct FORM_OPTION {
-  const char* word;
-  OUTPUT_FORM form;
+// One option: how it is written, how the usage shows it, and what it does to the command line.
+struct OPTION_ENTRY {
+  COMMAND_OPTION option;
+  const char* value_name;      // in the usage; null when the option takes no value
+  const char* description[2];  // a line of the usage, and perhaps a second one (or null)
+  void (*apply)(COMMAND_LINE& line, const char* value);
 };
-constexpr FORM_OPTION FORM_OPTIONS[] = {
-    {"--ansi", OUTPUT_FORM::ANSI_UTF8},
-    {"--ansi=utf8", OUTPUT_FORM::ANSI_UTF8},
-    {"--ansi=cp437", OUTPUT_FORM::ANSI_CP437},
-    {"--html", OUTPUT_FORM::HTML},
-};
-constexpr char ANSI_VALUE_PREFIX[] = "--ansi=";
-constexpr int MISUSE_STATUS = 2;
 
-bool IS_USAGE_ARGUMENT(const char* argument) {
-  for (const char* usage : USAGE_ARGUMENTS) {
-    if (std::strcmp(argument, usage) == 0) return true;
-  }
-  return false;
+void ASK(COMMAND_LINE& line, REQUEST request) {
+  // The first request stands; a later one on the same line is not a second answer.
+  if (line.request == REQUEST::RUN) line.request = request;
 }
 
-// Takes the form options before the first "--" out of `argv`, into `line`; a word that starts
-// like --ansi= with another value is a misuse.
-void TAKE_FORM_OPTIONS(COMMAND_LINE& line) {
-  int kept = 1;
-  int at = 1;
-  for (; at < line.argc && std::strcmp(line.argv[at], END_OF_OPTIONS) != 0; ++at) {
-    const char* word = line.argv[at];
-    bool taken = false;
-    for (const FORM_OPTION& option : FORM_OPTIONS) {
-      if (std::strcmp(word, option.word) == 0) {
-        line.form = option.form;
-        taken = true;
-      }
-    }
-    if (!taken && std::strncmp(word, ANSI_VALUE_PREFIX, sizeof ANSI_VALUE_PREFIX - 1) == 0) {
-      line.request = REQUEST::MISUSE;
-      line.misused = word;
-      taken = true;
-    }
-    if (!taken) line.argv[kept++] = line.argv[at];
+// --ansi's values: none or "utf8" for UTF-8 glyphs, "cp437" for code page 437 bytes. Any other
+// is a fault of the line, which refuses it whatever else it asks for.
+void CHOOSE_ANSI(COMMAND_LINE& line, const char* value) {
+  if (value == nullptr || std::strcmp(value, "utf8") == 0) {
+    line.form = OUTPUT_FORM::ANSI_UTF8;
+  } else if (std::strcmp(value, "cp437") == 0) {
+    line.form = OUTPUT_FORM::ANSI_CP437;
+  } else {
+    line.request = REQUEST::REFUSED;
+    line.refusal = SAY_TEXT(ANSI_VALUE_MESSAGE, value);
+    line.refusal_points_to_help = true;
   }
-  for (; at < line.argc; ++at) line.argv[kept++] = line.argv[at];
-  line.argc = kept;
 }
 
-// Reads the first argument: a leading "--", the version request or a usage request.
-COMMAND_LINE READ_FIRST_ARGUMENT(int argc, char** argv) {
-  if (argc < 2) return {REQUEST::RUN, argc, argv};
-  if (std::strcmp(argv[1], END_OF_OPTIONS) == 0) {
-    argv[1] = argv[0];
-    return {REQUEST::RUN, argc - 1, argv + 1};
+constexpr OPTION_ENTRY OPTIONS[] = {
+    {{"target-directory", 't', true},
+     "DIRECTORY",
+     {"strip each INPUT into DIRECTORY, under", "its own base name"},
+     [](COMMAND_LINE& line, const char* value) { line.target_directory = value; }},
+    {{"quiet", 'q', false},
+     nullptr,
+     {"draw no screen and write no transcript;", "one line on standard error per failure"},
+     [](COMMAND_LINE& line, const char*) { line.quiet = true; }},
+    {{"staging", 0, true},
+     "DIR",
+     {"build the output in DIR first, a plain", "prefix of the staged file's name"},
+     [](COMMAND_LINE& line, const char* value) { line.staging_argument = value; }},
+    {{"no-staging", 0, false},
+     nullptr,
+     {"write the output directly", nullptr},
+     [](COMMAND_LINE& line, const char*) { line.staging_argument = NO_STAGING_ARGUMENT; }},
+    {{"ansi", 0, true, true},
+     "utf8|cp437",
+     {"keep the colours as ANSI text: UTF-8", "glyphs, or with cp437 code page 437 bytes"},
+     CHOOSE_ANSI},
+    {{"html", 0, false},
+     nullptr,
+     {"keep the colours as one HTML page", nullptr},
+     [](COMMAND_LINE& line, const char*) { line.form = OUTPUT_FORM::HTML; }},
+    {{"help", 'h', false},
+     nullptr,
+     {"show this help and exit", nullptr},
+     [](COMMAND_LINE& line, const char*) { ASK(line, REQUEST::HELP); }},
+    {{"version", 'V', false},
+     nullptr,
+     {"show the version and exit", nullptr},
+     [](COMMAND_LINE& line, const char*) { ASK(line, REQUEST::VERSION); }},
+};
+constexpr int OPTION_COUNT = static_cast<int>(std::size(OPTIONS));
+
+// The option as the user would write it in full: "-t" or "--target-directory".
+std::string WRITTEN(const OPTION_SCAN& scan) {
+  const COMMAND_OPTION& option = OPTIONS[scan.option].option;
+  if (scan.as_long || option.short_name == 0) return std::string("--") + option.long_name;
+  return std::string("-") + option.short_name;
+}
+
+COMMAND_LINE REFUSE(std::string message, bool points_to_help) {
+  COMMAND_LINE line;
+  line.request = REQUEST::REFUSED;
+  line.refusal = std::move(message);
+  line.refusal_points_to_help = points_to_help;
+  return line;
+}
+
+// The refusal for a step of the scan that found no usable option.
+COMMAND_LINE REFUSE_OPTION(OPTION_RESULT result, const OPTION_SCAN& scan) {
+  switch (result) {
+    case OPTION_RESULT::AMBIGUOUS:
+      return REFUSE(SAY_TEXT(AMBIGUOUS_OPTION_MESSAGE, scan.word), true);
+    case OPTION_RESULT::MISSING_VALUE:
+      return REFUSE(SAY_TEXT(MISSING_VALUE_MESSAGE, WRITTEN(scan).c_str()), true);
+    case OPTION_RESULT::UNWANTED_VALUE:
+      return REFUSE(SAY_TEXT(UNWANTED_VALUE_MESSAGE, WRITTEN(scan).c_str()), true);
+    default:
+      return REFUSE(SAY_TEXT(UNKNOWN_OPTION_MESSAGE, scan.word), true);
   }
-  if (std::strcmp(argv[1], VERSION_ARGUMENT) == 0) return {REQUEST::VERSION, argc, argv};
-  if (IS_USAGE_ARGUMENT(argv[1])) return {REQUEST::USAGE, argc, argv};
-  return {REQUEST::RUN, argc, argv};
+}
+
+// Puts in place of each pattern among `names`[first..] the names it matches; a pattern that
+// matches nothing stays as it is, to fail as a file that cannot be opened.
+void EXPAND_PATTERNS(std::vector<std::string>& names, std::size_t first, std::size_t end) {
+  std::vector<std::string> expanded(names.begin(), names.begin() + static_cast<long>(first));
+  std::vector<std::string> matches;
+  for (std::size_t i = first; i < names.size(); i++) {
+    if (i < end && FILE_NAMES_MATCHING(names[i].c_str(), matches) && !matches.empty()) {
+      for (std::string& match : matches) expanded.push_back(std::move(match));
+    } else {
+      expanded.push_back(std::move(names[i]));
+    }
+  }
+  names = std::move(expanded);
+}
+
+bool WRITE_HELP_LINE(const std::string& line) {
+  return FILE_WRITE_STANDARD_OUTPUT_LINE(line.c_str());
 }
 
 }  // namespace
 
 COMMAND_LINE READ_COMMAND_LINE(int argc, char** argv) {
-  COMMAND_LINE line{REQUEST::RUN, argc, argv};
-  TAKE_FORM_OPTIONS(line);
-  if (line.request == REQUEST::MISUSE) return line;
-  argc = line.argc;
-  const OUTPUT_FORM form = line.form;
-  line = READ_FIRST_ARGUMENT(argc, argv);
-  line.form = form;
+  COMMAND_OPTION options[OPTION_COUNT];
+  for (int i = 0; i < OPTION_COUNT; i++) options[i] = OPTIONS[i].option;
+  OPTION_SCAN scan;
+  OPTION_SCAN_START(scan, argc, argv, options, OPTION_COUNT);
+
+  COMMAND_LINE line;
+  for (;;) {
+    const OPTION_RESULT result = OPTION_SCAN_NEXT(scan);
+    if (result == OPTION_RESULT::END) break;
+    // Every option is read before any acts, so a fault anywhere refuses the whole line.
+    if (result != OPTION_RESULT::FOUND) return REFUSE_OPTION(result, scan);
+    OPTIONS[scan.option].apply(line, scan.value);
+  }
+  if (line.request == REQUEST::REFUSED) return REFUSE(line.refusal, line.refusal_points_to_help);
+  if (line.request != REQUEST::RUN) return line;
+  for (int i = scan.next; i < argc; i++) line.names.emplace_back(argv[i]);
+
+  if (line.target_directory != nullptr) {
+    EXPAND_PATTERNS(line.names, 0, line.names.size());
+    if (line.names.empty())
+      return REFUSE(SAY_TEXT(MISSING_INPUT_MESSAGE, line.target_directory), true);
+    return line;
+  }
+  // "/?" first asks for the usage screen whatever follows, unless "--" made it a name.
+  if (!line.names.empty() && line.names[0] == HELP_ARGUMENT && !scan.ended_by_marker) {
+    line.request = REQUEST::USAGE;
+    return line;
+  }
+  // The input's pattern may stand for one file only: more would take the places of the output
+  // and the staging directory, and the first file's text would be written over the second.
+  const std::size_t named = line.names.size();
+  EXPAND_PATTERNS(line.names, 0, 1);
+  if (line.names.size() > named || line.names.size() > MOST_NAMES) {
+    return REFUSE(TOO_MANY_ARGUMENTS_MESSAGE, true);
+  }
   return line;
 }
 
-int SHOW_MISUSE(const char* misused) {
-  std::string text = "vornstrip: invalid argument '";
-  text += misused + sizeof ANSI_VALUE_PREFIX - 1;
-  text += "' for '--ansi'; valid arguments are 'utf8' and 'cp437'\n";
-  FILE_WRITE_ALL(STANDARD_ERROR_HANDLE, text.data(), text.size());
-  return MISUSE_STATUS;
+const char* STAGING_ARGUMENT(const COMMAND_LINE& line) {
+  // A third name comes after every option, so it is the last word on staging.
+  return line.names.size() == MOST_NAMES ? line.names[2].c_str() : line.staging_argument;
+}
+
+int SHOW_REFUSAL(const std::string& message, bool points_to_help) {
+  // Nothing more can be said when standard error is gone; the status still tells.
+  FILE_WRITE_STANDARD_ERROR_LINE((std::string(PROGRAM_NAME) + ": " + message).c_str());
+  if (points_to_help) FILE_WRITE_STANDARD_ERROR_LINE(HELP_POINTER);
+  return REFUSED_STATUS;
+}
+
+int SHOW_HELP_TEXT() {
+  bool written = true;
+  for (const char* text : HELP_HEAD) written = written && WRITE_HELP_LINE(text);
+  for (const OPTION_ENTRY& entry : OPTIONS) {
+    const COMMAND_OPTION& option = entry.option;
+    std::string line = option.short_name != 0 ? std::string("  -") + option.short_name + ", "
+                                              : std::string("      ");
+    line += std::string("--") + option.long_name;
+    if (entry.value_name != nullptr && option.value_optional) {
+      line += std::string("[=") + entry.value_name + "]";
+    } else if (entry.value_name != nullptr) {
+      line += std::string("=") + entry.value_name;
+    }
+    line.resize(HELP_DESCRIPTION_COLUMN, ' ');
+    written = written && WRITE_HELP_LINE(line + entry.description[0]);
+    if (entry.description[1] != nullptr) {
+      written = written &&
+                WRITE_HELP_LINE(std::string(HELP_DESCRIPTION_COLUMN, ' ') + entry.description[1]);
+    }
+  }
+  for (const char* text : HELP_TAIL) written = written && WRITE_HELP_LINE(text);
+  return written ? 0 : 1;
 }
 
 int SHOW_VERSION() {
   // The version text is code page 437, as the screen shows it; a line for other programs to read
   // is UTF-8, so each byte goes out as its glyph (the sign shaped like a beta as U+00DF).
-  std::string line = PROGRAM_NAME;
+  std::string line = std::string(PROGRAM_NAME) + " ";
   for (const char* at = VERSION_TEXT; *at != '\0'; ++at) {
     line += CP437_GLYPH(static_cast<unsigned char>(*at));
   }

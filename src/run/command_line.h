@@ -1,37 +1,57 @@
-// The command line's options: the usage request, the version request and "--", read before the
-// run, and the output form (--ansi, --html) wherever it stands before a "--"; every other word
-// keeps its place as an input, output or staging argument.
+// The command line: the options in front, read in the usual GNU way, and the names after them;
+// the help and version requests; and the refusal of a command line the program cannot take.
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "strip/block_writer.h"
 
-// What the first argument asks for.
+// What the command line asks for.
 enum class REQUEST {
-  RUN,      // strip a file, or no argument at all
-  USAGE,    // "/?", "--help" or "-h": the usage screen
-  VERSION,  // "--version": one line on standard output, nothing drawn
-  MISUSE,   // an option with a value it does not take: a line on standard error, nothing drawn
+  RUN,      // strip, or no name at all
+  USAGE,    // "/?" as the first name: the usage screen
+  HELP,     // -h, --help: the usage as text on standard output, nothing drawn
+  VERSION,  // -V, --version: one line on standard output, nothing drawn
+  REFUSED,  // not a command line the program takes: `refusal` says why
 };
 
-// The request and the arguments the run goes on with. After a leading "--" the words that follow
-// it are the arguments, so `argv`[1] is the word after "--" and even "/?" names a file there.
 struct COMMAND_LINE {
-  REQUEST request;
-  int argc;
-  char** argv;
-  OUTPUT_FORM form = OUTPUT_FORM::PLAIN;  // the last --ansi or --html given
-  const char* misused = nullptr;          // the word of a MISUSE
+  REQUEST request = REQUEST::RUN;
+  bool quiet = false;  // -q: no screen, no transcript, a line on standard error per failure
+  // -t: every name is an input, stripped into this directory; null for the form of one input.
+  const char* target_directory = nullptr;
+  // The options' staging choice, read as a third name is (a directory, or "NORAM" in any case for
+  // none); null when they make none. STAGING_ARGUMENT gives the one that counts.
+  const char* staging_argument = nullptr;
+  // --ansi, --html: the form of every output; the last one given counts.
+  OUTPUT_FORM form = OUTPUT_FORM::PLAIN;
+  // The names after the options; with -t the inputs, patterns expanded where the system's shell
+  // leaves that to the program. Without -t at most three: input, output, staging.
+  std::vector<std::string> names;
+  // REFUSED: the message, without the program's name in front, and whether the pointer to
+  // --help follows it (it does for every fault of grammar).
+  std::string refusal;
+  bool refusal_points_to_help = false;
 };
 
-// Reads the first argument of `argv`. The form options before any "--" are taken out of `argv`
-// first, the words after them moving down; then a leading "--" is dropped by moving the program's
-// name one place up in `argv` (its storage is the caller's and stays so).
+// Reads `argv`[1] onwards; the strings stay the caller's.
 COMMAND_LINE READ_COMMAND_LINE(int argc, char** argv);
 
-// Writes the line that says what was wrong with a MISUSE's word to standard error. Returns the
-// exit status of a misused command line, 2.
-int SHOW_MISUSE(const char* misused);
+// The staging choice the run goes by: the third name, else the options' (null: none made).
+const char* STAGING_ARGUMENT(const COMMAND_LINE& line);
+
+// Writes "vornstrip: " and `message` on standard error, and with `points_to_help` the pointer to
+// --help below; returns the exit status of a refused command line.
+int SHOW_REFUSAL(const std::string& message, bool points_to_help);
+
+// Writes the usage as plain text on standard output. Returns the exit status: 0, or 1 when
+// standard output could not take it.
+int SHOW_HELP_TEXT();
 
 // Writes the version line, "vornstrip 1.00ß" in UTF-8, to standard output. Returns the exit
 // status: 0, or 1 when standard output could not take it.
 int SHOW_VERSION();
+
+// The exit status of a command line that was refused.
+inline constexpr int REFUSED_STATUS = 2;

@@ -1,13 +1,12 @@
-// The program's entry: console up, signal handlers, the run, console down.
-#include "console/console.h"
+// The program's entry: signal handlers, then the run, which reads the command line before it
+// opens or draws anything.
 #include "platform/files.h"
 #include "run/run_flow.h"
 #include "run/signals.h"
 
 int main(int argc, char** argv) {
-  CONSOLE_START();
+  // Before any open: the terminal or a file must never land on a closed standard stream's number.
+  FILE_CLAIM_STANDARD_STREAMS();
   INSTALL_SIGNAL_HANDLERS();
-  const int status = MAIN(argc, FILE_NAME_ARGUMENTS(argc, argv));
-  CONSOLE_FINISH();
-  return status;
+  return MAIN(argc, FILE_NAME_ARGUMENTS(argc, argv));
 }

@@ -1,12 +1,18 @@
-// The run flow: banner, usage or file lines, the stripping, the timing and the closing line.
+// The run flow: the command line, then the banner, usage or file lines, the stripping, the timing
+// and the closing line, for one file or for several into a directory.
 #include "run/run_flow.h"
 
 #include <algorithm>
 #include <ctime>
+#include <string>
+#include <vector>
 
 #include "console/console.h"
+#include "platform/files.h"
 #include "run/command_line.h"
 #include "run/run_messages.h"
+#include "run/say_text.h"
+#include "run/target_outputs.h"
 #include "screen/failure.h"
 #include "screen/myputs.h"
 #include "screen/screen_layout.h"
@@ -15,49 +21,155 @@
 #include "strip/standard_stream.h"
 #include "strip/strip_file.h"
 
+namespace {
+
+// The row the file lines of a run start from: the one below the credit line.
+constexpr int FILE_LINES_ROW = 4;
+
+enum class OUTCOME {
+  STRIPPED,    // the output is whole
+  NOT_OPENED,  // the input could not be opened or is empty: nothing was written
+  FAILED,      // the stripper showed a failure
+};
+
+// The extension of the outputs of a run into a directory: the plain text keeps the input's name.
+const char* OUTPUT_EXTENSION(OUTPUT_FORM form) {
+  switch (form) {
+    case OUTPUT_FORM::ANSI_UTF8:
+    case OUTPUT_FORM::ANSI_CP437:
+      return ".ans";
+    case OUTPUT_FORM::HTML:
+      return ".html";
+    default:
+      return nullptr;
+  }
+}
+
+// The file lines and the stripping of one input, as a run of one file shows them.
+OUTCOME STRIP_ONE(const char* input_name, const char* output_name, OUTPUT_FORM form) {
+  SET_FAILURE_SUBJECT(input_name);
+  const long failures_before = FAILURES_SHOWN();
+  MYPUTS_NAME(INPUT_LINE, input_name);
+  MYPUTS_NAME(OUTPUT_LINE, output_name);
+  // Standard input is not tested: it may be a pipe, and an empty one is an empty input.
+  int why_not = 0;
+  std::int64_t length = 0;
+  if (!NAMES_STANDARD_STREAM(input_name) && (length = CHECK_EXIST(input_name, why_not)) == 0) {
+    SHOW_FAILURE(OPEN_FAILURE_LINE, input_name,
+                 why_not == 0 ? EMPTY_FILE_REASON : SYSTEM_REASON(why_not));
+    return OUTCOME::NOT_OPENED;
+  }
+  // The check's answer goes with the input: it is not looked at again.
+  STRIP_CHECKED_FILE(input_name, output_name, length, form);
+  return FAILURES_SHOWN() == failures_before ? OUTCOME::STRIPPED : OUTCOME::FAILED;
+}
+
+void SHOW_BANNER() {
+  CLRSCR();
+  MYPUTS(FORMAT(BANNER_LINE, VERSION_TEXT), 0);
+  MYPUTS(FORMAT(CREDIT_LINE), 0);
+}
+
+void SHOW_COMPLETION(time_t t_start) {
+  // Below the failures' reason lines, should they reach further down than its own row.
+  GOTOXY(1, std::max(COMPLETION_ROW, FAILURE_REASON_ROW()));
+  MYPUTS(COMPLETION_LINE, 0);
+  const time_t t_end = std::time(nullptr);
+  const auto total_time = static_cast<float>(std::difftime(t_end, t_start));
+  MYPUTS(FORMAT(TIME_LINE, static_cast<double>(total_time)), 0);
+}
+
+// The run of one input, or of "/?", or of no name at all.
+void RUN_ONE(const COMMAND_LINE& line) {
+  const std::vector<std::string>& names = line.names;
+  const char* output_name = names.size() >= 2 ? names[1].c_str() : DEFAULT_OUTPUT_NAME;
+  SETUP_STAGING_OF(names.empty() ? nullptr : output_name, STAGING_ARGUMENT(line));
+  if (names.empty()) return;
+
+  const time_t t_start = std::time(nullptr);
+  SHOW_BANNER();
+  if (line.request == REQUEST::USAGE) {
+    DISPLAY_HELP();
+  } else if (STRIP_ONE(names[0].c_str(), output_name, line.form) != OUTCOME::NOT_OPENED) {
+    SHOW_COMPLETION(t_start);
+  }
+}
+
+// A file of a run of several, as the transcript lists it when there is no terminal to draw on.
+void LIST_OUTCOME(const std::string& input, const std::string& output, OUTCOME outcome) {
+  if (!CONSOLE_WRITES_TRANSCRIPT()) return;
+  const std::string text =
+      outcome == OUTCOME::STRIPPED
+          ? SAY_TEXT(FILE_STRIPPED_TEXT, input.c_str(), output.c_str())
+          : SAY_TEXT(FILE_FAILED_TEXT, input.c_str(), LAST_FAILURE_TEXT().c_str());
+  FILE_WRITE_STANDARD_ERROR_LINE(text.c_str());
+}
+
+// The run of every input into the target directory: one screen, each file's lines and bar in
+// the rows of a run of one, the previous file's cleared first; a failure does not stop the run.
+void RUN_SEVERAL(const COMMAND_LINE& line, const std::vector<std::string>& outputs) {
+  SETUP_STAGING_OF(nullptr, line.staging_argument);
+  const time_t t_start = std::time(nullptr);
+  SHOW_BANNER();
+  struct FAILED_FILE {
+    const std::string* name;
+    std::string text;
+  };
+  std::vector<FAILED_FILE> failed;
+  for (std::size_t i = 0; i < line.names.size(); i++) {
+    if (i > 0) CLEAR_ROWS(FILE_LINES_ROW, CONSOLE_ROWS());
+    GOTOXY(1, FILE_LINES_ROW);
+    const OUTCOME outcome = STRIP_ONE(line.names[i].c_str(), outputs[i].c_str(), line.form);
+    if (outcome != OUTCOME::STRIPPED) failed.push_back({&line.names[i], LAST_FAILURE_TEXT()});
+    LIST_OUTCOME(line.names[i], outputs[i], outcome);
+    CONSOLE_FLUSH();
+  }
+  SET_FAILURE_SUBJECT(nullptr);
+  SHOW_COMPLETION(t_start);
+  const auto count = static_cast<long>(line.names.size());
+  MYPUTS(FORMAT(FILES_LINE, count - static_cast<long>(failed.size()), count), 0);
+  for (const FAILED_FILE& file : failed) {
+    MYPUTS(FORMAT(FILE_FAILED_LINE, file.name->c_str(), file.text.c_str()), 0);
+  }
+}
+
+}  // namespace
+
 void DISPLAY_HELP() {
   for (const char* line : USAGE_LINES) MYPUTS(FORMAT("%s", line), 0);
 }
 
 int MAIN(int argc, char** argv) {
   const COMMAND_LINE line = READ_COMMAND_LINE(argc, argv);
-  if (line.request == REQUEST::VERSION) return SHOW_VERSION();
-  if (line.request == REQUEST::MISUSE) return SHOW_MISUSE(line.misused);
-  argc = line.argc;
-  argv = line.argv;
-
-  SETUP_STAGING(argc, argv);
-  if (argc <= 1) {
-    MYPUTS(FORMAT(CLOSING_LINE), 0);
-    return 0;
+  switch (line.request) {
+    case REQUEST::REFUSED:
+      return SHOW_REFUSAL(line.refusal, line.refusal_points_to_help);
+    case REQUEST::HELP:
+      return SHOW_HELP_TEXT();
+    case REQUEST::VERSION:
+      return SHOW_VERSION();
+    default:
+      break;
+  }
+  std::vector<std::string> outputs;
+  if (line.target_directory != nullptr) {
+    const std::string refusal = PLAN_TARGET_OUTPUTS(line.target_directory, line.names, outputs,
+                                                    OUTPUT_EXTENSION(line.form));
+    if (!refusal.empty()) return SHOW_REFUSAL(refusal, false);
   }
 
-  const time_t t_start = std::time(nullptr);
-  CLRSCR();
-  MYPUTS(FORMAT(BANNER_LINE, VERSION_TEXT), 0);
-  MYPUTS(FORMAT(CREDIT_LINE), 0);
-
-  if (line.request == REQUEST::USAGE) {
-    DISPLAY_HELP();
+  // A quiet run draws nothing and writes no transcript: its screen stays in the model alone.
+  if (line.quiet) {
+    SAY_FAILURES_ON_STANDARD_ERROR();
   } else {
-    const char* output_name = argc >= 3 ? argv[2] : DEFAULT_OUTPUT_NAME;
-    MYPUTS_NAME(INPUT_LINE, argv[1]);
-    MYPUTS_NAME(OUTPUT_LINE, output_name);
-    // Standard input is not tested: it may be a pipe, and an empty one is an empty input.
-    int why_not = 0;
-    if (!NAMES_STANDARD_STREAM(argv[1]) && CHECK_EXIST(argv[1], why_not) == 0) {
-      SHOW_FAILURE(OPEN_FAILURE_LINE, argv[1],
-                   why_not == 0 ? EMPTY_FILE_REASON : SYSTEM_REASON(why_not));
-    } else {
-      STRIP_FILE(argv[1], output_name, line.form);
-      // Below the failures' reason lines, should they reach further down than its own row.
-      GOTOXY(1, std::max(COMPLETION_ROW, FAILURE_REASON_ROW()));
-      MYPUTS(COMPLETION_LINE, 0);
-      const time_t t_end = std::time(nullptr);
-      const auto total_time = static_cast<float>(std::difftime(t_end, t_start));
-      MYPUTS(FORMAT(TIME_LINE, static_cast<double>(total_time)), 0);
-    }
+    CONSOLE_START();
+  }
+  if (line.target_directory != nullptr) {
+    RUN_SEVERAL(line, outputs);
+  } else {
+    RUN_ONE(line);
   }
   MYPUTS(FORMAT(CLOSING_LINE), 0);
+  CONSOLE_FINISH();
   return FAILURE_SHOWN() ? 1 : 0;
 }

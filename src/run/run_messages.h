@@ -29,6 +29,16 @@ inline constexpr char TIME_LINE[] =
     CC1 "Total Time was" CC0 ":" CC2 " %3.2f " CC1 "Seconds" CC0 CRLF;
 inline constexpr char CLOSING_LINE[] = CRLF CC3 "Run Complete" CC0 CRLF;
 
+// A run of several files (-t). After the time line, through FORMAT with the files stripped whole
+// and the files named.
+inline constexpr char FILES_LINE[] =
+    CC1 "Files stripped" CC0 ":" CC2 " %ld " CC1 "of" CC2 " %ld" CC0 CRLF;
+// Below it one line for each file that failed, through FORMAT with its name and what failed.
+inline constexpr char FILE_FAILED_LINE[] = CC2 "%s" CC0 ": " CC6 "%s" CC0 CRLF;
+// Without a terminal, each file's outcome as a line of the transcript, as it is known.
+inline constexpr char FILE_STRIPPED_TEXT[] = "%s: Stripped into %s";
+inline constexpr char FILE_FAILED_TEXT[] = "%s: %s";
+
 // The usage text, one entry a line, in the order shown.
 inline constexpr const char* USAGE_LINES[] = {
     CRLF CC1 "Format of command is" CC0 ": " CC2 "<input> " CC3 "<output> " CC5 "<option>" CRLF,

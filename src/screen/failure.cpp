@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "console/console.h"
 #include "platform/files.h"
@@ -13,7 +14,12 @@
 
 namespace {
 
-bool FAILED = false;
+constexpr char COLOUR_CODE = '\x03';
+
+long FAILURES = 0;
+std::string LAST_TEXT;
+bool ON_STANDARD_ERROR = false;
+const char* SUBJECT = nullptr;
 // The lowest row a reason line went on, 0 while none.
 int REASON_ROW = 0;
 
@@ -104,26 +110,84 @@ void PUT_REASON_LINE(const char* name, const char* reason) {
   MYPUTS(CC0 CRLF, 0);
 }
 
+// Counts a failure shown, and says it on standard error when the run draws no screen: the file
+// the run works on and the message's words, then, where the system gave one, its reason, after
+// the name of the file it was met on when that is another ("vornstrip: IN.TXT: Unable to write
+// output file: /mnt/ram/TMP1.$$$: No space left on device").
+void RECORD_FAILURE(const char* message, const char* name = nullptr, const char* reason = nullptr) {
+  FAILURES++;
+  LAST_TEXT = FAILURE_TEXT(message);
+  if (!ON_STANDARD_ERROR) return;
+  const char* subject = SUBJECT != nullptr ? SUBJECT : "";
+  std::string words = FAILURE_TEXT(message);
+  if (name != nullptr) {
+    char one_line[256];
+    ONE_LINE(one_line, reason);
+    words += ": ";
+    if (std::strcmp(name, subject) != 0) words += std::string(name) + ": ";
+    words += one_line;
+  }
+  WRITE_FAILURE_LINE(subject, words.c_str());
+}
+
 }  // namespace
 
 void SHOW_FAILURE(const char* message) {
   START_WHERE_IT_FITS(message);
   MYPUTS(message, 0);
-  FAILED = true;
+  RECORD_FAILURE(message);
 }
 
 void SHOW_FAILURE_NAMING(const char* message, const char* name) {
   START_WHERE_IT_FITS(message);
   MYPUTS_NAME(message, name);
-  FAILED = true;
+  RECORD_FAILURE(FORMAT(message, name));
 }
 
 bool FAILURE_SHOWN() {
-  return FAILED;
+  return FAILURES > 0;
+}
+
+long FAILURES_SHOWN() {
+  return FAILURES;
+}
+
+const std::string& LAST_FAILURE_TEXT() {
+  return LAST_TEXT;
+}
+
+std::string FAILURE_TEXT(const char* message) {
+  std::string text;
+  for (const char* at = message; *at != '\0'; ++at) {
+    if (*at == COLOUR_CODE) {
+      if (*++at == '\0') break;
+      continue;
+    }
+    if (*at != '\r' && *at != '\n') text += *at;
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+void SAY_FAILURES_ON_STANDARD_ERROR() {
+  ON_STANDARD_ERROR = true;
+}
+
+void SET_FAILURE_SUBJECT(const char* name) {
+  SUBJECT = name;
+}
+
+void WRITE_FAILURE_LINE(const char* name, const char* message) {
+  // Nothing more can be said when standard error is gone; the exit status still tells.
+  FILE_WRITE_STANDARD_ERROR_LINE(
+      (std::string("vornstrip: ") + name + ": " + FAILURE_TEXT(message)).c_str());
 }
 
 void RESET_FAILURES() {
-  FAILED = false;
+  FAILURES = 0;
+  LAST_TEXT.clear();
+  ON_STANDARD_ERROR = false;
+  SUBJECT = nullptr;
   REASON_ROW = 0;
 }
 
@@ -132,6 +196,11 @@ int FAILURE_REASON_ROW() {
 }
 
 void SHOW_FAILURE(const char* message, const char* name, const char* reason) {
+  SHOW_FAILURE_NAMING(message, nullptr, name, reason);
+}
+
+void SHOW_FAILURE_NAMING(const char* message, const char* name, const char* reason_name,
+                         const char* reason) {
   const char* rest = AFTER_FIRST_LINE(message);
   char first[512];
   const auto first_size =
@@ -139,10 +208,14 @@ void SHOW_FAILURE(const char* message, const char* name, const char* reason) {
   std::memcpy(first, message, first_size);
   first[first_size] = '\0';
   START_WHERE_IT_FITS(first);
-  MYPUTS(first, 0);
-  PUT_REASON_LINE(name, reason);
+  if (name != nullptr) {
+    MYPUTS_NAME(first, name);
+  } else {
+    MYPUTS(first, 0);
+  }
+  PUT_REASON_LINE(reason_name, reason);
   MYPUTS(rest, 0);
-  FAILED = true;
+  RECORD_FAILURE(name != nullptr ? FORMAT(message, name) : message, reason_name, reason);
 }
 
 const char* SYSTEM_REASON(int error) {
@@ -157,4 +230,7 @@ void SHOW_REMOVED_INCOMPLETE(const char* name) {
   const int row = CONSOLE_CURSOR_Y();
   if (CONSOLE_CURSOR_X() == 1 && row > 1 && ROW_IS_BLANK(row - 1)) GOTOXY(1, row - 1);
   PUT_REASON_LINE(name, REMOVED_INCOMPLETE);
+  if (ON_STANDARD_ERROR) {
+    WRITE_FAILURE_LINE(name, REMOVED_INCOMPLETE);
+  }
 }

@@ -1,11 +1,33 @@
-// Failure messages: shown through the colour-code writer and remembered for the exit status.
+// Failure messages: shown through the colour-code writer, counted for the exit status, and in a
+// run that draws no screen said on standard error instead.
 #pragma once
 
-// Writes a failure message with MYPUTS and records that the run has failed.
+#include <string>
+
+// Writes a failure message with MYPUTS and records that the run has failed; when failures go to
+// standard error, also writes the failure line for the file the run works on.
 void SHOW_FAILURE(const char* message);
 
 // True once any failure message has been shown in this run.
 bool FAILURE_SHOWN();
+
+// How many failure messages have been shown in this run.
+long FAILURES_SHOWN();
+
+// The words of the last failure message shown, without its colour codes and line ends.
+const std::string& LAST_FAILURE_TEXT();
+
+// The words of a message text: its colour codes, CR and LF left out, and blanks at its end.
+std::string FAILURE_TEXT(const char* message);
+
+// From now on each failure is also said on standard error, for a run that draws no screen.
+void SAY_FAILURES_ON_STANDARD_ERROR();
+
+// The file the run works on, named by the failure lines; null for none.
+void SET_FAILURE_SUBJECT(const char* name);
+
+// Writes "vornstrip: NAME: what failed" on standard error, in the words of `message`.
+void WRITE_FAILURE_LINE(const char* name, const char* message);
 
 // Shows `message` as SHOW_FAILURE does, with one more line in the failure colour after the
 // message's first line end: `name`, a colon and `reason` ("OUT.TXT: No space left on device"),
@@ -26,5 +48,10 @@ int FAILURE_REASON_ROW();
 
 // Writes "NAME: removed, incomplete" as a reason line (failure colour, cut to fit its row) on the
 // row right below the failure message and reason line just shown: an output that could not be
-// finished was removed.
+// finished was removed. A run without a screen says it on standard error.
 void SHOW_REMOVED_INCOMPLETE(const char* name);
+
+// SHOW_FAILURE_NAMING with a reason line, as SHOW_FAILURE with a reason writes it, after the
+// message's first line: `reason_name`, a colon and `reason`.
+void SHOW_FAILURE_NAMING(const char* message, const char* name, const char* reason_name,
+                         const char* reason);

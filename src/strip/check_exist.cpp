@@ -1,4 +1,5 @@
-// CHECK_EXIST: the length of a named file, or 0 when it cannot be read as a file.
+// CHECK_EXIST: the length of a named file, STREAM_LENGTH for a stream, or 0 when it cannot be
+// read.
 #include "strip/check_exist.h"
 
 #include <cerrno>
@@ -6,8 +7,10 @@
 #include "platform/files.h"
 
 std::int64_t CHECK_EXIST(const char* name, int& why_not) {
-  // Opened only to look, so that a FIFO with no writer is reported at once instead of hanging the
-  // run; nothing is read here.
+  why_not = 0;
+  // A stream is not opened here: its real open waits for a writer, as reading standard input does.
+  if (FILE_NAMES_STREAM(name)) return STREAM_LENGTH;
+  // Opened only to look, never waiting; nothing is read here.
   const int handle = FILE_OPEN_TO_LOOK(name);
   if (handle < 0) {
     why_not = errno;

@@ -1,6 +1,7 @@
 // FILECOPY: moves the staged output to its destination through one 32768-byte buffer.
 #include "strip/file_copy.h"
 
+#include <cerrno>
 #include <cstdint>
 
 #include "platform/files.h"
@@ -14,19 +15,23 @@ constexpr std::size_t COPY_BLOCK_SIZE = 32768;
 
 COPY_RESULT FILECOPY(int infile, const char* output_file) {
   // The copy reads what was written through the handle, whatever its name leads to by now.
-  if (!FILE_REWIND(infile)) return {false, false};
+  if (!FILE_REWIND(infile)) return {false, false, errno, false};
   const int outfile = FILE_CREATE(output_file);
-  if (outfile < 0) return {false, false};
+  if (outfile < 0) return {false, false, errno, true};
   WATCH_OUTPUT(output_file, outfile);
   unsigned char buffer[COPY_BLOCK_SIZE];
-  bool copied = true;
+  COPY_RESULT result{true, false, 0, false};
   for (;;) {
     // Read to the end rather than stop at the first short block, so an interrupted read cannot
     // end the copy early.
     const std::int64_t bytes_read = FILE_READ_SOME(infile, buffer, sizeof buffer);
     if (bytes_read == 0) break;
-    if (bytes_read < 0 || !FILE_WRITE_ALL(outfile, buffer, static_cast<std::size_t>(bytes_read))) {
-      copied = false;
+    if (bytes_read < 0) {
+      result = {false, false, errno, false};
+      break;
+    }
+    if (!FILE_WRITE_ALL(outfile, buffer, static_cast<std::size_t>(bytes_read))) {
+      result = {false, false, errno, true};
       break;
     }
   }
@@ -34,10 +39,10 @@ COPY_RESULT FILECOPY(int infile, const char* output_file) {
   // leads to needs the handle, so it is kept for that until the close has spoken.
   const int kept = FILE_DUPLICATE(outfile);
   WATCH_OUTPUT(output_file, kept);
-  if (!FILE_CLOSE(outfile)) copied = false;
-  bool removed = false;
-  if (!copied && kept >= 0) removed = REMOVE_INCOMPLETE_OUTPUT(output_file, kept);
+  if (!FILE_CLOSE(outfile) && result.copied) result = {false, false, errno, true};
+  if (!result.copied && kept >= 0)
+    result.destination_removed = REMOVE_INCOMPLETE_OUTPUT(output_file, kept);
   WATCH_OUTPUT(nullptr, -1);
   if (kept >= 0) FILE_CLOSE(kept);
-  return {copied, removed};
+  return result;
 }

@@ -5,6 +5,8 @@
 struct COPY_RESULT {
   bool copied;               // every byte reached the destination, and its close went well
   bool destination_removed;  // the copy failed and its cut destination was removed
+  int error;                 // the errno of the call that failed, 0 when none did
+  bool destination_failed;   // that call was on the destination (else a read of `infile`)
 };
 
 // Copies the open file `infile` from its start byte for byte to `output_file` (created as an

@@ -14,6 +14,7 @@ std::int64_t REFILL(INPUT_FILE& file) {
   const std::int64_t got = FILE_READ_SOME(file.fd, file.chunk, sizeof file.chunk);
   file.start = 0;
   file.end = got > 0 ? static_cast<std::size_t>(got) : 0;
+  file.ended = got == 0;
   return got;
 }
 
@@ -25,7 +26,7 @@ int INPUT_READ(INPUT_FILE& file, unsigned char* block, int wanted) {
   // last is whole.
   while (filled < wanted) {
     if (file.start == file.end) {
-      if (file.read_errno != 0) break;
+      if (file.read_errno != 0 || file.ended) break;
       const std::int64_t got = REFILL(file);
       if (got == 0) break;
       if (got < 0) {
@@ -50,6 +51,7 @@ int INPUT_READ(INPUT_FILE& file, unsigned char* block, int wanted) {
 bool ADOPT(INPUT_FILE& file, int handle) {
   file.start = file.end = 0;
   file.read_errno = 0;
+  file.ended = false;
   file.fd = handle;
   return file.fd >= 0;
 }
@@ -70,6 +72,8 @@ std::int64_t INPUT_LENGTH_AHEAD(const INPUT_FILE& file) {
 
 int INPUT_NEXT_BLOCK(INPUT_FILE& file, unsigned char** block, int wanted) {
   if (file.start == file.end && file.read_errno == 0) {
+    // The end, once met, is kept: a terminal would wait for another Ctrl-D.
+    if (file.ended) return 0;
     const std::int64_t got = REFILL(file);
     if (got == 0) return 0;
     if (got < 0) {

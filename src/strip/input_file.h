@@ -18,6 +18,7 @@ struct INPUT_FILE {
   std::size_t start = 0;  // next unread byte in `chunk`
   std::size_t end = 0;    // one past the last valid byte in `chunk`
   int read_errno = 0;     // a failed read waiting to be reported after the bytes before it
+  bool ended = false;     // a read has met the end: a terminal gives it once, for one Ctrl-D
   alignas(4096) unsigned char chunk[INPUT_CHUNK_SIZE];
   // Where a block that straddles two short reads is put together.
   alignas(64) unsigned char assembled[INPUT_BLOCK_MAX];

@@ -64,10 +64,21 @@ void CLOSE_STAGED_HANDLE() {
 }  // namespace
 
 const char* STAGING_DIRECTORY(int argc, char** argv, const char* temp_value) {
+  return STAGING_DIRECTORY_OF(argc >= 3 ? argv[2] : nullptr, argc >= 4 ? argv[3] : nullptr,
+                              temp_value);
+}
+
+const char* STAGING_DIRECTORY_OF(const char* output_filename, const char* staging_argument,
+                                 const char* temp_value) {
   // A stream or a device takes the bytes as they come: there is no file to build first and copy
   // back, and a copy back into a FIFO nobody reads would never end.
-  if (argc >= 3 && (NAMES_STANDARD_STREAM(argv[2]) || FILE_IS_SPECIAL(argv[2]))) return nullptr;
-  if (argc >= 4) return IS_NO_STAGING_KEYWORD(argv[3]) ? nullptr : argv[3];
+  if (output_filename != nullptr &&
+      (NAMES_STANDARD_STREAM(output_filename) || FILE_IS_SPECIAL(output_filename))) {
+    return nullptr;
+  }
+  if (staging_argument != nullptr) {
+    return IS_NO_STAGING_KEYWORD(staging_argument) ? nullptr : staging_argument;
+  }
   if (temp_value == nullptr) return nullptr;
   while (*temp_value == ' ') ++temp_value;
   return temp_value;
@@ -75,6 +86,11 @@ const char* STAGING_DIRECTORY(int argc, char** argv, const char* temp_value) {
 
 void SETUP_STAGING(int argc, char** argv) {
   TEMP_PATH = STAGING_DIRECTORY(argc, argv, FILE_NAME_FROM_ENVIRONMENT("TEMP"));
+}
+
+void SETUP_STAGING_OF(const char* output_filename, const char* staging_argument) {
+  TEMP_PATH =
+      STAGING_DIRECTORY_OF(output_filename, staging_argument, FILE_NAME_FROM_ENVIRONMENT("TEMP"));
 }
 
 int CREATE_STAGED_FILE(char (&output_filename2)[FILE_NAME_MAX]) {
@@ -119,7 +135,7 @@ COPY_BACK_RESULT COPY_BACK_STAGED_FILE(const char* output_filename2, const char*
   // the run at once, the staged file kept.
   DEFER_INTERRUPTIONS();
   COPYING = true;
-  COPY_BACK_RESULT result{true, false, STAGED_FILE_FATE::REMOVED};
+  COPY_BACK_RESULT result{true, false, STAGED_FILE_FATE::REMOVED, 0, false};
   if (IS_STAGED_FILE(output_filename)) {
     // The destination is the staged file itself: it is already in place, and only needs the
     // rights of an ordinary new file instead of the staging's private ones.
@@ -128,6 +144,8 @@ COPY_BACK_RESULT COPY_BACK_STAGED_FILE(const char* output_filename2, const char*
     const COPY_RESULT copy = FILECOPY(STAGED_HANDLE, output_filename);
     result.copied = copy.copied;
     result.destination_removed = copy.destination_removed;
+    result.error = copy.error;
+    result.destination_failed = copy.destination_failed;
     result.staged = SETTLE_STAGED_FILE(output_filename2, copy.copied);
   }
   HOLD_INTERRUPTIONS();

@@ -14,8 +14,17 @@ extern const char* TEMP_PATH;
 // its leading blanks.
 const char* STAGING_DIRECTORY(int argc, char** argv, const char* temp_value);
 
+// The same choice from its parts: `output_filename` the output (null for a run of several files,
+// none of which is standard output), `staging_argument` the third argument or its equal given as
+// an option (null for none).
+const char* STAGING_DIRECTORY_OF(const char* output_filename, const char* staging_argument,
+                                 const char* temp_value);
+
 // Settles TEMP_PATH from the command line and the environment variable "TEMP".
 void SETUP_STAGING(int argc, char** argv);
+
+// Settles TEMP_PATH from the parts STAGING_DIRECTORY_OF takes and the variable "TEMP".
+void SETUP_STAGING_OF(const char* output_filename, const char* staging_argument);
 
 // Creates the staged file exclusively (never through an existing entry, mode 0600) in the
 // staging directory under the first free temporary name, whose full name it leaves in
@@ -37,6 +46,8 @@ struct COPY_BACK_RESULT {
   bool copied;               // the destination holds the whole stripped text
   bool destination_removed;  // the copy failed, and the destination's partial copy was removed
   STAGED_FILE_FATE staged;
+  int error;                // the copy failed: the errno of the call that failed
+  bool destination_failed;  // that call was on the destination, not the staged file
 };
 
 // Copies the staged file, read through the staging's own handle from its start, to

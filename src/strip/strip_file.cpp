@@ -90,7 +90,9 @@ const char* OPEN_OUTPUT(char (&output_filename2)[FILE_NAME_MAX], const char* out
   if (!SETTLE_NAME(output_filename2, output_filename)) return OUTPUT_OPEN_FAILED_MESSAGE;
   if (OUTPUT_WOULD_DESTROY_INPUT(output_filename2, input_is_stream)) return SAME_FILE_MESSAGE;
   if (NAMES_STANDARD_STREAM(output_filename2)) {
-    return OUTPUT_OPEN_STANDARD(OUTPUT) ? nullptr : OUTPUT_OPEN_FAILED_MESSAGE;
+    // A standard output the program was started without is there to write to, as a shell sees
+    // it, but takes no byte: a write failure, reported before anything is read.
+    return OUTPUT_OPEN_STANDARD(OUTPUT) ? nullptr : WRITE_FAILED_MESSAGE;
   }
   if (!OUTPUT_OPEN(OUTPUT, output_filename2)) return OUTPUT_OPEN_FAILED_MESSAGE;
   return nullptr;
@@ -99,17 +101,22 @@ const char* OPEN_OUTPUT(char (&output_filename2)[FILE_NAME_MAX], const char* out
 }  // namespace
 
 int STRIP_FILE(const char* input_filename, const char* output_filename, OUTPUT_FORM form) {
-  std::int64_t count = 0;
-  std::int64_t total_size = 0;
-  int advance_delete = 0;
-  int status_bar_length = 0;
-
   // Standard input is taken as it comes: its length may show only at its end, and an empty one
   // is an empty input, not a failure.
+  std::int64_t checked_length = 0;
   if (!NAMES_STANDARD_STREAM(input_filename)) {
-    total_size = CHECK_EXIST(input_filename);
-    if (total_size == 0) return 1;
+    checked_length = CHECK_EXIST(input_filename);
+    if (checked_length == 0) return 1;
   }
+  return STRIP_CHECKED_FILE(input_filename, output_filename, checked_length, form);
+}
+
+int STRIP_CHECKED_FILE(const char* input_filename, const char* output_filename,
+                       std::int64_t checked_length, OUTPUT_FORM form) {
+  std::int64_t count = 0;
+  std::int64_t total_size = checked_length;
+  int advance_delete = 0;
+  int status_bar_length = 0;
 
   if (const char* failure = OPEN_INPUT(input_filename, total_size)) {
     SHOW_FAILURE(failure, REASON_NAME(input_filename, STANDARD_INPUT_NAME), SYSTEM_REASON(errno));
@@ -187,7 +194,7 @@ int STRIP_FILE(const char* input_filename, const char* output_filename, OUTPUT_F
   // A staged output goes to its destination only when it is whole; a partial one is ours to drop,
   // and the destination is left as it was.
   bool copy_failed = false;
-  COPY_BACK_RESULT copy_back{true, false, STAGED_FILE_FATE::REMOVED};
+  COPY_BACK_RESULT copy_back{true, false, STAGED_FILE_FATE::REMOVED, 0, false};
   if (TEMP_PATH != nullptr) {
     if (read_failed || write_failed) {
       DISCARD_STAGED_FILE(output_filename2);
@@ -221,7 +228,9 @@ int STRIP_FILE(const char* input_filename, const char* output_filename, OUTPUT_F
   if (copy_failed) {
     const bool kept = copy_back.staged == STAGED_FILE_FATE::LEFT;
     SHOW_FAILURE_NAMING(kept ? COPY_FAILED_MESSAGE : COPY_FAILED_NOT_AT_NAME_MESSAGE,
-                        output_filename2);
+                        output_filename2,
+                        copy_back.destination_failed ? output_filename : output_filename2,
+                        SYSTEM_REASON(copy_back.error));
     if (copy_back.destination_removed) SHOW_REMOVED_INCOMPLETE(output_filename);
   } else if (staged_left) {
     // The output is whole, so the run has not failed; the file left behind is told all the same.

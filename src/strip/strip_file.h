@@ -12,6 +12,12 @@
 int STRIP_FILE(const char* input_filename, const char* output_filename,
                OUTPUT_FORM form = OUTPUT_FORM::PLAIN);
 
+// STRIP_FILE for an input its caller has checked already: `checked_length` is what CHECK_EXIST
+// gave for it (not 0), or anything for standard input, which is never checked. The input is then
+// looked at once and opened once.
+int STRIP_CHECKED_FILE(const char* input_filename, const char* output_filename,
+                       std::int64_t checked_length, OUTPUT_FORM form = OUTPUT_FORM::PLAIN);
+
 // Input bytes per block of the loop; the progress hook is called once per block.
 inline constexpr int STRIP_BLOCK_SIZE = 512;
 

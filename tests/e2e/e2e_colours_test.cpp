@@ -1,9 +1,13 @@
 // --ansi and --html run as a user types them, in a pseudo-terminal read back by libvterm: the
 // same screen as the plain run, the converted bytes in the file, staged or not, on standard
-// output, and the same-file refusal; a misused value draws nothing.
+// output, into a directory under names with their own extension, and the same-file refusal; a
+// value --ansi does not take is refused.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <utility>
 
 #include "e2e/screen_expect.h"
 #include "support/colour_model.h"
@@ -46,8 +50,8 @@ TEST_F(E2EColours, EachFormWritesTheConvertersBytesUnderThePlainScreen) {
     std::string expected;
   } runs[] = {
       {{"--ansi", "IN.TXT", "OUT", "NORAM"}, ansi},
-      {{"IN.TXT", "--ansi=utf8", "OUT", "NORAM"}, ansi},
-      {{"IN.TXT", "OUT", "--ansi=cp437", "NORAM"}, ANSI_MODEL(BULLETIN(), true)},
+      {{"--ansi=utf8", "IN.TXT", "OUT", "NORAM"}, ansi},
+      {{"--ans=cp437", "--", "IN.TXT", "OUT", "NORAM"}, ANSI_MODEL(BULLETIN(), true)},
       {{"--html", "IN.TXT", "OUT", "NORAM"}, CONVERT_HTML(BULLETIN(), "IN.TXT")},
       // Staged in the directory itself, then copied back.
       {{"--html", "IN.TXT", "OUT", dir.path() + "/"}, CONVERT_HTML(BULLETIN(), "IN.TXT")},
@@ -89,14 +93,49 @@ TEST_F(E2EColours, OutputThatIsTheInputIsRefused) {
   EXPECT_NE(SHOW(result).row_text(8).find("Input and output are the same file"), std::string::npos);
 }
 
-TEST_F(E2EColours, AnUnknownAnsiValueIsAMisuseThatDrawsNothing) {
+TEST_F(E2EColours, AnUnknownAnsiValueIsRefusedAndNothingIsDrawn) {
   dir.write("IN.TXT", BULLETIN());
-  const PROGRAM_RESULT result = run({"--ansi=latin1", "IN.TXT"});
-  EXPECT_EQ(result.exit_status, 2);
-  EXPECT_EQ(result.terminal,
-            "vornstrip: invalid argument 'latin1' for '--ansi'; valid arguments are 'utf8' and "
-            "'cp437'\r\n");
-  EXPECT_FALSE(FILE_EXISTS(dir.file("1.OUT")));
+  for (const char* form : {"--ansi=latin1", "--ansi="}) {
+    const PROGRAM_RESULT result = run({form, "IN.TXT"});
+    EXPECT_EQ(result.exit_status, 2) << form;
+    EXPECT_EQ(result.terminal, std::string("vornstrip: invalid argument '") + (form + 7) +
+                                   "' for '--ansi'; valid arguments are 'utf8' and 'cp437'\r\n"
+                                   "Try 'vornstrip --help' for more information.\r\n")
+        << form;
+    EXPECT_FALSE(FILE_EXISTS(dir.file("1.OUT")));
+  }
+  // The value goes with "=" only: the next word is a name, as for any other.
+  const PROGRAM_RESULT result = run({"--ansi", "cp437"});
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(SHOW(result).row_text(5), "Striping File: cp437");
+}
+
+TEST_F(E2EColours, IntoADirectoryEachOutputTakesTheFormsExtension) {
+  const std::string text =
+      "A\x03"
+      "6B\n";
+  for (const char* name : {"a.TXT", "NEWS", ".plan", "two.dots.txt"}) dir.write(name, text);
+  ASSERT_EQ(mkdir(dir.file("out").c_str(), 0755), 0);
+  const PROGRAM_RESULT html =
+      run({"--html", "-t", "out", "a.TXT", "NEWS", ".plan", "two.dots.txt"});
+  EXPECT_EQ(html.exit_status, 0);
+  for (const auto& [input, output] :
+       std::vector<std::pair<std::string, std::string>>{{"a.TXT", "a.html"},
+                                                        {"NEWS", "NEWS.html"},
+                                                        {".plan", ".plan.html"},
+                                                        {"two.dots.txt", "two.dots.html"}}) {
+    EXPECT_EQ(READ_FILE(dir.file("out/" + output)), CONVERT_HTML(text, input)) << input;
+  }
+  const PROGRAM_RESULT ansi = run({"--ansi", "-t", "out", "a.TXT"});
+  EXPECT_EQ(ansi.exit_status, 0);
+  EXPECT_EQ(READ_FILE(dir.file("out/a.ans")), ANSI_MODEL(text, false));
+
+  // Two inputs that would write one output: refused before anything is written.
+  dir.write("a.doc", text);
+  const PROGRAM_RESULT both = run({"--html", "-t", "out", "a.TXT", "a.doc"});
+  EXPECT_EQ(both.exit_status, 2);
+  EXPECT_NE(both.terminal.find("would both be written to"), std::string::npos);
+  EXPECT_EQ(READ_FILE(dir.file("out/a.html")), CONVERT_HTML(text, "a.TXT"));
 }
 
 TEST_F(E2EColours, FormWordsAfterDoubleDashAreNames) {

@@ -188,7 +188,9 @@ TEST_F(E2EFaults, FullDestinationDiskKeepsTheWholeStagedText) {
   EXPECT_SEGMENTS(screen, 13, 1,
                   {{U"Unable to copy output file; the stripped text is kept in ", BLINKING_RED},
                    {U"ram/TMP1.$$$", CYAN}});
-  EXPECT_MESSAGE_AT(screen, 1, 14, U"disk/OUT.TXT: removed, incomplete");
+  // Why, on the destination the copy was writing to; then what became of its partial copy.
+  EXPECT_MESSAGE_AT(screen, 1, 14, U"disk/OUT.TXT: No space left on device");
+  EXPECT_MESSAGE_AT(screen, 1, 15, U"disk/OUT.TXT: removed, incomplete");
   EXPECT_TRUE(READ_FILE(dir.file("ram/TMP1.$$$")) == STRIP_MODEL(input));
   EXPECT_FALSE(FILE_EXISTS(dir.file("disk/OUT.TXT"))) << "the partial copy";
 }
@@ -196,8 +198,8 @@ TEST_F(E2EFaults, FullDestinationDiskKeepsTheWholeStagedText) {
 TEST_F(E2EFaults, InputThatIsNoFileIsTheOpenFailureWithNothingCreated) {
   make_directory("SUB");
   make_directory("ram");
-  ASSERT_EQ(mkfifo(dir.file("FIFO").c_str(), 0644), 0);
-  for (const std::string input : {"SUB", "FIFO", "/dev/null", "MISSING"}) {
+  // A FIFO or a device is no file either, but a stream: it is read as one (see the stream tests).
+  for (const std::string input : {"SUB", "MISSING"}) {
     for (const std::string staging : {"NORAM", "ram/"}) {
       const PROGRAM_RESULT result = run({input, "OUT.TXT", staging});
       EXPECT_EQ(result.exit_status, 1) << input;
@@ -285,7 +287,8 @@ TEST_F(E2ECloseFailure, StagedCopyKeepsTheStrippedTextAndSaysWhere) {
   EXPECT_SEGMENTS(screen, 13, 1,
                   {{U"Unable to copy output file; the stripped text is kept in ", BLINKING_RED},
                    {U"ram/TMP1.$$$", CYAN}});
-  EXPECT_MESSAGE_AT(screen, 1, 14, U"mnt/OUT.TXT: removed, incomplete");
+  EXPECT_MESSAGE_AT(screen, 1, 14, U"mnt/OUT.TXT: Input/output error");
+  EXPECT_MESSAGE_AT(screen, 1, 15, U"mnt/OUT.TXT: removed, incomplete");
   EXPECT_TRUE(READ_FILE(dir.file("ram/TMP1.$$$")) == STRIP_MODEL(input));
   EXPECT_FALSE(FILE_EXISTS(output.path()));
 }

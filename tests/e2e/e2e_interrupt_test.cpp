@@ -328,3 +328,28 @@ TEST(E2EDetached, ClosedOrUnreadStandardErrorLosesNoOutput) {
 }
 
 }  // namespace
+
+namespace {
+
+// A run of several files ends at the interruption, with the clean-up of a run of one: the files
+// after it are not begun, and no staged file is left.
+TEST_F(E2EInterrupt, SignalDuringARunOfSeveralFilesEndsTheWholeRun) {
+  dir.write("first.txt", "a\n");
+  dir.write("third.txt", "c\n");
+  ASSERT_EQ(mkdir(dir.file("out").c_str(), 0755), 0);
+  PROGRAM_OPTIONS interrupted;
+  interrupted.arguments = {"--staging=ram/", "-t", "out", "first.txt", "BIG.BIN", "third.txt"};
+  interrupted.directory = dir.path();
+  // The name shows first on the big file's own input line.
+  interrupted.wait_for = "BIG.BIN";
+  interrupted.when_seen = [](pid_t program) { kill(program, SIGINT); };
+  const PROGRAM_RESULT result = RUN_IN_TERMINAL(interrupted);
+  ASSERT_TRUE(result.seen_mid_run) << "the run ended before the signal";
+  EXPECT_EQ(result.signal, SIGINT) << "exit " << result.exit_status;
+  EXPECT_EQ(READ_FILE(dir.file("out/first.txt")), "a\r\n");
+  EXPECT_FALSE(FILE_EXISTS(dir.file("out/BIG.BIN"))) << "destination made early";
+  EXPECT_FALSE(FILE_EXISTS(dir.file("out/third.txt"))) << "the run went on";
+  EXPECT_TRUE(NAMES_IN(dir.file("ram")).empty());
+}
+
+}  // namespace

@@ -1,5 +1,5 @@
-// The usual options in front of the program's own arguments: --help and -h, --version, and "--"
-// ending the options, run as a user types them, in a pseudo-terminal read back by libvterm.
+// The usual options in front of the program's own arguments: "/?", --help and -h, --version, and
+// "--" ending the options, run as a user types them, in a pseudo-terminal read back by libvterm.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -31,18 +31,38 @@ class E2EOptions : public ::testing::Test {
   }
 };
 
-TEST_F(E2EOptions, HelpWordsShowTheUsageScreenOfSlashQuestionMark) {
+TEST_F(E2EOptions, SlashQuestionMarkDrawsTheUsageScreenAndHelpIsTextOnStandardOutput) {
   dir.write("IN.TXT", "text\n");
   const PROGRAM_RESULT usage = run({"/?"});
   ASSERT_EQ(usage.exit_status, 0);
   ASSERT_NE(SHOW(usage).row_text(5).find("Format of command is"), std::string::npos);
-  for (const std::vector<std::string>& arguments :
-       std::vector<std::vector<std::string>>{{"--help"}, {"-h"}, {"--help", "IN.TXT", "OUT.TXT"}}) {
-    const PROGRAM_RESULT result = run(arguments);
-    EXPECT_EQ(result.exit_status, 0) << arguments[0];
-    // Byte for byte what "/?" sends: the same screen, drawn the same way.
-    EXPECT_EQ(result.terminal, usage.terminal) << arguments[0];
+  // Names after it change nothing: byte for byte the same screen, drawn the same way.
+  const PROGRAM_RESULT followed = run({"/?", "IN.TXT", "OUT.TXT", "x", "y"});
+  EXPECT_EQ(followed.exit_status, 0);
+  EXPECT_EQ(followed.terminal, usage.terminal);
+
+  for (const char* word : {"--help", "-h"}) {
+    const PROGRAM_RESULT help = run({word, "IN.TXT", "OUT.TXT"}, dir.file("help.txt"));
+    EXPECT_EQ(help.exit_status, 0) << word;
+    EXPECT_EQ(help.terminal, "") << word << ": nothing drawn";
+    const std::string text = READ_FILE(dir.file("help.txt"));
+    EXPECT_EQ(text.rfind("Usage: vornstrip [OPTION]... [--] INPUT [OUTPUT [STAGING | NORAM]]\n", 0),
+              0u)
+        << word;
+    EXPECT_NE(text.find("\n  -q, --quiet "), std::string::npos) << word;
+    EXPECT_NE(text.find("\n 2  the command line was refused\n"), std::string::npos) << word;
+    EXPECT_TRUE(text.ends_with("\nSee vornstrip(1).\n")) << word;
+    // Plain text for a pager: no escape, no colour code, no line past column 79.
+    EXPECT_EQ(text.find_first_of("\x1b\x03\r"), std::string::npos) << word;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+      EXPECT_LE(end - start, 79u) << word << ": " << text.substr(start, end - start);
+    }
   }
+  // Help that cannot be written is a failure, still with nothing drawn.
+  const PROGRAM_RESULT full = run({"--help"}, "/dev/full");
+  EXPECT_EQ(full.exit_status, 1);
+  EXPECT_EQ(full.terminal, "");
   EXPECT_FALSE(FILE_EXISTS(dir.file("OUT.TXT")));
   EXPECT_FALSE(FILE_EXISTS(dir.file("1.OUT")));
 }
@@ -66,19 +86,19 @@ TEST_F(E2EOptions, VersionIsOneUtf8LineOnStandardOutputAndNothingIsDrawn) {
   EXPECT_EQ(full.terminal, "");
 }
 
-// Words that look like options but are names: after "--", and any that is not one of the above.
+// Words that look like options but are names: after "--", after the first name, and "./-x".
 struct NAMED_RUN {
   std::vector<std::string> arguments;
   std::string input;   // the file stripped
   std::string output;  // the file written
 };
 
-TEST_F(E2EOptions, DashWordsAreFileNamesAfterDoubleDashAndWhenUnknown) {
+TEST_F(E2EOptions, DashWordsAreFileNamesAfterDoubleDashOrAName) {
   const NAMED_RUN runs[] = {
       {{"--", "--help", "out.txt"}, "--help", "out.txt"},
       {{"--", "--version", "-h"}, "--version", "-h"},
       {{"--", "--"}, "--", "1.OUT"},
-      {{"-x", "-y"}, "-x", "-y"},
+      {{"./-x", "-y"}, "./-x", "-y"},
       {{"IN.TXT", "--help"}, "IN.TXT", "--help"},
   };
   for (const NAMED_RUN& named : runs) {

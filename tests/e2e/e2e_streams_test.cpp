@@ -36,10 +36,7 @@ class E2EStreams : public ::testing::Test {
   TEMP_DIR dir;
   const std::string text = COLOURED_TEXT(70000);
   PROGRAM_OPTIONS options(std::vector<std::string> arguments) const {
-    PROGRAM_OPTIONS options;
-    options.arguments = std::move(arguments);
-    options.directory = dir.path();
-    return options;
+    return RUN_OPTIONS(std::move(arguments), dir.path());
   }
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/fault_files.h"
 #include "e2e/screen_expect.h"
 #include "e2e/screen_table.h"
 #include "e2e/wine_program.h"
@@ -25,9 +26,13 @@ class E2EWineConsole : public ::testing::Test {
 
   TEMP_DIR dir;
 
-  // Runs vornstrip.exe with `arguments` in a pseudo-terminal of `rows` rows.
-  PROGRAM_RESULT run(std::vector<std::string> arguments, int rows = 25) {
+  // Runs vornstrip.exe with `arguments` in a pseudo-terminal of `rows` rows, with standard input
+  // or output closed as after `<&-` or `>&-` when asked.
+  PROGRAM_RESULT run(std::vector<std::string> arguments, int rows = 25, bool stdin_closed = false,
+                     bool stdout_closed = false) {
     PROGRAM_OPTIONS options = WINE_PROGRAM_OPTIONS(std::move(arguments), dir.path());
+    options.stdin_closed = stdin_closed;
+    options.stdout_closed = stdout_closed;
     options.rows = rows;
     options.until_ended = true;
     return RUN_IN_TERMINAL(options);
@@ -93,6 +98,30 @@ TEST_F(E2EWineConsole, NoArgumentRunWritesTheClosingLineAtTheTerminalsCursor) {
     EXPECT_EQ(screen.cursor_row(), std::min(c.closing_row + 1, c.rows)) << c.what;
     EXPECT_EQ(screen.cursor_column(), 1) << c.what;
   }
+}
+
+TEST_F(E2EWineConsole, ClosedStandardStreamsTakeNothingAndGiveNothing) {
+  // Run from a Linux shell with descriptor 1 closed, Wine hands the program a standard handle
+  // that no write gets through: the text must not reach the terminal, nor the version line.
+  dir.write("IN.TXT", "ONLY-IN-THE-INPUT\n");
+  const PROGRAM_RESULT strip = run({"IN.TXT", "-", "NORAM"}, 25, false, true);
+  EXPECT_EQ(strip.exit_status, 1);
+  EXPECT_EQ(strip.terminal.find("ONLY-IN-THE-INPUT"), std::string::npos) << strip.terminal;
+  const TERMINAL_SCREEN screen = SHOW(strip);
+  EXPECT_NE(FIND_ON_SCREEN(screen, "Unable to write output file").second, 0);
+  EXPECT_EQ(READ_FILE(dir.file("IN.TXT")), "ONLY-IN-THE-INPUT\n");
+
+  const PROGRAM_RESULT version = run({"--version"}, 25, false, true);
+  EXPECT_EQ(version.exit_status, 1);
+  EXPECT_EQ(version.terminal.find("vornstrip"), std::string::npos) << version.terminal;
+
+  // With descriptor 0 closed, Wine hands over a directory: the input cannot be opened, and the
+  // output is never opened, so it keeps its text.
+  dir.write("OUT.TXT", "old");
+  const PROGRAM_RESULT input = run({"-", "OUT.TXT", "NORAM"}, 25, true);
+  EXPECT_EQ(input.exit_status, 1);
+  EXPECT_NE(FIND_ON_SCREEN(SHOW(input), "Unable to open input file for stripping").second, 0);
+  EXPECT_EQ(READ_FILE(dir.file("OUT.TXT")), "old");
 }
 
 }  // namespace

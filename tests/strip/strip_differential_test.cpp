@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "filter/strip_block.h"
 #include "strip/input_file.h"
 #include "strip/output_file.h"
-#include "filter/strip_block.h"
 #include "strip_test_support.h"
 
 namespace {
@@ -51,6 +51,24 @@ TEST_F(StripDifferential, WholeFilesMatchTheRule) {
       const std::string input = RANDOM_BYTES(random, size, named.mix);
       ASSERT_EQ(strip(input), STRIP_MODEL(input)) << named.name << ", " << size << " bytes";
     }
+  }
+}
+
+TEST_F(StripDifferential, InputsThatFillTheOutputRingManyTimesMatchTheRule) {
+  // Eight megabytes and more: the ring's buffers are each filled and handed on a dozen times or
+  // more, and the LF-dense mixes make pieces whose bytes take two places each, so that a
+  // buffer's room is tested at every place near its end.
+  std::mt19937 random(20261224);
+  const BYTE_MIX mixes[] = {{2, 1, 10}, {0, 0, 8}};
+  for (const BYTE_MIX& mix : mixes) {
+    // A random megabyte and a bit, over and over: each copy meets the buffers' ends elsewhere.
+    const std::string piece = RANDOM_BYTES(random, (std::size_t{1} << 20) + 4099, mix);
+    std::string input;
+    for (int copy = 0; copy < 8; ++copy) input += piece;
+    const std::string output = strip(input);
+    const std::string model = STRIP_MODEL(input);
+    ASSERT_TRUE(output == model) << "LF share " << mix.lf << "/16: " << output.size() << " bytes, "
+                                 << model.size() << " expected";
   }
 }
 

@@ -78,7 +78,7 @@ TEST_F(StripFiles, InputThatCannotBeStrippedGivesOneAndTouchesNothing) {
   }
 }
 
-TEST_F(StripFiles, CheckExistGivesLengthsOfFilesOnly) {
+TEST_F(StripFiles, CheckExistGivesLengthsOfFilesAndTellsStreams) {
   const std::string fifo = dir.file("fifo");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
   const std::string directory = dir.file("sub");
@@ -87,8 +87,30 @@ TEST_F(StripFiles, CheckExistGivesLengthsOfFilesOnly) {
   EXPECT_EQ(CHECK_EXIST(dir.write("e.txt", "").c_str()), 0);
   EXPECT_EQ(CHECK_EXIST(dir.file("missing").c_str()), 0);
   EXPECT_EQ(CHECK_EXIST(directory.c_str()), 0);
-  EXPECT_EQ(CHECK_EXIST("/dev/null"), 0);
-  EXPECT_EQ(CHECK_EXIST(fifo.c_str()), 0) << "and it must not wait for a writer";
+  EXPECT_EQ(CHECK_EXIST("/dev/null"), STREAM_LENGTH);
+  EXPECT_EQ(CHECK_EXIST(fifo.c_str()), STREAM_LENGTH) << "and it must not wait for a writer";
+}
+
+TEST_F(StripFiles, StandardInputReadPartWayIsMeasuredFromWhereItStands) {
+  // A file on standard input that an earlier program read part way: the bar counts the bytes
+  // still ahead only, so it grows to full with the last block instead of jumping at the end.
+  const std::string text(300000, 'x');
+  constexpr off_t already_read = 200000;
+  const int fd = open(dir.write("in.txt", text).c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(lseek(fd, already_read, SEEK_SET), already_read);
+  const int saved_input = dup(STDIN_FILENO);
+  ASSERT_GE(saved_input, 0);
+  ASSERT_EQ(dup2(fd, STDIN_FILENO), STDIN_FILENO);
+  close(fd);
+  const std::string out = dir.file("out.txt");
+  EXPECT_EQ(STRIP_FILE("-", out.c_str()), 0);
+  dup2(saved_input, STDIN_FILENO);
+  close(saved_input);
+  EXPECT_TRUE(READ_FILE(out) == text.substr(already_read));
+  ASSERT_FALSE(block_calls.empty());
+  EXPECT_EQ(block_calls.front().total_size, 100000);
+  EXPECT_EQ(block_calls.back().status_bar_length, 39) << "the cells before the last block";
 }
 
 TEST_F(StripFiles, CheckExistCountsPastFourGibibytes) {

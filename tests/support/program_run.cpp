@@ -131,6 +131,8 @@ std::vector<std::string> FULL_ENVIRONMENT(const PROGRAM_OPTIONS& options) {
 void REDIRECT_STANDARD_STREAMS(const PROGRAM_OPTIONS& options) {
   if (options.stdin_handle >= 0 && dup2(options.stdin_handle, STDIN_FILENO) < 0) _exit(124);
   if (options.stdout_handle >= 0 && dup2(options.stdout_handle, STDOUT_FILENO) < 0) _exit(124);
+  if (options.stdin_closed) close(STDIN_FILENO);
+  if (options.stdout_closed) close(STDOUT_FILENO);
 }
 
 // Called in the session leader of the terminal: runs the program as a foreground job and ends as
@@ -206,6 +208,9 @@ std::string DRAIN(int fd, pid_t child, const PROGRAM_OPTIONS& options, PROGRAM_R
         result.seen_mid_run = STILL_RUNNING(child);
         // A job's process group bears its process id, and it is the terminal's foreground group.
         if (options.when_seen) options.when_seen(options.as_shell_job ? tcgetpgrp(fd) : child);
+        if (!options.typed.empty() && write(fd, options.typed.data(), options.typed.size()) < 0) {
+          ADD_FAILURE() << "the keys could not be typed: " << std::strerror(errno);
+        }
         if (options.close_terminal) break;
       }
       continue;
@@ -262,11 +267,15 @@ PROGRAM_RESULT RUN_IN_TERMINAL(const PROGRAM_OPTIONS& options) {
   return result;
 }
 
-PROGRAM_RESULT RUN_IN_TERMINAL(std::vector<std::string> arguments, const std::string& directory) {
+PROGRAM_OPTIONS RUN_OPTIONS(std::vector<std::string> arguments, const std::string& directory) {
   PROGRAM_OPTIONS options;
   options.arguments = std::move(arguments);
   options.directory = directory;
-  return RUN_IN_TERMINAL(options);
+  return options;
+}
+
+PROGRAM_RESULT RUN_IN_TERMINAL(std::vector<std::string> arguments, const std::string& directory) {
+  return RUN_IN_TERMINAL(RUN_OPTIONS(std::move(arguments), directory));
 }
 
 PROGRAM_RESULT RUN_WITHOUT_TERMINAL(const PROGRAM_OPTIONS& options) {

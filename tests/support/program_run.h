@@ -38,6 +38,9 @@ struct PROGRAM_OPTIONS {
   // close-on-exec, so that the program holds no other end of a pipe; -1 for none.
   int stdin_handle = -1;
   int stdout_handle = -1;
+  // The program starts without that standard stream at all, as after a shell's `<&-` or `>&-`.
+  bool stdin_closed = false;
+  bool stdout_closed = false;
   int columns = 80;
   int rows = 25;
   // Another user and group to run as (set before exec, so the modes of files count even for a
@@ -54,6 +57,9 @@ struct PROGRAM_OPTIONS {
   // terminal's master side is then closed, so the program loses its terminal in mid-run.
   std::string wait_for;
   std::function<void(pid_t)> when_seen;
+  // Terminal runs: keys typed on the terminal once `wait_for` has been seen (after `when_seen`),
+  // as a user types them: "\x04" is a Ctrl-D.
+  std::string typed;
   bool close_terminal = false;
   // Terminal runs: the terminal is read until the program has ended and a moment has passed with
   // nothing more on it, not until every holder of the terminal has let go of it. For programs
@@ -68,6 +74,9 @@ const char* PROGRAM_PATH();
 // Runs the program with a pseudo-terminal as its controlling terminal; stdout and stderr go there
 // too, so the stream is exactly what a user's terminal would receive.
 PROGRAM_RESULT RUN_IN_TERMINAL(const PROGRAM_OPTIONS& options);
+
+// Options with only the arguments and the working directory set.
+PROGRAM_OPTIONS RUN_OPTIONS(std::vector<std::string> arguments, const std::string& directory);
 
 // RUN_IN_TERMINAL with only the arguments and the working directory set.
 PROGRAM_RESULT RUN_IN_TERMINAL(std::vector<std::string> arguments, const std::string& directory);

@@ -1,5 +1,5 @@
-// The usual options on Windows: --version as a UTF-8 line on standard output, in a console and
-// redirected, and the help words drawing the usage screen of "/?" in a console window.
+// The usual options on Windows: --version and --help as text on standard output, in a console and
+// redirected, and "/?" drawing the usage screen in a console window.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -45,14 +45,32 @@ TEST_F(E2EWindowsOptions, VersionIsOneUtf8LineOnStandardOutputAndNothingIsDrawn)
   EXPECT_EQ(shot.cursor_column(), 1);
 }
 
-TEST_F(E2EWindowsOptions, HelpWordsShowTheUsageScreenOfSlashQuestionMark) {
+TEST_F(E2EWindowsOptions, HelpIsTextOnStandardOutputAndNothingIsDrawn) {
+  for (const char* word : {"--help", "-h"}) {
+    WINDOWS_RUN_OPTIONS o = UNSTAGED_RUN(dir.path(), {word, "IN.TXT"});
+    o.output = STREAM_END::PIPE;
+    const WINDOWS_RUN result = RUN_DETACHED(o);
+    EXPECT_TRUE(result.finished) << word;
+    EXPECT_EQ(result.exit_code, 0u) << word;
+    EXPECT_EQ(result.output.rfind("Usage: vornstrip [OPTION]... [--] INPUT [OUTPUT [STAGING | "
+                                  "NORAM]]\r\n",
+                                  0),
+              0u)
+        << word;
+    EXPECT_TRUE(result.output.ends_with("\r\nSee vornstrip(1).\r\n")) << word;
+    EXPECT_EQ(result.error, "") << word << ": no screen, not even as a transcript";
+  }
+  EXPECT_FALSE(FILE_EXISTS(dir.file("1.OUT")));
+}
+
+TEST_F(E2EWindowsOptions, SlashQuestionMarkShowsTheUsageScreenWhateverFollows) {
   dir.write("IN.TXT", "text\n");
   const CONSOLE_SHOT usage = in_console({"/?"});
   if (!usage.taken) return;
   EXPECT_EQ(usage.exit_code, 0u);
   EXPECT_USAGE_SCREEN(usage);
   for (const std::vector<std::string>& arguments :
-       std::vector<std::vector<std::string>>{{"--help"}, {"-h"}, {"--help", "IN.TXT", "OUT.TXT"}}) {
+       std::vector<std::vector<std::string>>{{"/?", "IN.TXT", "OUT.TXT"}}) {
     const CONSOLE_SHOT shot = in_console(arguments);
     if (!shot.taken) continue;
     EXPECT_EQ(shot.exit_code, 0u) << arguments[0];

@@ -143,6 +143,36 @@ TEST_F(E2EWindowsStreams, EmptyStandardInputIsAnEmptyOutputAndNoneIsAnOpenFailur
   }
 }
 
+TEST_F(E2EWindowsStreams, NoStandardOutputIsAWriteFailure) {
+  // A program started without standard output: "-" takes no byte, and the version line goes
+  // nowhere else either.
+  const std::string text = STREAM_TEXT();
+  dir.write("IN.TXT", text);
+  struct CASE {
+    std::vector<std::string> arguments;
+    unsigned long exit_code;
+    const char* shown;  // in the transcript, or null for none
+  };
+  const CASE cases[] = {
+      {{"IN.TXT", "-"}, 1, "Unable to write output file"},
+      {{"--version"}, 1, nullptr},
+  };
+  for (const CASE& c : cases) {
+    const std::string label = c.arguments[0];
+    WINDOWS_RUN_OPTIONS o = options(c.arguments);
+    o.output = STREAM_END::CLOSED;
+    const WINDOWS_RUN result = run(o);
+    EXPECT_EQ(result.exit_code, c.exit_code) << label << "\n" << result.error;
+    EXPECT_TRUE(READ_FILE(dir.file("IN.TXT")) == text) << label;
+    if (c.shown == nullptr) {
+      EXPECT_EQ(result.error, "") << label;
+      continue;
+    }
+    EXPECT_NE(result.error.find(c.shown), std::string::npos) << label << "\n" << result.error;
+    EXPECT_NE(result.error.find("Run Complete\n"), std::string::npos) << label;
+  }
+}
+
 TEST_F(E2EWindowsStreams, StandardStreamThatIsTheOtherFileIsRefusedAndTheInputKept) {
   const std::string text = STREAM_TEXT();
   struct CASE {

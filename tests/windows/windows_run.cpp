@@ -226,8 +226,10 @@ WINDOWS_RUN RUN_DETACHED(const WINDOWS_RUN_OPTIONS& options) {
   STREAM_OUT error(options.error, scratch.file("stderr.txt"), run.error);
   STREAM_OUT output(options.output, scratch.file("stdout.txt"), run.output);
   if (!options.output_name.empty()) output.append_to(options.output_name);
-  const STANDARD_HANDLES handles{input.theirs, output.theirs ? output.theirs : error.theirs,
-                                 error.theirs};
+  const HANDLE output_handle = options.output == STREAM_END::CLOSED ? nullptr
+                               : output.theirs != nullptr           ? output.theirs
+                                                                    : error.theirs;
+  const STANDARD_HANDLES handles{input.theirs, output_handle, error.theirs};
   std::vector<std::wstring> words{PROGRAM()};
   for (const std::string& argument : options.arguments) words.push_back(WIDE(argument));
   const ENDED ended = START_AND_WAIT(words, options, DETACHED_PROCESS, &handles);

@@ -8,8 +8,9 @@
 
 #include "support/shown_screen.h"
 
-// What a standard stream of a run leads to.
-enum class STREAM_END { NONE, FILE, PIPE };
+// What a standard stream of a run leads to. CLOSED: the program starts without that handle (for
+// standard input NONE is the same).
+enum class STREAM_END { NONE, FILE, PIPE, CLOSED };
 
 struct WINDOWS_RUN_OPTIONS {
   std::vector<std::string> arguments;  // after the program's name, UTF-8

@@ -1,0 +1,314 @@
+// Command lines with one expectation each, run as they are on Linux and under Wine: the exit
+// status, standard output and standard error in full (lines end in LF here; the Windows runner
+// expects CR LF, the system's line end there), and every file and directory afterwards with its
+// bytes. Each run has no terminal and "TEMP" unset unless the row sets it.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+// A file and its bytes; a name ending in "/" is a directory.
+using TREE = std::map<std::string, std::string>;
+
+// Standard output that is the help text: checked by its first and last lines.
+inline constexpr char HELP_OUTPUT[] = "(the help text)";
+
+struct COMMAND_CASE {
+  const char* what;
+  std::vector<std::string> arguments;
+  TREE before;
+  int status;
+  std::string output;
+  std::string error;
+  TREE after;             // the whole directory afterwards
+  const char* temp = "";  // "TEMP" for the run; empty: unset
+};
+
+inline const std::string BULLETIN =
+    "A\x03"
+    "6B\r\n\x01"
+    "C\n";
+inline const std::string STRIPPED = "AB\r\nC\r\n";
+inline const std::string OTHER = "x\ty\n";
+inline const std::string OTHER_STRIPPED = "xy\r\n";
+
+inline const std::string TRY_HELP = "Try 'vornstrip --help' for more information.\n";
+inline std::string REFUSAL(const std::string& message, bool points_to_help = true) {
+  return "vornstrip: " + message + "\n" + (points_to_help ? TRY_HELP : "");
+}
+inline std::string FAILURE(const std::string& name, const std::string& what) {
+  return "vornstrip: " + name + ": " + what + "\n";
+}
+
+// The system's words for a name that leads nowhere, as the failure lines give them.
+#ifdef _WIN32
+inline const std::string NO_SUCH_FILE = "File not found.";
+inline const std::string NO_SUCH_PATH = "Path not found.";
+#else
+inline const std::string NO_SUCH_FILE = "No such file or directory";
+inline const std::string NO_SUCH_PATH = NO_SUCH_FILE;
+#endif
+
+inline const TREE FOUR = {{"a.txt", BULLETIN}, {"b.txt", OTHER}, {"c.txt", ""}, {"d.txt", OTHER}};
+inline const TREE TWO = {{"a.txt", BULLETIN}, {"b.txt", OTHER}, {"out/", ""}};
+
+inline const std::vector<COMMAND_CASE> COMMAND_CASES = {
+    // Refused: nothing is opened, drawn or written.
+    {"four names, as *.txt over four files gives",
+     {"a.txt", "b.txt", "c.txt", "d.txt"},
+     FOUR,
+     2,
+     "",
+     REFUSAL("too many arguments"),
+     FOUR},
+    {"an unknown option", {"-x", "a.txt"}, FOUR, 2, "", REFUSAL("unknown option '-x'"), FOUR},
+    {"an unknown option in a bundle",
+     {"-qx", "a.txt", "b.txt"},
+     FOUR,
+     2,
+     "",
+     REFUSAL("unknown option '-x'"),
+     FOUR},
+    {"a help word with more after it", {"-hx"}, FOUR, 2, "", REFUSAL("unknown option '-x'"), FOUR},
+    {"a long word that starts as a help word",
+     {"--helpful", "a.txt"},
+     FOUR,
+     2,
+     "",
+     REFUSAL("unknown option '--helpful'"),
+     FOUR},
+    {"a value for an option that takes none",
+     {"--quiet=1", "a.txt", "b.txt"},
+     FOUR,
+     2,
+     "",
+     REFUSAL("option '--quiet' doesn't allow an argument"),
+     FOUR},
+    {"-t with no directory",
+     {"-t"},
+     FOUR,
+     2,
+     "",
+     REFUSAL("option '-t' requires an argument"),
+     FOUR},
+    {"-t with no input",
+     {"-t", "out/"},
+     TWO,
+     2,
+     "",
+     REFUSAL("missing input file after '-t out/'"),
+     TWO},
+    {"-t into a directory that is not there",
+     {"-t", "nowhere", "a.txt"},
+     TWO,
+     2,
+     "",
+     REFUSAL("target 'nowhere' is not a directory", false),
+     TWO},
+    {"-t into a file",
+     {"-t", "b.txt", "a.txt"},
+     TWO,
+     2,
+     "",
+     REFUSAL("target 'b.txt' is not a directory", false),
+     TWO},
+    {"-t with two inputs of one base name",
+     {"-qt", "out/", "b.txt", "a.txt", "sub/a.txt"},
+     {{"a.txt", BULLETIN}, {"b.txt", OTHER}, {"out/", ""}, {"sub/", ""}, {"sub/a.txt", OTHER}},
+     2,
+     "",
+     REFUSAL("'a.txt' and 'sub/a.txt' would both be written to 'out/a.txt'", false),
+     {{"a.txt", BULLETIN}, {"b.txt", OTHER}, {"out/", ""}, {"sub/", ""}, {"sub/a.txt", OTHER}}},
+    {"-t with standard input",
+     {"-t", "out/", "a.txt", "-"},
+     TWO,
+     2,
+     "",
+     REFUSAL("standard input ('-') has no name to be written under in 'out/'", false),
+     TWO},
+
+    // Help and version: text on standard output, nothing else.
+    {"--help", {"--help", "a.txt", "b.txt"}, TWO, 0, HELP_OUTPUT, "", TWO},
+    {"-h", {"-h"}, TWO, 0, HELP_OUTPUT, "", TWO},
+    {"an abbreviated --help", {"--he"}, TWO, 0, HELP_OUTPUT, "", TWO},
+    {"-V", {"-V", "a.txt"}, TWO, 0, "vornstrip 1.00\xC3\x9F\n", "", TWO},
+    {"--version", {"--version"}, TWO, 0, "vornstrip 1.00\xC3\x9F\n", "", TWO},
+
+    // Quiet runs: no transcript, a line for each failure.
+    {"-q, two names",
+     {"-q", "a.txt", "b.txt"},
+     TWO,
+     0,
+     "",
+     "",
+     {{"a.txt", BULLETIN}, {"b.txt", STRIPPED}, {"out/", ""}}},
+    {"-q, one name: 1.OUT",
+     {"--quiet", "b.txt"},
+     TWO,
+     0,
+     "",
+     "",
+     {{"a.txt", BULLETIN}, {"b.txt", OTHER}, {"1.OUT", OTHER_STRIPPED}, {"out/", ""}}},
+    {"-q, a missing input",
+     {"-q", "nothing.txt", "b.txt"},
+     TWO,
+     1,
+     "",
+     FAILURE("nothing.txt", "That file was not able to be opened: " + NO_SUCH_FILE),
+     TWO},
+    {"-q, input and output the same file",
+     {"-q", "a.txt", "./a.txt"},
+     TWO,
+     1,
+     "",
+     FAILURE("a.txt", "Input and output are the same file"),
+     TWO},
+    {"options end at the first name",
+     {"-q", "a.txt", "-x"},
+     TWO,
+     0,
+     "",
+     "",
+     {{"a.txt", BULLETIN}, {"b.txt", OTHER}, {"-x", STRIPPED}, {"out/", ""}}},
+    {"a name starting with - after --",
+     {"-q", "--", "-x", "-y"},
+     {{"-x", BULLETIN}},
+     0,
+     "",
+     "",
+     {{"-x", BULLETIN}, {"-y", STRIPPED}}},
+    {"a name starting with - as ./-x",
+     {"-q", "./-x"},
+     {{"-x", BULLETIN}},
+     0,
+     "",
+     "",
+     {{"-x", BULLETIN}, {"1.OUT", STRIPPED}}},
+
+    // Staging: the options, the third name after them, and TEMP.
+    {"--staging into a directory that is not there",
+     {"-q", "--staging=missing/", "a.txt", "b.txt"},
+     TWO,
+     1,
+     "",
+     FAILURE("a.txt",
+             "Unable to open output file for stripping: missing/TMP1.$$$: " + NO_SUCH_PATH),
+     TWO},
+    {"--staging into a directory",
+     {"-q", "--staging", "out/", "a.txt", "b.txt"},
+     TWO,
+     0,
+     "",
+     "",
+     {{"a.txt", BULLETIN}, {"b.txt", STRIPPED}, {"out/", ""}}},
+    {"--no-staging over TEMP",
+     {"-q", "--no-staging", "a.txt", "b.txt"},
+     TWO,
+     0,
+     "",
+     "",
+     {{"a.txt", BULLETIN}, {"b.txt", STRIPPED}, {"out/", ""}},
+     "missing/"},
+    {"TEMP when no staging is chosen",
+     {"-q", "a.txt", "b.txt"},
+     TWO,
+     1,
+     "",
+     FAILURE("a.txt",
+             "Unable to open output file for stripping: missing/TMP1.$$$: " + NO_SUCH_PATH),
+     TWO,
+     "missing/"},
+    {"a third name after --no-staging",
+     {"-q", "--no-staging", "a.txt", "b.txt", "missing/"},
+     TWO,
+     1,
+     "",
+     FAILURE("a.txt",
+             "Unable to open output file for stripping: missing/TMP1.$$$: " + NO_SUCH_PATH),
+     TWO},
+    {"NORAM after --staging",
+     {"-q", "--staging=missing/", "a.txt", "b.txt", "noram"},
+     TWO,
+     0,
+     "",
+     "",
+     {{"a.txt", BULLETIN}, {"b.txt", STRIPPED}, {"out/", ""}}},
+
+    // Several files into a directory.
+    {"-t, a failing file in the middle",
+     {"-q", "-t", "out/", "a.txt", "nothing.txt", "b.txt"},
+     TWO,
+     1,
+     "",
+     FAILURE("nothing.txt", "That file was not able to be opened: " + NO_SUCH_FILE),
+     {{"a.txt", BULLETIN},
+      {"b.txt", OTHER},
+      {"out/", ""},
+      {"out/a.txt", STRIPPED},
+      {"out/b.txt", OTHER_STRIPPED}}},
+    {"-t written every way",
+     {"-qtout", "--target-directory=out", "--target-directory", "out", "b.txt", "./a.txt"},
+     TWO,
+     0,
+     "",
+     "",
+     {{"a.txt", BULLETIN},
+      {"b.txt", OTHER},
+      {"out/", ""},
+      {"out/a.txt", STRIPPED},
+      {"out/b.txt", OTHER_STRIPPED}}},
+    {"-t into the inputs' own directory, unstaged",
+     {"-q", "-t", ".", "a.txt", "b.txt"},
+     TWO,
+     1,
+     "",
+     FAILURE("a.txt", "Input and output are the same file") +
+         FAILURE("b.txt", "Input and output are the same file"),
+     TWO},
+    {"-t into the inputs' own directory, staged: in place",
+     {"-q", "--staging=out/", "-t", ".", "a.txt", "b.txt"},
+     TWO,
+     0,
+     "",
+     "",
+     {{"a.txt", STRIPPED}, {"b.txt", OTHER_STRIPPED}, {"out/", ""}}},
+};
+
+// Every file and directory under `root`, by its name there with "/" between the parts.
+inline TREE TREE_OF(const std::string& root) {
+  TREE tree;
+  const std::filesystem::path base(root);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(base)) {
+    const std::u8string relative = entry.path().lexically_relative(base).generic_u8string();
+    std::string name(relative.begin(), relative.end());
+    if (entry.is_directory()) {
+      tree[name + "/"] = "";
+    } else {
+      tree[name] = READ_FILE(entry.path().string());
+    }
+  }
+  return tree;
+}
+
+// Makes `tree` in `dir`.
+inline void MAKE_TREE(const TEMP_DIR& dir, const TREE& tree) {
+  for (const auto& [name, bytes] : tree) {
+    if (name.ends_with("/")) std::filesystem::create_directories(dir.file(name));
+  }
+  for (const auto& [name, bytes] : tree) {
+    if (!name.ends_with("/")) dir.write(name, bytes);
+  }
+}
+
+// True when `output` is what a row expects on standard output, where `line_end` ends each line.
+inline bool OUTPUT_AS_EXPECTED(const std::string& output, const std::string& expected,
+                               const std::string& line_end) {
+  if (expected != HELP_OUTPUT) return output == expected;
+  return output.starts_with("Usage: vornstrip [OPTION]... [--] INPUT [OUTPUT [STAGING | NORAM]]" +
+                            line_end) &&
+         output.ends_with(line_end + "See vornstrip(1)." + line_end);
+}

@@ -1,0 +1,102 @@
+// A run of several files into a directory (-t) on a real pseudo-terminal read back by libvterm:
+// one screen, each file's lines and bar where a run of one file draws them, the previous file's
+// cleared first, and the closing rows that count the files and name each one that failed.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "e2e/screen_expect.h"
+#include "support/program_run.h"
+#include "support/temp_dir.h"
+#include "support/terminal_screen.h"
+
+namespace {
+
+constexpr int MAGENTA = 0x0D;
+constexpr int FILLED_BLUE = 0x01;
+
+// The screen the terminal showed once it had received the stream up to the end of `text`'s first
+// occurrence.
+TERMINAL_SCREEN SHOWN_UP_TO(const PROGRAM_RESULT& result, const std::string& text) {
+  TERMINAL_SCREEN screen(80, 25);
+  const std::size_t at = result.terminal.find(text);
+  EXPECT_NE(at, std::string::npos) << text;
+  screen.feed(result.terminal.substr(0, at == std::string::npos ? 0 : at + text.size()));
+  return screen;
+}
+
+TEST(E2ESeveralFiles, OneScreenEachFileInTheRowsOfOneAndTheCountAtTheEnd) {
+  TEMP_DIR dir;
+  dir.write("first.txt", std::string(3000, 'a') + "\n");
+  dir.write("third.txt",
+            "c\x03"
+            "1d\n");
+  std::filesystem::create_directory(dir.file("out"));
+  PROGRAM_OPTIONS options;
+  options.arguments = {"-t", "out", "first.txt", "missing.txt", "third.txt"};
+  options.directory = dir.path();
+  const PROGRAM_RESULT result = RUN_IN_TERMINAL(options);
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(COUNT(result.terminal, "\x1b[2J"), 1u) << "the screen is cleared once";
+  EXPECT_TRUE(READ_FILE(dir.file("out/first.txt")) == std::string(3000, 'a') + "\r\n");
+  EXPECT_EQ(READ_FILE(dir.file("out/third.txt")), "cd\r\n");
+
+  // The second file has begun: the first one's lines and full bar are gone.
+  const TERMINAL_SCREEN second = SHOWN_UP_TO(result, "missing.txt");
+  EXPECT_EQ(second.row_text(2).rfind("The VORN Project Presents", 0), 0u);
+  EXPECT_EQ(second.row_text(5), "Striping File: missing.txt");
+  for (int row : {7, 8, 10, 11, 12, 13}) EXPECT_EQ(second.row_text(row), "") << "row " << row;
+
+  // The third has begun: the second one's failure is gone from its rows too.
+  const TERMINAL_SCREEN third = SHOWN_UP_TO(result, "third.txt");
+  EXPECT_EQ(third.row_text(5), "Striping File: third.txt");
+  for (int row : {7, 8, 10, 11, 12, 13}) EXPECT_EQ(third.row_text(row), "") << "row " << row;
+
+  const TERMINAL_SCREEN end = SHOW(result);
+  EXPECT_EQ(end.row_text(2).rfind("The VORN Project Presents", 0), 0u);
+  EXPECT_EQ(end.row_text(5), "Striping File: third.txt");
+  EXPECT_EQ(end.row_text(7), "Output File  : out/third.txt");
+  EXPECT_EQ(end.row_text(8), "");
+  EXPECT_SEGMENTS(end, 11, 10, {{std::u32string(40, U'\u2588'), FILLED_BLUE}});
+  EXPECT_EQ(end.row_text(15), "Done Stripping.");
+  EXPECT_EQ(end.row_text(16).rfind("Total Time was: ", 0), 0u);
+  EXPECT_EQ(end.row_text(17), "Files stripped: 2 of 3");
+  EXPECT_EQ(end.row_text(18), "missing.txt: That file was not able to be opened");
+  EXPECT_SEGMENTS(end, 20, 1, {{U"Run Complete", MAGENTA}});
+}
+
+// Without a terminal the transcript lists each file and its outcome as it is known, then the final
+// screen; with -q only the failures are said, and nothing else.
+TEST(E2ESeveralFiles, WithoutATerminalTheTranscriptListsEveryFileAndQuietOnlyTheFailures) {
+  TEMP_DIR dir;
+  dir.write("first.txt", "a\n");
+  dir.write("third.txt", "c\n");
+  std::filesystem::create_directory(dir.file("out"));
+  PROGRAM_OPTIONS options;
+  options.arguments = {"-t", "out", "first.txt", "missing.txt", "third.txt"};
+  options.directory = dir.path();
+  const PROGRAM_RESULT listed = RUN_WITHOUT_TERMINAL(options);
+  EXPECT_EQ(listed.exit_status, 1);
+  EXPECT_TRUE(
+      listed.error.starts_with("first.txt: Stripped into out/first.txt\n"
+                               "missing.txt: That file was not able to be opened\n"
+                               "third.txt: Stripped into out/third.txt\n"
+                               "The VORN Project Presents"))
+      << listed.error;
+  EXPECT_NE(listed.error.find("\nFiles stripped: 2 of 3\n"
+                              "missing.txt: That file was not able to be opened\n"),
+            std::string::npos)
+      << listed.error;
+  EXPECT_TRUE(listed.error.ends_with("\nRun Complete\n")) << listed.error;
+
+  options.arguments.insert(options.arguments.begin(), "-q");
+  const PROGRAM_RESULT quiet = RUN_WITHOUT_TERMINAL(options);
+  EXPECT_EQ(quiet.exit_status, 1);
+  EXPECT_EQ(quiet.error,
+            "vornstrip: missing.txt: That file was not able to be opened: No such file or "
+            "directory\n");
+  EXPECT_EQ(READ_FILE(dir.file("out/third.txt")), "c\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,283 @@
+// Standard streams and named streams at their edges: streams the program was started without,
+// streams another program made non-blocking, a slow reader while signals arrive, standard input
+// typed at the terminal, and inputs named by a FIFO, /dev/stdin or a process substitution's
+// descriptor.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "e2e/fault_files.h"
+#include "e2e/screen_expect.h"
+#include "e2e/stream_handles.h"
+#include "support/byte_rule.h"
+#include "support/program_run.h"
+#include "support/temp_dir.h"
+#include "support/terminal_screen.h"
+
+namespace {
+
+constexpr int BLINKING_RED = 0x84;
+constexpr int MAGENTA = 0x0D;
+const std::string TRACK_END = "┤";
+
+// Everything `fd` gives until its end, read a piece at a time with a pause between pieces, so
+// that a writer on the other side keeps finding the pipe full. `between` runs before each piece.
+template <typename BETWEEN>
+std::string READ_SLOWLY(int fd, size_t piece, BETWEEN between) {
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    between();
+    pollfd ready{fd, POLLIN, 0};
+    if (poll(&ready, 1, 10000) <= 0) break;  // the watchdog of the run ends a stall before this
+    const ssize_t got = read(fd, buffer, piece < sizeof buffer ? piece : sizeof buffer);
+    if (got > 0) {
+      bytes.append(buffer, static_cast<size_t>(got));
+    } else if (got == 0 || errno != EAGAIN) {
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return bytes;
+}
+
+// Makes a write of this thread to a pipe nobody reads fail rather than end the test.
+void HOLD_BROKEN_PIPE_SIGNAL() {
+  sigset_t pipe_signal;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
+}
+
+// Writes `bytes` into the FIFO `path` once a reader has opened it, as a shell's `printf ... >FIFO`
+// does, and closes it. Gives up after a while, and on a reader that went away.
+void WRITE_WHEN_READ(const std::string& path, const std::string& bytes) {
+  HOLD_BROKEN_PIPE_SIGNAL();
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  int fd = -1;
+  while ((fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 &&
+         std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (fd < 0) return;
+  fcntl(fd, F_SETFL, 0);
+  WRITE_ALL_OF(fd, bytes);
+  close(fd);
+}
+
+class E2EStreamEdges : public ::testing::Test {
+ protected:
+  TEMP_DIR dir;
+  // A word only the input holds, so that where the text went shows on the terminal.
+  const std::string text = "ONLY-IN-THE-INPUT\n" + COLOURED_TEXT(100000);
+  PROGRAM_OPTIONS options(std::vector<std::string> arguments) const {
+    return RUN_OPTIONS(std::move(arguments), dir.path());
+  }
+};
+
+TEST_F(E2EStreamEdges, DashNamingAStreamStartedClosedIsItsFailureAndNothingElseTakesItsPlace) {
+  // Without the claim of closed numbers, the terminal (or the input file, without one) opened
+  // next took descriptor 1 or 0: the text went over the screen, or the input was refused as the
+  // output, or closing the input closed the screen.
+  struct CASE {
+    std::vector<std::string> arguments;
+    bool stdin_closed;
+    bool stdout_closed;
+    const char* failure;  // the line shown, or null for a run that shows none (the version line)
+  };
+  const CASE cases[] = {
+      {{"IN.TXT", "-", "NORAM"}, false, true, "Unable to write output file"},
+      {{"-", "-"}, false, true, "Unable to write output file"},
+      {{"-", "OUT.TXT", "NORAM"}, true, false, "Unable to open input file for stripping"},
+      {{"-", "OUT.TXT", "ram/"}, true, false, "Unable to open input file for stripping"},
+      {{"-", "-"}, true, true, "Unable to open input file for stripping"},
+      {{"--version"}, false, true, nullptr},
+  };
+  ASSERT_EQ(mkdir(dir.file("ram").c_str(), 0755), 0);
+  dir.write("IN.TXT", text);
+  for (const CASE& run : cases) {
+    for (const bool with_terminal : {true, false}) {
+      std::string label = with_terminal ? "terminal:" : "no terminal:";
+      for (const auto& word : run.arguments) label += " " + word;
+      label += run.stdin_closed ? " <&-" : "";
+      label += run.stdout_closed ? " >&-" : "";
+      PROGRAM_OPTIONS o = options(run.arguments);
+      OWNED_FD in = OPEN_TO_READ(dir.file("IN.TXT"));
+      if (!run.stdin_closed) o.stdin_handle = in.get();
+      o.stdin_closed = run.stdin_closed;
+      o.stdout_closed = run.stdout_closed;
+      const PROGRAM_RESULT result = with_terminal ? RUN_IN_TERMINAL(o) : RUN_WITHOUT_TERMINAL(o);
+      EXPECT_EQ(result.signal, 0) << label;
+      EXPECT_EQ(result.exit_status, 1) << label;
+      EXPECT_TRUE(READ_FILE(dir.file("IN.TXT")) == text) << label;
+      EXPECT_FALSE(FILE_EXISTS(dir.file("OUT.TXT"))) << label;
+      EXPECT_TRUE(NAMES_IN(dir.file("ram")).empty()) << label;
+      const std::string& shown = with_terminal ? result.terminal : result.error;
+      EXPECT_EQ(shown.find("ONLY-IN-THE-INPUT"), std::string::npos) << label << ": " << shown;
+      EXPECT_EQ(shown.find("same file"), std::string::npos) << label;
+      if (run.failure == nullptr) {
+        EXPECT_EQ(shown.find("vornstrip"), std::string::npos) << label << ": " << shown;
+        continue;
+      }
+      EXPECT_NE(shown.find(run.failure), std::string::npos) << label << ": " << shown;
+      EXPECT_NE(shown.find("Run Complete"), std::string::npos) << label << ": " << shown;
+      if (with_terminal) {
+        const TERMINAL_SCREEN screen = SHOW(result);
+        const auto [column, row] = FIND_ON_SCREEN(screen, run.failure);
+        ASSERT_NE(row, 0) << label;
+        EXPECT_EQ(screen.cell(column, row).attribute(), BLINKING_RED) << label;
+        EXPECT_SEGMENTS(screen, 18, 1, {{U"Run Complete", MAGENTA}});
+      }
+    }
+  }
+}
+
+TEST_F(E2EStreamEdges, StandardInputThatIsADirectoryIsTheOpenFailureAndTheOutputKeepsItsText) {
+  // `vornstrip - OUT.TXT <DIR`: no read gets anything from a directory, so the output is never
+  // opened (and cut) for an input that cannot come.
+  ASSERT_EQ(mkdir(dir.file("SUB").c_str(), 0755), 0);
+  dir.write("OUT.TXT", "old");
+  OWNED_FD sub(open(dir.file("SUB").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  PROGRAM_OPTIONS o = options({"-", "OUT.TXT", "NORAM"});
+  o.stdin_handle = sub.get();
+  const PROGRAM_RESULT result = RUN_IN_TERMINAL(o);
+  EXPECT_EQ(result.exit_status, 1);
+  const TERMINAL_SCREEN screen = SHOW(result);
+  EXPECT_NE(FIND_ON_SCREEN(screen, "Unable to open input file for stripping").second, 0);
+  EXPECT_EQ(READ_FILE(dir.file("OUT.TXT")), "old");
+}
+
+TEST_F(E2EStreamEdges, DashDashTypedAtTheTerminalEndsAtTheFirstCtrlD) {
+  // Standard input and output are both the terminal: one file, but a stream, which a write cannot
+  // destroy. One Ctrl-D ends the input; a second one would never come and the run would stall.
+  PROGRAM_OPTIONS o = options({"-", "-"});
+  o.wait_for = "Output File";
+  o.typed = std::string("typed line\n") + "\x04";
+  const PROGRAM_RESULT result = RUN_IN_TERMINAL(o);
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.terminal.find("same file"), std::string::npos) << result.terminal;
+  // The terminal echoes the line once with CR LF; the stripped copy comes after the echo.
+  const size_t echo = result.terminal.find("typed line\r\n");
+  ASSERT_NE(echo, std::string::npos) << result.terminal;
+  EXPECT_NE(result.terminal.find("typed line\r", echo + 1), std::string::npos) << result.terminal;
+  const TERMINAL_SCREEN screen = SHOW(result);
+  EXPECT_SEGMENTS(screen, 15, 1, {{U"Done Stripping.", MAGENTA}});
+}
+
+TEST_F(E2EStreamEdges, NonBlockingStandardStreamsAreWaitedOn) {
+  // Another program sharing the pipes set O_NONBLOCK on them: the input has no data yet and the
+  // output no room, again and again, and neither is a failure.
+  const std::string big = COLOURED_TEXT(3 << 20);
+  PIPE in;
+  PIPE out;
+  ASSERT_EQ(fcntl(in.read_end.get(), F_SETFL, O_NONBLOCK), 0);
+  ASSERT_EQ(fcntl(out.write_end.get(), F_SETFL, O_NONBLOCK), 0);
+  ASSERT_EQ(fcntl(out.read_end.get(), F_SETFL, O_NONBLOCK), 0);
+  PROGRAM_OPTIONS o = options({"-", "-"});
+  o.stdin_handle = in.read_end.get();
+  o.stdout_handle = out.write_end.get();
+  // The input comes a piece at a time, later than the program first asks for it.
+  std::thread feeder([&] {
+    HOLD_BROKEN_PIPE_SIGNAL();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (size_t at = 0; at < big.size(); at += 65536) {
+      if (!WRITE_ALL_OF(in.write_end.get(), big.substr(at, 65536))) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    in.write_end.reset();
+  });
+  std::string written;
+  std::thread reader([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    written = READ_SLOWLY(out.read_end.get(), 32768, [] {});
+  });
+  // Its end of the output pipe goes once the program holds its own, so that the reader sees the
+  // end of the output when the program closes it.
+  o.wait_for = TRACK_END;
+  o.when_seen = [&](pid_t) { out.write_end.reset(); };
+  const PROGRAM_RESULT result = RUN_IN_TERMINAL(o);
+  in.read_end.reset();  // a program that gave up early leaves the feeder no reader
+  feeder.join();
+  out.write_end.reset();
+  reader.join();
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.terminal.find("Unable"), std::string::npos) << result.terminal;
+  EXPECT_TRUE(written == STRIP_MODEL(big)) << written.size() << " of " << STRIP_MODEL(big).size();
+}
+
+TEST_F(E2EStreamEdges, ASlowReaderWhileContinuesArriveGetsTheWholeOutput) {
+  // Each SIGCONT (as `fg` sends) runs the program's handler while a write waits for room in the
+  // pipe, and the write returns with only part of its bytes taken: the rest must follow.
+  dir.write("IN.TXT", text);
+  PIPE out;
+  ASSERT_EQ(fcntl(out.write_end.get(), F_SETPIPE_SZ, 4096), 4096);
+  PROGRAM_OPTIONS o = options({"IN.TXT", "-"});
+  o.stdout_handle = out.write_end.get();
+  std::string written;
+  o.wait_for = TRACK_END;
+  o.when_seen = [&](pid_t program) {
+    out.write_end.reset();
+    written = READ_SLOWLY(out.read_end.get(), 1024, [program] { kill(program, SIGCONT); });
+  };
+  const PROGRAM_RESULT result = RUN_IN_TERMINAL(o);
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_TRUE(written == STRIP_MODEL(text)) << written.size() << " of " << STRIP_MODEL(text).size();
+}
+
+TEST_F(E2EStreamEdges, NamedPipesFifosAndCharacterDevicesAreReadAsStreams) {
+  // Read as "-" is: their length shows only at their end. An empty file still cannot be opened.
+  const std::string fifo = dir.file("FIFO");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  dir.write("EMPTY.TXT", "");
+  struct CASE {
+    std::string input;
+    bool from_pipe;        // standard input is a pipe holding the text
+    bool writer_on_fifo;   // a writer puts the text into the FIFO once the program opens it
+    std::string expected;  // what OUT.TXT holds; "none" when the open fails
+  };
+  const std::string model = STRIP_MODEL(text);
+  const CASE cases[] = {
+      {"FIFO", false, true, model},        {"/dev/stdin", true, false, model},
+      {"/dev/fd/0", true, false, model},   {"/dev/null", false, false, ""},
+      {"EMPTY.TXT", false, false, "none"},
+  };
+  for (const CASE& run : cases) {
+    const std::string& label = run.input;
+    std::filesystem::remove(dir.file("OUT.TXT"));
+    PROGRAM_OPTIONS o = options({run.input, "OUT.TXT", "NORAM"});
+    PIPE pipe;
+    if (run.from_pipe) {
+      ASSERT_TRUE(WRITE_ALL_OF(pipe.write_end.get(), text));
+      pipe.write_end.reset();
+      o.stdin_handle = pipe.read_end.get();
+    }
+    std::thread writer([&] {
+      if (run.writer_on_fifo) WRITE_WHEN_READ(fifo, text);
+    });
+    const PROGRAM_RESULT result = RUN_IN_TERMINAL(o);
+    writer.join();
+    const TERMINAL_SCREEN screen = SHOW(result);
+    if (run.expected == "none") {
+      EXPECT_EQ(result.exit_status, 1) << label;
+      EXPECT_NE(FIND_ON_SCREEN(screen, "That file was not able to be opened").first, 0) << label;
+      EXPECT_FALSE(FILE_EXISTS(dir.file("OUT.TXT"))) << label;
+      continue;
+    }
+    EXPECT_EQ(result.exit_status, 0) << label;
+    EXPECT_EQ(FIND_ON_SCREEN(screen, "not able").first, 0) << label;
+    EXPECT_TRUE(READ_FILE(dir.file("OUT.TXT")) == run.expected) << label;
+    EXPECT_SEGMENTS(screen, 15, 1, {{U"Done Stripping.", MAGENTA}});
+  }
+}
+
+}  // namespace

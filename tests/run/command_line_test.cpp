@@ -1,0 +1,167 @@
+// The grammar of the command line, one table for both systems: the C library's getopt_long reads
+// the options on Linux, the program's own reader on Windows, and each row must come out the same.
+#include "run/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct GRAMMAR_ROW {
+  std::vector<std::string> words;  // after the program's name
+  REQUEST request;
+  bool quiet;
+  const char* target;   // null: no -t
+  const char* staging;  // the staging choice that counts; null: none made
+  std::vector<std::string> names;
+  std::string refusal;  // REFUSED: the message
+};
+
+constexpr REQUEST RUN = REQUEST::RUN;
+constexpr REQUEST REFUSED = REQUEST::REFUSED;
+
+const GRAMMAR_ROW ROWS[] = {
+    {{}, RUN, false, nullptr, nullptr, {}, ""},
+    {{"IN", "OUT", "E:\\"}, RUN, false, nullptr, "E:\\", {"IN", "OUT", "E:\\"}, ""},
+    {{"-"}, RUN, false, nullptr, nullptr, {"-"}, ""},
+    // Options end at the first name: what follows is a name however it looks.
+    {{"IN", "-x"}, RUN, false, nullptr, nullptr, {"IN", "-x"}, ""},
+    {{"IN", "--help"}, RUN, false, nullptr, nullptr, {"IN", "--help"}, ""},
+    {{"-q", "IN", "-q"}, RUN, true, nullptr, nullptr, {"IN", "-q"}, ""},
+    {{"--", "-x", "--"}, RUN, false, nullptr, nullptr, {"-x", "--"}, ""},
+    {{"-q", "--", "--help"}, RUN, true, nullptr, nullptr, {"--help"}, ""},
+    // Every way of writing -t DIR.
+    {{"-t", "D", "A", "B"}, RUN, false, "D", nullptr, {"A", "B"}, ""},
+    {{"-tD", "A"}, RUN, false, "D", nullptr, {"A"}, ""},
+    {{"-qt", "D", "A"}, RUN, true, "D", nullptr, {"A"}, ""},
+    {{"-qtD", "A"}, RUN, true, "D", nullptr, {"A"}, ""},
+    {{"--target-directory=D", "A"}, RUN, false, "D", nullptr, {"A"}, ""},
+    {{"--target-directory", "D", "A"}, RUN, false, "D", nullptr, {"A"}, ""},
+    {{"--target=D", "--qu", "A"}, RUN, true, "D", nullptr, {"A"}, ""},
+    {{"-t", "-q", "A"}, RUN, false, "-q", nullptr, {"A"}, ""},  // a value may look like an option
+    {{"-t", "--", "A"}, RUN, false, "--", nullptr, {"A"}, ""},
+    {{"-t", "D", "--", "-", "A"}, RUN, false, "D", nullptr, {"-", "A"}, ""},
+    {{"-t", "D", "A", "B", "C", "E"}, RUN, false, "D", nullptr, {"A", "B", "C", "E"}, ""},
+    // Staging: the options, and a third name after them, which has the last word.
+    {{"--staging=/r/", "IN"}, RUN, false, nullptr, "/r/", {"IN"}, ""},
+    {{"--staging", "/r/", "IN", "OUT"}, RUN, false, nullptr, "/r/", {"IN", "OUT"}, ""},
+    {{"--no-staging", "IN"}, RUN, false, nullptr, "NORAM", {"IN"}, ""},
+    {{"--staging=/r/", "--no-s", "IN"}, RUN, false, nullptr, "NORAM", {"IN"}, ""},
+    {{"--no-staging", "IN", "OUT", "/r/"}, RUN, false, nullptr, "/r/", {"IN", "OUT", "/r/"}, ""},
+    {{"--staging=/r/", "IN", "OUT", "noram"},
+     RUN,
+     false,
+     nullptr,
+     "noram",
+     {"IN", "OUT", "noram"},
+     ""},
+    {{"--staging="}, RUN, false, nullptr, "", {}, ""},
+    // The requests; every option is read before one acts.
+    {{"/?"}, REQUEST::USAGE, false, nullptr, nullptr, {"/?"}, ""},
+    {{"/?", "A", "B", "C", "D"},
+     REQUEST::USAGE,
+     false,
+     nullptr,
+     nullptr,
+     {"/?", "A", "B", "C", "D"},
+     ""},
+    {{"--", "/?"}, RUN, false, nullptr, nullptr, {"/?"}, ""},
+    {{"-h"}, REQUEST::HELP, false, nullptr, nullptr, {}, ""},
+    {{"--help", "IN"}, REQUEST::HELP, false, nullptr, nullptr, {}, ""},
+    {{"--he"}, REQUEST::HELP, false, nullptr, nullptr, {}, ""},
+    {{"-qh"}, REQUEST::HELP, true, nullptr, nullptr, {}, ""},
+    {{"-V"}, REQUEST::VERSION, false, nullptr, nullptr, {}, ""},
+    {{"--vers", "-h"}, REQUEST::VERSION, false, nullptr, nullptr, {}, ""},
+    {{"-h", "-x"}, REFUSED, false, nullptr, nullptr, {}, "unknown option '-x'"},
+    // Refusals.
+    {{"-x"}, REFUSED, false, nullptr, nullptr, {}, "unknown option '-x'"},
+    {{"-qx", "IN"}, REFUSED, false, nullptr, nullptr, {}, "unknown option '-x'"},
+    {{"-hx"}, REFUSED, false, nullptr, nullptr, {}, "unknown option '-x'"},
+    {{"--helpful"}, REFUSED, false, nullptr, nullptr, {}, "unknown option '--helpful'"},
+    {{"--frob=1", "IN"}, REFUSED, false, nullptr, nullptr, {}, "unknown option '--frob=1'"},
+    {{"-?"}, REFUSED, false, nullptr, nullptr, {}, "unknown option '-?'"},
+    {{"-t"}, REFUSED, false, nullptr, nullptr, {}, "option '-t' requires an argument"},
+    {{"-q", "--target-directory"},
+     REFUSED,
+     false,
+     nullptr,
+     nullptr,
+     {},
+     "option '--target-directory' requires an argument"},
+    {{"--staging"},
+     REFUSED,
+     false,
+     nullptr,
+     nullptr,
+     {},
+     "option '--staging' requires an argument"},
+    {{"--help=1"},
+     REFUSED,
+     false,
+     nullptr,
+     nullptr,
+     {},
+     "option '--help' doesn't allow an argument"},
+    {{"--quiet=yes", "IN"},
+     REFUSED,
+     false,
+     nullptr,
+     nullptr,
+     {},
+     "option '--quiet' doesn't allow an argument"},
+    {{"A", "B", "C", "D"}, REFUSED, false, nullptr, nullptr, {}, "too many arguments"},
+    {{"-q", "--", "A", "B", "C", "D"}, REFUSED, false, nullptr, nullptr, {}, "too many arguments"},
+    {{"-t", "D"}, REFUSED, false, nullptr, nullptr, {}, "missing input file after '-t D'"},
+};
+
+std::string LABEL(const std::vector<std::string>& words) {
+  std::string label = "vornstrip";
+  for (const std::string& word : words) label += " '" + word + "'";
+  return label;
+}
+
+TEST(CommandLine, EveryRowOfTheGrammarReadsAsExpected) {
+  for (const GRAMMAR_ROW& row : ROWS) {
+    std::vector<std::string> words = row.words;
+    std::string program = "vornstrip";
+    std::vector<char*> argv = {program.data()};
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const COMMAND_LINE line = READ_COMMAND_LINE(static_cast<int>(argv.size() - 1), argv.data());
+    const std::string label = LABEL(row.words);
+    ASSERT_EQ(line.request, row.request) << label << ": " << line.refusal;
+    if (row.request == REFUSED) {
+      EXPECT_EQ(line.refusal, row.refusal) << label;
+      EXPECT_TRUE(line.refusal_points_to_help) << label;
+      continue;
+    }
+    EXPECT_EQ(line.quiet, row.quiet) << label;
+    EXPECT_EQ(line.target_directory == nullptr ? "(none)" : line.target_directory,
+              std::string(row.target == nullptr ? "(none)" : row.target))
+        << label;
+    if (row.request != REQUEST::RUN) continue;
+    const char* staging = STAGING_ARGUMENT(line);
+    EXPECT_EQ(staging == nullptr ? "(none)" : staging,
+              std::string(row.staging == nullptr ? "(none)" : row.staging))
+        << label;
+    if (row.request == REQUEST::RUN || row.request == REQUEST::USAGE) {
+      EXPECT_EQ(line.names, row.names) << label;
+    }
+  }
+}
+
+// A scan leaves nothing behind for the next: a bundle cut short by a refusal included.
+TEST(CommandLine, EachReadStartsAfresh) {
+  char program[] = "vornstrip", bundle[] = "-qxq", name[] = "IN";
+  char* refused[] = {program, bundle, nullptr};
+  EXPECT_EQ(READ_COMMAND_LINE(2, refused).request, REFUSED);
+  char* plain[] = {program, name, nullptr};
+  const COMMAND_LINE line = READ_COMMAND_LINE(2, plain);
+  EXPECT_EQ(line.request, RUN);
+  EXPECT_FALSE(line.quiet);
+  EXPECT_EQ(line.names, std::vector<std::string>{"IN"});
+}
+
+}  // namespace
