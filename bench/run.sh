@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # The speed comparison: generates the corpus and the two worst cases in /dev/shm, runs vornstrip
-# beside cat (the floor: it copies inside the kernel with copy_file_range), dd with 128 KiB
-# blocks (the plain read/write copy), the perl one-liner and the shell pipeline that do the same
-# job, checks that every output is byte-identical, and prints one table per input: median time,
-# ratio to cat, MB/s and peak RSS. Then it times a 1.5 KB bulletin, the everyday case, whole
-# process, with no terminal (beside cp) and on a pseudo-terminal (beside cat to it), and prints
-# each target met or missed.
+# beside the write floor (vornstrip_write_floor: the output's size written from one hot buffer,
+# as the stripper's writer writes it, and nothing else), cat (it copies inside the kernel with
+# copy_file_range), dd with 128 KiB blocks (the plain read/write copy), the perl one-liner and
+# the shell pipeline that do the same job, checks that every output is byte-identical, and prints
+# one table per input: median time, ratio to cat, MB/s and peak RSS, and how busy the machine was
+# meanwhile (its load average, and the spread of cat's times). Then it times a 1.5 KB bulletin,
+# the everyday case, whole process, with no terminal (beside cp) and on a pseudo-terminal (beside
+# cat to it), and prints each target met or missed, and whether the machine was quiet enough for
+# the figures to be the honest case.
 #
 # usage: bench/run.sh [BUILD_DIR]     (a Release build configured with -DVORNSTRIP_BENCH=ON)
 # environment: SIZE   input size in bytes (default 268435456, 256 MiB)
-#              RUNS   runs of cat, dd and vornstrip on each input, interleaved (default 7); perl
+#              RUNS   runs of the floor, cat, dd and vornstrip on each input, interleaved
+#                     (default 7); perl
 #                     and the pipeline run at most 3 times
 #              INPUTS which inputs (default "corpus all01 all03"; empty for none)
 #              CONSOLE none (default: no controlling terminal, as under cron) or pty (vornstrip
@@ -33,11 +37,12 @@ small_runs=${SMALL_RUNS:-400}
 many=${MANY:-1000}
 many_runs=${MANY_RUNS:-5}
 start_bench=$(realpath "$build/bench/vornstrip_start_bench")
+write_floor=$(realpath "$build/bench/vornstrip_write_floor")
 
 for tool in perl tr unix2dos setsid dd /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "run.sh: $tool is needed" >&2; exit 1; }
 done
-[ -x "$vornstrip" ] && [ -x "$make_corpus" ] && [ -x "$start_bench" ] || {
+[ -x "$vornstrip" ] && [ -x "$make_corpus" ] && [ -x "$start_bench" ] && [ -x "$write_floor" ] || {
   echo "run.sh: build first: cmake -S . -B $build -DCMAKE_BUILD_TYPE=Release -DVORNSTRIP_BENCH=ON && cmake --build $build" >&2
   exit 1
 }
@@ -46,10 +51,11 @@ work=$(mktemp -d /dev/shm/vornstrip-bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 export IN="$work/in" OUT="$work/out"
 
-# Each contender reads $IN and writes $OUT. The stripper runs with NORAM, so a TEMP in the
-# environment does not stage its output.
-names=(cat dd vornstrip perl pipeline)
+# Each contender reads $IN and writes $OUT, but the floor, which writes $OUT_SIZE bytes of its
+# own. The stripper runs with NORAM, so a TEMP in the environment does not stage its output.
+names=(floor cat dd vornstrip perl pipeline)
 declare -A command=(
+  [floor]='"$WRITE_FLOOR" "$OUT_SIZE" "$OUT"'
   [cat]='cat "$IN" > "$OUT"'
   [dd]='dd if="$IN" of="$OUT" bs=128K status=none'
   [vornstrip]='setsid -w "$VORNSTRIP" "$IN" "$OUT" NORAM 2>/dev/null'
@@ -59,7 +65,7 @@ declare -A command=(
 if [ "$console" = pty ]; then
   command[vornstrip]='script -qec "\"$VORNSTRIP\" \"$IN\" \"$OUT\" NORAM" /dev/null >/dev/null'
 fi
-export VORNSTRIP=$vornstrip
+export VORNSTRIP=$vornstrip WRITE_FLOOR=$write_floor
 
 now_ns() { date +%s%N; }
 
@@ -74,6 +80,15 @@ run_once() {
 }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+# The spread of a list of times: (third quartile - first quartile) / median, in per cent.
+spread() {
+  sort -n | awk '{ v[NR] = $1 } END {
+    printf "%.1f", 100 * (v[int((3 * NR + 3) / 4)] - v[int((NR + 3) / 4)]) / v[int((NR + 1) / 2)] }'
+}
+
+# The load averages over 1, 5 and 15 minutes.
+load() { cut -d' ' -f1-3 /proc/loadavg; }
 
 cpu_field() { lscpu | sed -n "s/^$1: *//p" | head -1; }
 echo "Machine: $(nproc) cores, $(cpu_field 'Model name') (family $(cpu_field 'CPU family'), model $(cpu_field Model)), Linux $(uname -r)"
@@ -91,6 +106,8 @@ for input in $inputs; do
   rm -f "$OUT"
   sh -c "${command[perl]}"
   mv "$OUT" "$work/expected"
+  export OUT_SIZE=$(stat -c %s "$work/expected")
+  load_before=$(load)
   declare -A times=() rss=()
   for round in $(seq 1 "$runs"); do
     for name in "${names[@]}"; do
@@ -100,16 +117,22 @@ for input in $inputs; do
       times[$name]+="$((ns > overhead ? ns - overhead : 0)) "
       [ "${rss[$name]:-0}" -ge "$kib" ] || rss[$name]=$kib
       if [ "$round" = 1 ]; then
-        # cat's and dd's output is the input itself.
+        # cat's and dd's output is the input itself; the floor's is of the right size only.
         case $name in cat | dd) expected=$IN ;; *) expected=$work/expected ;; esac
-        cmp -s "$expected" "$OUT" || { echo "run.sh: $name output differs on $input" >&2; exit 1; }
+        if [ "$name" = floor ]; then
+          [ "$(stat -c %s "$OUT")" = "$OUT_SIZE" ] || { echo "run.sh: the floor wrote the wrong size" >&2; exit 1; }
+        else
+          cmp -s "$expected" "$OUT" || { echo "run.sh: $name output differs on $input" >&2; exit 1; }
+        fi
       fi
     done
   done
   rm -f "$OUT"
+  load_after=$(load)
+  cat_spread=$(tr ' ' '\n' <<<"${times[cat]}" | grep . | spread)
 
   echo
-  echo "$input ($(stat -c %s "$work/expected") bytes out; all outputs byte-identical)"
+  echo "$input ($OUT_SIZE bytes out; all outputs byte-identical)"
   printf '%-10s %10s %9s %9s %14s\n' contender time/ms 'x cat' MB/s 'peak RSS/KiB'
   declare -A median_ns=()
   for name in "${names[@]}"; do
@@ -119,7 +142,9 @@ for input in $inputs; do
     awk -v n="$name" -v t="${median_ns[$name]}" -v c="${median_ns[cat]}" -v s="$size" -v r="${rss[$name]}" \
       'BEGIN { printf "%-10s %10.1f %9.2f %9.0f %14d\n", n, t / 1e6, t / c, s / (t / 1e9) / 1e6, r }'
   done
-  echo "$input ${median_ns[vornstrip]} ${median_ns[cat]} ${median_ns[perl]} ${rss[vornstrip]}" >>"$work/summary"
+  echo "load average $load_before before, $load_after after; cat's spread (q3 - q1) / median: $cat_spread %"
+  echo "$input ${median_ns[vornstrip]} ${median_ns[cat]} ${median_ns[perl]} ${rss[vornstrip]} ${median_ns[floor]}" \
+    "${load_after%% *} $cat_spread" >>"$work/summary"
 done
 touch "$work/summary"
 
@@ -184,14 +209,21 @@ echo
 awk '
   FILENAME ~ /small-summary$/ && $1 == "many" { many_one = $2; many_each = $3; next }
   FILENAME ~ /small-summary$/ { small[$1 " " $2] = $3; next }
-  { v[$1] = $2; c[$1] = $3; p[$1] = $4; r[$1] = $5 }
+  { v[$1] = $2; c[$1] = $3; p[$1] = $4; r[$1] = $5; f[$1] = $6; l[$1] = $7; s[$1] = $8 }
   function verdict(ok) { return ok ? "met" : "MISSED" }
   END {
     if ("corpus" in v) {
-      printf "target: vornstrip at most 1.10 x cat on the corpus: %.2f x, %s\n",
-        v["corpus"] / c["corpus"], verdict(v["corpus"] / c["corpus"] <= 1.10)
+      printf "target: vornstrip at most 1.10 x the write floor on the corpus: %.2f x, %s\n",
+        v["corpus"] / f["corpus"], verdict(v["corpus"] / f["corpus"] <= 1.10)
+      printf "target: vornstrip at most 0.95 x cat on the corpus: %.2f x, %s\n",
+        v["corpus"] / c["corpus"], verdict(v["corpus"] / c["corpus"] <= 0.95)
       printf "target: at least 10 x faster than the perl one-liner on the corpus: %.1f x, %s\n",
         p["corpus"] / v["corpus"], verdict(p["corpus"] / v["corpus"] >= 10)
+      # Quiet: less than one process in the run queue beside the benchmark, and cat steady.
+      quiet = l["corpus"] < 1.0 && s["corpus"] <= 5.0
+      printf "the machine was %s during the corpus: load average %.2f, cat'"'"'s spread %.1f %%%s\n",
+        quiet ? "quiet" : "BUSY", l["corpus"], s["corpus"],
+        quiet ? "" : " (the aims are for a quiet machine: these figures are not its honest case)"
     }
     for (i in v) if (i != "corpus") {
       printf "target: vornstrip at most 1.10 x cat on %s: %.2f x, %s\n",

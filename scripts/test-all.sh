@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Installs what the test suite needs when it is missing, then builds and runs every test in a
 # Release build and in an AddressSanitizer + UndefinedBehaviorSanitizer build, warnings as errors,
-# the tests side by side, and the output layer's tests (its writer thread) under ThreadSanitizer.
-# Each full run also builds the Debian package and checks what it holds. Then the same for the
-# Windows build, cross-built with MinGW-w64 (first, as the Linux tests run its program under Wine
-# as well) and tested under Wine.
+# the tests side by side, and the file layer's tests (its reader and writer threads) under
+# ThreadSanitizer. Each full run also builds the Debian package and checks what it holds. Then the
+# same for the Windows build, cross-built with MinGW-w64 (first, as the Linux tests run its
+# program under Wine as well) and tested under Wine.
 #   JOBS  parallel compile and test jobs (default: the number of processors)
 set -euo pipefail
 cd "$(dirname "$0")/.."

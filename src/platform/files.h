@@ -90,6 +90,11 @@ struct FILE_STATUS {
 // is read.
 std::int64_t FILE_LENGTH_AHEAD(int handle);
 
+// True when reading the open input ahead on a thread of its own pays for the thread: a regular
+// file with bytes left after its position. Never on Windows, where under Wine the thread's
+// hand-overs cost more than the copying they take off the reading thread.
+bool FILE_WORTH_READING_AHEAD(int handle);
+
 // What the open file is, and its length. For a file of another kind this moves its position to
 // its end. False when the system cannot tell.
 bool FILE_STATUS_OF(int handle, FILE_STATUS& status);

@@ -95,6 +95,10 @@ std::int64_t FILE_LENGTH_AHEAD(int handle) {
   return info.st_size - position;
 }
 
+bool FILE_WORTH_READING_AHEAD(int handle) {
+  return FILE_LENGTH_AHEAD(handle) > 0;
+}
+
 int OPEN_RETRYING(const char* name, int flags, mode_t mode) {
   int fd;
   do {

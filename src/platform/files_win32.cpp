@@ -392,6 +392,10 @@ bool FILE_WRITE_STANDARD_ERROR_LINE(const char* utf8) {
   return WRITE_STANDARD_LINE(STANDARD_ERROR_HANDLE, utf8);
 }
 
+bool FILE_WORTH_READING_AHEAD(int) {
+  return false;
+}
+
 std::int64_t FILE_LENGTH_AHEAD(int handle) {
   const HANDLE file = SYSTEM_HANDLE(handle);
   if (GetFileType(file) != FILE_TYPE_DISK) return -1;

@@ -1,31 +1,64 @@
 // The input side of the file layer: a file opened raw and read in large chunks, handed out in
-// blocks of the caller's size.
+// blocks of the caller's size. When a regular file is larger than one chunk (and the system makes
+// that pay: not on Windows), a reader thread of this layer reads the chunks after the first into
+// a ring while the caller filters the one before, so that copying the bytes out of the system
+// overlaps the caller's work. A caller that keeps waiting for the reader gains nothing from it:
+// the reader is then stopped and the rest read on the caller's thread.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
+#include <thread>
 
 // Bytes asked of the system per read: one read serves 512 blocks, so system calls stay a small
 // part of the cost. A multiple of the block size, so whole blocks never straddle two reads.
 inline constexpr std::size_t INPUT_CHUNK_SIZE = 256 * 1024;
 
+// Chunks in the ring: the one the caller reads from, one the reader fills, and one ready between
+// them, so that neither side waits for the other on a passing hiccup.
+inline constexpr unsigned INPUT_CHUNK_COUNT = 3;
+
 // The largest block INPUT_NEXT_BLOCK hands out.
 inline constexpr int INPUT_BLOCK_MAX = 512;
 
-// An input file and its read-ahead chunk. Static instances are meant: the chunk is large.
+// What the caller and the reader thread share; every field but `thread` is guarded by `lock`.
+struct INPUT_READER {
+  std::thread thread;
+  std::mutex lock;
+  std::condition_variable chunk_read;      // the reader has filled a chunk, or has ended
+  std::condition_variable chunk_released;  // the caller is done with a chunk, or is closing
+  unsigned filled = 0;                     // chunks filled so far, the caller's first included
+  unsigned released = 0;                   // chunks the caller is done with
+  bool ended = false;                      // the reader met the end or a failure: no more come
+  int read_errno = 0;                      // errno of the reader's failed read, 0 while none
+  bool closing = false;                    // the caller closes: the reader stops
+  bool caller_waiting = false;             // the caller sleeps on `chunk_read`
+  bool reader_waiting = false;             // the reader sleeps on `chunk_released`
+  std::size_t sizes[INPUT_CHUNK_COUNT]{};  // the bytes in each filled chunk
+};
+
+// An input file and its chunks. Static instances are meant: the chunks are large.
 struct INPUT_FILE {
   int fd = -1;
-  std::size_t start = 0;  // next unread byte in `chunk`
-  std::size_t end = 0;    // one past the last valid byte in `chunk`
-  int read_errno = 0;     // a failed read waiting to be reported after the bytes before it
-  bool ended = false;     // a read has met the end: a terminal gives it once, for one Ctrl-D
-  alignas(4096) unsigned char chunk[INPUT_CHUNK_SIZE];
+  unsigned char* chunk = nullptr;  // the chunk the caller reads from
+  std::size_t start = 0;           // next unread byte in `chunk`
+  std::size_t end = 0;             // one past the last valid byte in `chunk`
+  int read_errno = 0;              // a failed read waiting to be reported after the bytes before it
+  bool ended = false;              // a read has met the end: a terminal gives it once, for one Ctrl-D
+  bool first_read = true;          // nothing read yet: a full first chunk may start the reader
+  bool threaded = false;           // chunks come from the reader's ring
+  bool holding = false;            // the caller reads a chunk the reader handed on
+  unsigned waits = 0;              // times the caller found no chunk ready
+  INPUT_READER reader;
+  alignas(4096) unsigned char chunks[INPUT_CHUNK_COUNT][INPUT_CHUNK_SIZE];
   // Where a block that straddles two short reads is put together.
   alignas(64) unsigned char assembled[INPUT_BLOCK_MAX];
 };
 
-// Opens `name` for reading, raw, and forgets any earlier state of `file`. False when the open
-// fails, with errno set.
+// Opens `name` for reading, raw, and forgets any earlier state of `file`, which must be closed.
+// False when the open fails, with errno set.
 bool INPUT_OPEN(INPUT_FILE& file, const char* name);
 
 // Reads standard input instead, from where it stands, and forgets any earlier state of `file`.
@@ -39,7 +72,8 @@ std::int64_t INPUT_LENGTH_AHEAD(const INPUT_FILE& file);
 // Points `block` at the next `wanted` bytes (1 to INPUT_BLOCK_MAX) inside the file's own buffers,
 // where the caller may change them in place until its next call, and returns how many there are:
 // `wanted` unless the file ends first, 0 at the end, -1 when a read fails (with errno set). Bytes
-// read before a failure are handed out first; the failure comes with the next call.
+// read before a failure are handed out first; the failure comes with the next call, and with
+// every call after it. A failure of the reader thread shows the same way, with its errno.
 int INPUT_NEXT_BLOCK(INPUT_FILE& file, unsigned char** block, int wanted);
 
 // True when `name` may name the same file as the open input, through any path, hard link or
@@ -49,5 +83,6 @@ bool INPUT_IS_NAMED_BY(const INPUT_FILE& file, const char* name);
 // True when the open `handle` may lead to the same file as the open input, as above.
 bool INPUT_IS_SAME_FILE_AS(const INPUT_FILE& file, int handle);
 
-// Closes the input; closing a file that is not open does nothing. False when the close fails.
+// Ends the reader thread and closes the input; closing a file that is not open does nothing.
+// False when the close fails.
 bool INPUT_CLOSE(INPUT_FILE& file);

@@ -3,18 +3,18 @@
 #include "strip/output_file.h"
 
 #include <cerrno>
-#include <system_error>
 
 #include "filter/line_ends.h"
 #include "platform/files.h"
-#include "platform/interruptions.h"
+#include "platform/threads.h"
 
 namespace {
 
 // The writer thread: writes each handed buffer in turn until the caller closes. After a failed
 // write it writes nothing more, and only marks the buffers done so that the caller never waits
 // on them.
-void WRITE_HANDED_BUFFERS(OUTPUT_FILE* file) {
+void WRITE_HANDED_BUFFERS(void* argument) {
+  OUTPUT_FILE* const file = static_cast<OUTPUT_FILE*>(argument);
   OUTPUT_WRITER& writer = file->writer;
   std::unique_lock<std::mutex> hold(writer.lock);
   for (;;) {
@@ -40,20 +40,6 @@ void WRITE_HANDED_BUFFERS(OUTPUT_FILE* file) {
   }
 }
 
-// Starts the writer thread with the interruptions held, so that it inherits them blocked and
-// they always reach the main thread. False when the system gives no thread.
-bool START_WRITER(OUTPUT_FILE& file) {
-  HOLD_INTERRUPTIONS();
-  bool started = true;
-  try {
-    file.writer.thread = std::thread(WRITE_HANDED_BUFFERS, &file);
-  } catch (const std::system_error&) {
-    started = false;
-  }
-  RELEASE_INTERRUPTIONS();
-  return started;
-}
-
 // Marks the first failure, with its errno, and fails.
 bool FAIL(OUTPUT_FILE& file, int error) {
   file.failed = true;
@@ -71,7 +57,9 @@ bool WRITE_HERE(OUTPUT_FILE& file) {
 // Hands the full buffer to the writer and waits until the next one is free. Without a thread
 // (none could be started) the buffer is written here.
 bool HAND_ON(OUTPUT_FILE& file) {
-  if (!file.threaded) file.threaded = START_WRITER(file);
+  if (!file.threaded) {
+    file.threaded = START_THREAD_WITHOUT_SIGNALS(file.writer.thread, WRITE_HANDED_BUFFERS, &file);
+  }
   if (!file.threaded) return WRITE_HERE(file);
   OUTPUT_WRITER& writer = file.writer;
   std::unique_lock<std::mutex> hold(writer.lock);

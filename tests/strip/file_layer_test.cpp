@@ -1,21 +1,44 @@
-// The file layer on its own: whole blocks from an input that arrives in pieces, and a read
-// failure that is never taken for data.
+// The file layer on its own: whole blocks from an input that arrives in pieces, a read failure
+// that is never taken for data, and the reader thread's ring on files that shrink, grow or fail
+// while they are read.
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "strip/input_file.h"
+#include "strip/output_file.h"
+#include "support/failing_file.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 INPUT_FILE INPUT;
+OUTPUT_FILE OUTPUT;
+
+// Bytes that differ from chunk to chunk and from block to block, so that a chunk handed out twice,
+// out of turn or from a stale slot of the ring shows.
+std::string NUMBERED_BYTES(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i)
+    bytes[i] = static_cast<char>(i * 131 + i / 512 + i / 65521);
+  return bytes;
+}
+
+// More chunks than the ring holds: the reader cannot reach the end before the caller has read
+// past the first ring's worth.
+constexpr std::size_t RING_PAST = (INPUT_CHUNK_COUNT + 3) * INPUT_CHUNK_SIZE;
 
 // Reads the open INPUT to its end in blocks of 512 as the stripper does, and gives the lengths
 // of the blocks and the bytes; each block is overwritten in place once read, as the filter may.
@@ -71,8 +94,7 @@ TEST(StripFileLayer, InputArrivingInPiecesStillGivesWholeBlocks) {
 
 TEST(StripFileLayer, RegularFileGivesWholeBlocksAcrossChunks) {
   TEMP_DIR dir;
-  std::string sent(INPUT_CHUNK_SIZE * 2 + 700, '\0');
-  for (std::size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<char>(i * 131 + i / 512);
+  const std::string sent = NUMBERED_BYTES(INPUT_CHUNK_SIZE * 2 + 700);
   ASSERT_TRUE(INPUT_OPEN(INPUT, dir.write("in", sent).c_str()));
   std::string received;
   std::vector<int> expected(INPUT_CHUNK_SIZE * 2 / 512 + 1, 512);
@@ -89,6 +111,164 @@ TEST(StripFileLayer, FailedReadIsReportedAndStaysReported) {
   unsigned char* block = nullptr;
   EXPECT_EQ(INPUT_NEXT_BLOCK(INPUT, &block, 512), -1);
   EXPECT_EQ(INPUT_NEXT_BLOCK(INPUT, &block, 512), -1);
+  EXPECT_TRUE(INPUT_CLOSE(INPUT));
+}
+
+// Reads one block, which starts the reader thread on a file larger than a chunk.
+void READ_FIRST_BLOCK(std::string& received) {
+  unsigned char* block = nullptr;
+  ASSERT_EQ(INPUT_NEXT_BLOCK(INPUT, &block, 512), 512);
+  received.append(reinterpret_cast<char*>(block), 512);
+  ASSERT_TRUE(INPUT.threaded) << "a file larger than a chunk is read ahead on a thread";
+}
+
+TEST(StripFileLayer, InputCutShortWhileReadAheadGivesExactlyWhatIsLeft) {
+  // Cut past what the ring can hold, inside a block: every byte up to the cut, then the end.
+  TEMP_DIR dir;
+  const std::string sent = NUMBERED_BYTES(RING_PAST + 5000);
+  const std::string path = dir.write("in", sent);
+  const std::size_t cut = (INPUT_CHUNK_COUNT + 1) * INPUT_CHUNK_SIZE + 700;
+  ASSERT_TRUE(INPUT_OPEN(INPUT, path.c_str()));
+  std::string received;
+  READ_FIRST_BLOCK(received);
+  ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(cut)), 0);
+  const std::vector<int> lengths = READ_BLOCKS(received);
+  EXPECT_EQ(lengths.back(), 0) << "the end, not a failure";
+  EXPECT_EQ(received.size(), cut);
+  EXPECT_TRUE(received == sent.substr(0, cut));
+  EXPECT_TRUE(INPUT_CLOSE(INPUT));
+}
+
+TEST(StripFileLayer, InputThatGrowsWhileReadAheadIsReadToItsNewEnd) {
+  TEMP_DIR dir;
+  std::string sent = NUMBERED_BYTES(RING_PAST + 300);
+  const std::string path = dir.write("in", sent);
+  ASSERT_TRUE(INPUT_OPEN(INPUT, path.c_str()));
+  std::string received;
+  READ_FIRST_BLOCK(received);
+  const std::string more = NUMBERED_BYTES(INPUT_CHUNK_SIZE + 900).substr(77);
+  std::ofstream(path, std::ios::binary | std::ios::app) << more;
+  sent += more;
+  EXPECT_EQ(READ_BLOCKS(received).back(), 0);
+  EXPECT_TRUE(received == sent) << received.size() << " bytes of " << sent.size();
+  EXPECT_TRUE(INPUT_CLOSE(INPUT));
+}
+
+TEST(StripFileLayer, ReadFailureOnTheReaderThreadComesAfterItsBytesWithItsErrno) {
+  // A real EIO from a FUSE file, past the first ring's worth and inside a block.
+  TEMP_DIR dir;
+  const std::string mount_point = dir.file("mnt");
+  ASSERT_TRUE(std::filesystem::create_directory(mount_point));
+  const std::string sent = NUMBERED_BYTES(RING_PAST + 4096);
+  const off_t fail_at = static_cast<off_t>((INPUT_CHUNK_COUNT + 1) * INPUT_CHUNK_SIZE + 700);
+  FAILING_FILE input(mount_point, "IN", sent, {.read_fails_at = fail_at});
+  if (!input.mounted()) GTEST_SKIP() << input.why_not();
+  ASSERT_TRUE(INPUT_OPEN(INPUT, input.path().c_str()));
+  std::string received;
+  READ_FIRST_BLOCK(received);
+  const std::vector<int> lengths = READ_BLOCKS(received);
+  EXPECT_EQ(lengths.back(), -1);
+  EXPECT_EQ(errno, EIO);
+  EXPECT_TRUE(received == sent.substr(0, fail_at)) << received.size() << " bytes read";
+  unsigned char* block = nullptr;
+  errno = 0;
+  EXPECT_EQ(INPUT_NEXT_BLOCK(INPUT, &block, 512), -1) << "the failure stays";
+  EXPECT_EQ(errno, EIO);
+  EXPECT_TRUE(INPUT_CLOSE(INPUT));
+}
+
+TEST(StripFileLayer, InputSlowerThanItsCallerIsReadOnTheCallersThreadAfterAWhile) {
+  // A FUSE file answering each read 20 ms late, and a caller that only compares the bytes: it
+  // waits for every chunk, so the reader is stopped and the rest read on the caller's thread,
+  // the chunks already in the ring handed out first.
+  TEMP_DIR dir;
+  const std::string mount_point = dir.file("mnt");
+  ASSERT_TRUE(std::filesystem::create_directory(mount_point));
+  const std::string sent = NUMBERED_BYTES(24 * INPUT_CHUNK_SIZE + 900);
+  FAILING_FILE input(mount_point, "IN", sent, {.read_delay_ms = 20});
+  if (!input.mounted()) GTEST_SKIP() << input.why_not();
+  ASSERT_TRUE(INPUT_OPEN(INPUT, input.path().c_str()));
+  std::string received;
+  READ_FIRST_BLOCK(received);
+  std::size_t at = received.size();
+  bool same = true;
+  unsigned char* block = nullptr;
+  int got;
+  while ((got = INPUT_NEXT_BLOCK(INPUT, &block, 512)) > 0) {
+    same = same && at + got <= sent.size() && std::memcmp(block, sent.data() + at, got) == 0;
+    at += static_cast<std::size_t>(got);
+  }
+  EXPECT_EQ(got, 0);
+  EXPECT_FALSE(INPUT.reader.thread.joinable()) << "the reader still runs";
+  EXPECT_TRUE(same && at == sent.size()) << at << " bytes of " << sent.size();
+  EXPECT_TRUE(INPUT_CLOSE(INPUT));
+}
+
+TEST(StripFileLayer, CloseInMidReadEndsTheReaderAndTheNextOpenStartsAfresh) {
+  TEMP_DIR dir;
+  const std::string first = NUMBERED_BYTES(RING_PAST);
+  ASSERT_TRUE(INPUT_OPEN(INPUT, dir.write("first", first).c_str()));
+  std::string received;
+  READ_FIRST_BLOCK(received);
+  EXPECT_TRUE(INPUT_CLOSE(INPUT));
+  EXPECT_FALSE(INPUT.threaded);
+  // A file of one block less than a chunk: no thread, and nothing of the first file's ring.
+  const std::string second = NUMBERED_BYTES(INPUT_CHUNK_SIZE - 512).substr(3);
+  ASSERT_TRUE(INPUT_OPEN(INPUT, dir.write("second", second).c_str()));
+  received.clear();
+  READ_BLOCKS(received);
+  EXPECT_FALSE(INPUT.threaded);
+  EXPECT_TRUE(received == second);
+  EXPECT_TRUE(INPUT_CLOSE(INPUT));
+}
+
+// The signals a thread of this process blocks, from /proc.
+unsigned long long BLOCKED_SIGNALS(const std::string& task) {
+  std::ifstream status("/proc/self/task/" + task + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("SigBlk:", 0) == 0) return std::stoull(line.substr(7), nullptr, 16);
+  }
+  return 0;
+}
+
+std::set<std::string> TASKS() {
+  std::set<std::string> tasks;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+    tasks.insert(entry.path().filename().string());
+  }
+  return tasks;
+}
+
+TEST(StripFileLayer, ReaderAndWriterThreadsBlockEverySignalTheProgramHandles) {
+  // Every signal must reach the main thread: its handlers restore the terminal and draw the
+  // screen, and a stop taken on another thread would race the main thread's drawing.
+  if (!std::filesystem::exists("/proc/self/task")) GTEST_SKIP() << "no /proc/self/task here";
+  TEMP_DIR dir;
+  // A sanitizer starts a thread of its own with the first thread made: let that come first.
+  std::thread([] {}).join();
+  const std::set<std::string> before = TASKS();
+  ASSERT_TRUE(INPUT_OPEN(INPUT, dir.write("in", NUMBERED_BYTES(RING_PAST)).c_str()));
+  std::string received;
+  READ_FIRST_BLOCK(received);
+  ASSERT_TRUE(OUTPUT_OPEN(OUTPUT, dir.file("out").c_str()));
+  const std::string bytes(OUTPUT_BUFFER_SIZE, 'a');
+  ASSERT_TRUE(
+      OUTPUT_WRITE(OUTPUT, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+  ASSERT_TRUE(OUTPUT.threaded);
+  std::vector<std::string> started;
+  for (const std::string& task : TASKS()) {
+    if (before.count(task) == 0) started.push_back(task);
+  }
+  EXPECT_EQ(started.size(), 2u) << "the reader and the writer";
+  for (const std::string& task : started) {
+    const unsigned long long blocked = BLOCKED_SIGNALS(task);
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH}) {
+      EXPECT_TRUE(blocked >> (signal_number - 1) & 1)
+          << "thread " << task << " takes " << strsignal(signal_number);
+    }
+  }
+  EXPECT_TRUE(OUTPUT_CLOSE(OUTPUT));
   EXPECT_TRUE(INPUT_CLOSE(INPUT));
 }
 

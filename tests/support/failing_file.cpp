@@ -125,6 +125,9 @@ void OPEN(fuse_req_t request, fuse_ino_t node, fuse_file_info* info) {
 void READ(fuse_req_t request, fuse_ino_t, size_t size, off_t offset, fuse_file_info*) {
   const SERVED_FILE& file = SERVED(request);
   const off_t fail_at = file.fault.read_fails_at;
+  if (file.fault.read_delay_ms > 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(file.fault.read_delay_ms));
+  }
   if (fail_at >= 0 && offset >= fail_at) {
     fuse_reply_err(request, EIO);
     return;

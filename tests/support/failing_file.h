@@ -20,6 +20,8 @@ struct FILE_FAULT {
   // interrupted by a signal (the write then fails with EINTR) or release() lets it through;
   // -1 for none. Each hold is told to stalled().
   off_t write_stalls_at = -1;
+  // Each read is answered this many milliseconds late, as by a slow disk or network.
+  int read_delay_ms = 0;
 };
 
 class FAILING_FILE {
