@@ -35,7 +35,7 @@ bool ONLY_OWN_TAGS(const std::string& page) {
   const std::size_t body = page.find("<pre>\r\n");
   for (std::size_t at = page.find('<', body + 1); at != std::string::npos;
        at = page.find('<', at + 1)) {
-    if (page.compare(at, 13, "<span class=\"") != 0 && page.compare(at, 7, "</span>") != 0 &&
+    if (page.compare(at, 12, "<span class=") != 0 && page.compare(at, 7, "</span>") != 0 &&
         page.compare(at, 6, "</pre>") != 0 && page.compare(at, 7, "</body>") != 0 &&
         page.compare(at, 7, "</html>") != 0) {
       return false;

@@ -63,8 +63,12 @@ HTML_TABLES MAKE_TABLES() {
     if (background != 0)
       std::snprintf(background_class, sizeof background_class, " b%d", background);
     const int length =
-        std::snprintf(tables.span[value], sizeof tables.span[value], "<span class=\"f%d%s%s\">",
-                      value & 0x0F, background_class, (value & 0x80) != 0 ? " k" : "");
+        // A single class needs no quotes, and most runs have one: two bytes less for each.
+        (value & 0xF0) == 0 ? std::snprintf(tables.span[value], sizeof tables.span[value],
+                                            "<span class=f%d>", value & 0x0F)
+                            : std::snprintf(tables.span[value], sizeof tables.span[value],
+                                            "<span class=\"f%d%s%s\">", value & 0x0F,
+                                            background_class, (value & 0x80) != 0 ? " k" : "");
     tables.span_length[value] = static_cast<std::uint8_t>(length);
   }
   std::size_t used = 0;
