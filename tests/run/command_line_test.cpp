@@ -122,14 +122,20 @@ std::string LABEL(const std::vector<std::string>& words) {
   return label;
 }
 
+// Reads `words` after the program's name, as the system hands them over. The line points into
+// `words` (the target directory, the staging choice): they must outlive it.
+COMMAND_LINE READ(std::vector<std::string>& words) {
+  static char program[] = "vornstrip";
+  std::vector<char*> argv = {program};
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  return READ_COMMAND_LINE(static_cast<int>(argv.size() - 1), argv.data());
+}
+
 TEST(CommandLine, EveryRowOfTheGrammarReadsAsExpected) {
   for (const GRAMMAR_ROW& row : ROWS) {
     std::vector<std::string> words = row.words;
-    std::string program = "vornstrip";
-    std::vector<char*> argv = {program.data()};
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    const COMMAND_LINE line = READ_COMMAND_LINE(static_cast<int>(argv.size() - 1), argv.data());
+    const COMMAND_LINE line = READ(words);
     const std::string label = LABEL(row.words);
     ASSERT_EQ(line.request, row.request) << label << ": " << line.refusal;
     if (row.request == REFUSED) {
@@ -187,11 +193,7 @@ const FORM_ROW FORM_ROWS[] = {
 TEST(CommandLine, FormOptionsReadAsExpected) {
   for (const FORM_ROW& row : FORM_ROWS) {
     std::vector<std::string> words = row.words;
-    std::string program = "vornstrip";
-    std::vector<char*> argv = {program.data()};
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    const COMMAND_LINE line = READ_COMMAND_LINE(static_cast<int>(argv.size() - 1), argv.data());
+    const COMMAND_LINE line = READ(words);
     const std::string label = LABEL(row.words);
     if (!row.refusal.empty()) {
       ASSERT_EQ(line.request, REFUSED) << label;
