@@ -80,9 +80,16 @@ void START_RENDERING(int fd, int columns, int rows) {
   MODE = CONSOLE_MODE::TERMINAL;
 }
 
-// Sends what is pending, first drawing the whole window again when a repaint was requested.
+// Draws the whole window again when a repaint was requested (after a stop or a resize) or when
+// the renderer dropped output while the program ran in the background.
+void REPAINT_IF_DUE() {
+  const bool requested = TAKE_REPAINT_REQUEST();
+  if (requested || RENDERER_MISSED(RENDERER)) RENDERER_REPAINT(RENDERER, SCREEN);
+}
+
+// Sends what is pending, first drawing the whole window again when a repaint is due.
 void FLUSH_TERMINAL() {
-  if (TAKE_REPAINT_REQUEST()) RENDERER_REPAINT(RENDERER, SCREEN);
+  REPAINT_IF_DUE();
   RENDERER_FLUSH(RENDERER, SCREEN.cursor_x, SCREEN.cursor_y);
 }
 
@@ -121,6 +128,7 @@ void CONSOLE_START() {
   int rows = DEFAULT_ROWS;
   TERMINAL_SIZE(fd, columns, rows);
   START_RENDERING(fd, columns, rows);
+  RENDERER_HIDE_CURSOR(RENDERER);
 }
 
 void CONSOLE_START_ON_FD(int fd, int columns, int rows) {
@@ -132,8 +140,9 @@ void CONSOLE_FINISH() {
   if (MODE == CONSOLE_MODE::TERMINAL) {
     // The model keeps the attribute last set; the terminal goes back to its own colours, which
     // the shell's text after the run expects.
-    if (TAKE_REPAINT_REQUEST()) RENDERER_REPAINT(RENDERER, SCREEN);
+    REPAINT_IF_DUE();
     RENDERER_RESET_ATTRIBUTE(RENDERER);
+    RENDERER_SHOW_CURSOR(RENDERER);
     RENDERER_FLUSH(RENDERER, SCREEN.cursor_x, SCREEN.cursor_y);
   } else if (MODE == CONSOLE_MODE::WINDOW) {
     WINDOW_RENDERER_FINISH(CELL_RENDERER, SCREEN);

@@ -19,6 +19,7 @@ std::atomic<int> EMERGENCY_COLOUR = 0;
 // an interruption leaves the cursor below everything it drew; -1 while rows are only relative.
 std::atomic<int> EMERGENCY_LAST_ROW = -1;
 std::atomic<int> EMERGENCY_ROWS = 25;
+std::atomic<int> EMERGENCY_CURSOR_HIDDEN = 0;
 // The renderer the values above describe; only the main flow reads it.
 const TERMINAL_RENDERER* EMERGENCY_RENDERER = nullptr;
 static_assert(std::atomic<int>::is_always_lock_free, "read by the interruption handler");
@@ -28,9 +29,31 @@ bool IS_EMERGENCY_RENDERER(const TERMINAL_RENDERER& renderer) {
 }
 
 constexpr char ESC = '\x1b';
+// DECTCEM.
+constexpr char HIDE_CURSOR[] = "\x1b[?25l";
+constexpr char SHOW_CURSOR[] = "\x1b[?25h";
+
+void SET_CURSOR_HIDDEN(TERMINAL_RENDERER& t, bool hidden) {
+  t.cursor_hidden = hidden;
+  if (IS_EMERGENCY_RENDERER(t)) EMERGENCY_CURSOR_HIDDEN = hidden ? 1 : 0;
+}
 
 void SEND_BUFFER(TERMINAL_RENDERER& t) {
-  if (t.used > 0 && t.alive && !TERMINAL_WRITE(t.fd, t.buffer, t.used)) {
+  if (t.used == 0 || !t.alive) {
+    t.used = 0;
+    return;
+  }
+  // Another job has the terminal: drawing there would spoil its screen.
+  if (!TERMINAL_IN_FOREGROUND(t.fd)) {
+    t.missed = true;
+    t.used = 0;
+    return;
+  }
+  if (t.hide_cursor && !t.cursor_hidden) {
+    SET_CURSOR_HIDDEN(t, true);
+    if (!TERMINAL_WRITE(t.fd, HIDE_CURSOR, sizeof HIDE_CURSOR - 1)) t.alive = false;
+  }
+  if (t.alive && !TERMINAL_WRITE(t.fd, t.buffer, t.used)) {
     // A closed or broken terminal never stops the run: drop everything from now on.
     t.alive = false;
   }
@@ -197,8 +220,12 @@ void RENDERER_START(TERMINAL_RENDERER& renderer, int fd, int columns, int rows, 
   t.y = cursor_y;
   // A terminal's attribute cannot be read back, so the first glyph always sets one.
   t.attribute = -1;
+  t.hide_cursor = false;
+  t.cursor_hidden = false;
+  t.missed = false;
   t.used = 0;
   EMERGENCY_FD = -1;
+  EMERGENCY_CURSOR_HIDDEN = 0;
   EMERGENCY_RENDERER = &renderer;
   EMERGENCY_COLOUR = colour ? 1 : 0;
   EMERGENCY_LAST_ROW = -1;
@@ -217,6 +244,21 @@ void RENDERER_STOP(TERMINAL_RENDERER& renderer) {
   renderer.used = 0;
 }
 
+void RENDERER_HIDE_CURSOR(TERMINAL_RENDERER& renderer) {
+  renderer.hide_cursor = true;
+}
+
+void RENDERER_SHOW_CURSOR(TERMINAL_RENDERER& renderer) {
+  renderer.hide_cursor = false;
+  if (!renderer.cursor_hidden) return;
+  SEND(renderer, SHOW_CURSOR, sizeof SHOW_CURSOR - 1);
+  SET_CURSOR_HIDDEN(renderer, false);
+}
+
+bool RENDERER_MISSED(const TERMINAL_RENDERER& renderer) {
+  return renderer.missed;
+}
+
 const SCREEN_SINK* RENDERER_SINK(TERMINAL_RENDERER& renderer) {
   renderer.sink = {&renderer, ON_DRAW, ON_SCROLL, ON_CLEAR, ON_PLACE, ON_BELL, nullptr};
   return &renderer.sink;
@@ -231,9 +273,17 @@ void RENDERER_FLUSH(TERMINAL_RENDERER& renderer, int cursor_x, int cursor_y) {
 
 void RENDERER_REPAINT(TERMINAL_RENDERER& renderer, const SCREEN_MODEL& screen) {
   TERMINAL_RENDERER& t = renderer;
-  if (!t.alive || !t.absolute) return;
+  if (!t.alive) return;
+  if (!TERMINAL_IN_FOREGROUND(t.fd)) {
+    t.missed = true;
+    return;
+  }
+  // A stop may have shown the cursor meanwhile.
+  SET_CURSOR_HIDDEN(t, false);
+  if (!t.absolute) return;
   // Output still pending was meant for a screen that is gone, and the model holds all of it.
   t.used = 0;
+  t.missed = false;
   // Nothing of what the terminal shows, or of its cursor and attribute, can be trusted.
   t.attribute = -1;
   t.cursor_known = false;
@@ -259,7 +309,7 @@ bool RENDERER_ALIVE(const TERMINAL_RENDERER& renderer) {
 
 void RENDERER_EMERGENCY_RESTORE() {
   const int fd = EMERGENCY_FD;
-  if (fd < 0) return;
+  if (fd < 0 || !TERMINAL_IN_FOREGROUND(fd)) return;
   const int saved_errno = errno;
   // Octal escapes, so that the "D" of IND is not read into the escape as a hex digit.
   char sequence[32];
@@ -279,6 +329,7 @@ void RENDERER_EMERGENCY_RESTORE() {
     append(";1H");
     if (last_row >= rows) append("\033D");
   }
-  TERMINAL_WRITE(fd, sequence, length);
+  if (EMERGENCY_CURSOR_HIDDEN != 0) append(SHOW_CURSOR);
+  TERMINAL_WRITE_NOW(fd, sequence, length);
   errno = saved_errno;
 }

@@ -29,6 +29,12 @@ struct TERMINAL_RENDERER {
   int x = 1;
   int y = 1;
   int attribute = -1;  // -1: not known yet
+  // The cursor is to be hidden while the program draws, and the terminal was told to hide it.
+  bool hide_cursor = false;
+  bool cursor_hidden = false;
+  // Output was dropped while the terminal belonged to another process group: the window is drawn
+  // again once it is the program's.
+  bool missed = false;
   size_t used = 0;
   char buffer[RENDERER_BUFFER_SIZE];
   SCREEN_SINK sink{};
@@ -42,6 +48,16 @@ struct TERMINAL_RENDERER {
 void RENDERER_START(TERMINAL_RENDERER& renderer, int fd, int columns, int rows, int cursor_x,
                     int cursor_y, bool colour);
 
+// From now on the terminal's cursor is hidden (DECTCEM) before anything is sent, until
+// RENDERER_SHOW_CURSOR; an interruption or a stop shows it again.
+void RENDERER_HIDE_CURSOR(TERMINAL_RENDERER& renderer);
+
+// Shows the cursor again, buffered, when it was hidden; for the end of the drawing.
+void RENDERER_SHOW_CURSOR(TERMINAL_RENDERER& renderer);
+
+// True when output was dropped because the program was in the background: a repaint is due.
+bool RENDERER_MISSED(const TERMINAL_RENDERER& renderer);
+
 // Forgets the terminal, discarding output not yet sent; later changes go nowhere.
 void RENDERER_STOP(TERMINAL_RENDERER& renderer);
 
@@ -49,13 +65,15 @@ void RENDERER_STOP(TERMINAL_RENDERER& renderer);
 const SCREEN_SINK* RENDERER_SINK(TERMINAL_RENDERER& renderer);
 
 // Moves the visible cursor to the model's (cursor_x, cursor_y) and sends the buffered output. A
-// cursor that nothing has moved yet is left where it stands.
+// cursor that nothing has moved yet is left where it stands. While the terminal belongs to another
+// process group (the program runs in the background) nothing is sent and the output is dropped.
 void RENDERER_FLUSH(TERMINAL_RENDERER& renderer, int cursor_x, int cursor_y);
 
 // Draws the whole window again from `screen`, every cell in its attribute, trusting nothing the
 // renderer remembered of the terminal; for a terminal that others have written over (the shell,
 // while the program was stopped). Pending output is dropped, the model redraws it. Nothing is
-// drawn before the first clear or placement, while the model's rows are not the terminal's.
+// drawn before the first clear or placement, while the model's rows are not the terminal's, nor
+// while the program runs in the background (the repaint stays due).
 void RENDERER_REPAINT(TERMINAL_RENDERER& renderer, const SCREEN_MODEL& screen);
 
 // Puts the terminal back in its own default colours (SGR 0) once any colour has been sent, as at
@@ -66,8 +84,9 @@ void RENDERER_RESET_ATTRIBUTE(TERMINAL_RENDERER& renderer);
 // False once a write to the terminal has failed; from then on output is dropped silently.
 bool RENDERER_ALIVE(const TERMINAL_RENDERER& renderer);
 
-// Async-signal-safe: writes an attribute reset and a move to a fresh line straight to the terminal
-// of the renderer started last, bypassing its buffer. After a clear the fresh line is column 1 of
-// the row below the lowest one drawn on, so nothing drawn is overwritten by what the shell prints
-// next.
+// Async-signal-safe: writes an attribute reset, a move to a fresh line and, when it was hidden, the
+// cursor shown, straight to the terminal of the renderer started last, bypassing its buffer and
+// never waiting for the terminal to take it; nothing while the program runs in the background.
+// After a clear the fresh line is column 1 of the row below the lowest one drawn on, so nothing
+// drawn is overwritten by what the shell prints next.
 void RENDERER_EMERGENCY_RESTORE();

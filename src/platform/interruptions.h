@@ -1,5 +1,6 @@
-// Interruptions that end a run from outside (an interrupt key, a hang-up, a request to end), stops
-// and continues (a suspend key, the shell's fg), and the writes to a pipe nobody reads any more.
+// Interruptions that end a run from outside (an interrupt key, a hang-up, a request to end or to
+// quit), stops and continues (a suspend key, the shell's fg), a resized terminal, and the writes to
+// a pipe nobody reads any more.
 #pragma once
 
 // Run when an interruption ends the program, before it ends: it must be async-signal-safe.
@@ -24,9 +25,10 @@ void DEFER_INTERRUPTIONS();
 void END_DEFERRAL();
 
 // From now on a stop (a suspend key) runs `before_stop` (async-signal-safe) and then stops the
-// program as a stop does by default. A stop that was ignored at start stays ignored. However the
-// program was stopped, once it goes on a repaint is requested: the shell has likely written over
-// its window meanwhile.
+// program as a stop does by default; a continue that comes while the stop is prepared cancels it.
+// A stop that was ignored at start stays ignored. However the program was stopped, once it goes on
+// a repaint is requested: the shell has likely written over its window meanwhile; a resized
+// terminal requests one too. Writing to the terminal from the background never stops the program.
 void INSTALL_STOP_HANDLERS(INTERRUPTION_HOOK before_stop);
 
 // True while a repaint is requested and not yet taken.

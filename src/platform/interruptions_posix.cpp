@@ -1,6 +1,9 @@
-// Interruptions on POSIX systems: SIGINT, SIGTERM and SIGHUP end the run through one handler;
-// SIGTSTP stops it after a hook, SIGCONT asks for a repaint; SIGPIPE is ignored.
+// Interruptions on POSIX systems: SIGINT, SIGTERM, SIGHUP and SIGQUIT end the run through one
+// handler; SIGTSTP stops it after a hook, SIGCONT and SIGWINCH ask for a repaint; SIGPIPE and
+// SIGTTOU are ignored.
+#include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -10,7 +13,7 @@
 
 namespace {
 
-constexpr int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // Read by the handler, so set before any handler is installed.
 volatile INTERRUPTION_HOOK HOOK = nullptr;
@@ -55,31 +58,61 @@ void END_BY_SIGNAL(int signal_number) {
   raise(signal_number);
 }
 
+bool PENDING(int signal_number) {
+  sigset_t pending;
+  return sigpending(&pending) == 0 && sigismember(&pending, signal_number) == 1;
+}
+
+// Entered with SIGTSTP and SIGCONT blocked, so that a continue (SIGCONT) that comes from here on
+// waits, pending, where this handler can see it. Such a continue cancels the stop: it is looked
+// for before the stop is sent, and one that comes after discards the pending stop itself. Without
+// this a continue sent at once after the stop (a quick Ctrl-Z then fg) is spent on a process that
+// is not stopped yet, and the stop that follows lasts for good. The continue is not counted in its
+// own handler: the stop sent here would discard it unseen while its handler is still on the way.
 void STOP_BY_SIGNAL(int) {
   const int saved_errno = errno;
   const INTERRUPTION_HOOK hook = STOP_HOOK;
   if (hook != nullptr) hook();
-  // Stop the default way: with the default action in place and the signal let through, raising
-  // it stops the process here until it is continued.
+  // Stop the default way: with the default action in place, the sent stop waits while SIGTSTP is
+  // blocked and stops the process once it is let through, until it is continued.
   struct sigaction stop {};
   stop.sa_handler = SIG_DFL;
   sigemptyset(&stop.sa_mask);
   struct sigaction ours {};
   sigaction(SIGTSTP, &stop, &ours);
-  sigset_t tstp;
-  sigemptyset(&tstp);
-  sigaddset(&tstp, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
-  raise(SIGTSTP);
+  // As close to the look as can be: a continue that comes between the two is lost all the same.
+  // Not raise(), which blocks every signal around its own sending for a while longer.
+  const pid_t self = getpid();
+  if (!PENDING(SIGCONT)) kill(self, SIGTSTP);
+  // Continued meanwhile, or not: both are let through together, and at most one is pending.
+  sigset_t both;
+  sigemptyset(&both);
+  sigaddset(&both, SIGTSTP);
+  sigaddset(&both, SIGCONT);
+  pthread_sigmask(SIG_UNBLOCK, &both, nullptr);
   sigaction(SIGTSTP, &ours, nullptr);
-  // Also when the system dropped the stop (a process group no shell could continue): the hook
-  // has changed what the terminal shows all the same.
+  // Also when the stop was cancelled or the system dropped it (a process group no shell could
+  // continue): the hook has changed what the terminal shows all the same.
   REPAINT = true;
   errno = saved_errno;
 }
 
 void CONTINUED(int) {
   REPAINT = true;
+}
+
+void RESIZED(int) {
+  REPAINT = true;
+}
+
+void INSTALL(int signal_number, void (*handler)(int), int blocked_too) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  if (blocked_too != 0) sigaddset(&action.sa_mask, blocked_too);
+  // Reads and writes go on after the handler, rather than fail with EINTR.
+  action.sa_flags = SA_RESTART;
+  sigaction(signal_number, &action, nullptr);
 }
 
 }  // namespace
@@ -101,17 +134,19 @@ void IGNORE_BROKEN_PIPES() {
   sigaction(SIGPIPE, &ignore, nullptr);
 }
 
+// The masks are the calling thread's (pthread_sigmask): the file layer's threads have every
+// signal blocked for good, and sigprocmask is unspecified once a process has a second thread.
 void HOLD_INTERRUPTIONS() {
   if (HOLD_DEPTH++ > 0) return;
   sigset_t ending;
   sigemptyset(&ending);
   for (int signal_number : ENDING_SIGNALS) sigaddset(&ending, signal_number);
-  sigprocmask(SIG_BLOCK, &ending, &MASK_BEFORE_HOLD);
+  pthread_sigmask(SIG_BLOCK, &ending, &MASK_BEFORE_HOLD);
 }
 
 void RELEASE_INTERRUPTIONS() {
   if (HOLD_DEPTH == 0 || --HOLD_DEPTH > 0) return;
-  sigprocmask(SIG_SETMASK, &MASK_BEFORE_HOLD, nullptr);
+  pthread_sigmask(SIG_SETMASK, &MASK_BEFORE_HOLD, nullptr);
 }
 
 void DEFER_INTERRUPTIONS() {
@@ -128,20 +163,18 @@ void END_DEFERRAL() {
 
 void INSTALL_STOP_HANDLERS(INTERRUPTION_HOOK before_stop) {
   STOP_HOOK = before_stop;
-  // Reads and writes go on after a handler, rather than fail with EINTR.
-  struct sigaction continued {};
-  continued.sa_handler = CONTINUED;
-  sigemptyset(&continued.sa_mask);
-  continued.sa_flags = SA_RESTART;
-  sigaction(SIGCONT, &continued, nullptr);
+  INSTALL(SIGCONT, CONTINUED, 0);
+  INSTALL(SIGWINCH, RESIZED, 0);
+  // A write to the terminal from the background never stops the run (under `stty tostop`); the
+  // screen draws nothing there anyway.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGTTOU, &ignore, nullptr);
 
   struct sigaction current {};
   if (sigaction(SIGTSTP, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) return;
-  struct sigaction stop {};
-  stop.sa_handler = STOP_BY_SIGNAL;
-  sigemptyset(&stop.sa_mask);
-  stop.sa_flags = SA_RESTART;
-  sigaction(SIGTSTP, &stop, nullptr);
+  INSTALL(SIGTSTP, STOP_BY_SIGNAL, SIGCONT);
 }
 
 bool REPAINT_REQUESTED() {

@@ -19,6 +19,15 @@ bool TERMINAL_SIZE(int handle, int& columns, int& rows);
 // Async-signal-safe.
 bool TERMINAL_WRITE(int handle, const char* bytes, std::size_t size);
 
+// Writes what the terminal takes at once and gives up on the rest rather than wait for room (a
+// terminal whose output is paused, or whose reader has stopped reading). False when not all of it
+// went out. Async-signal-safe.
+bool TERMINAL_WRITE_NOW(int handle, const char* bytes, std::size_t size);
+
+// False while the terminal belongs to another process group than the program's (the program runs
+// in the background); true when it does not tell. Async-signal-safe.
+bool TERMINAL_IN_FOREGROUND(int handle);
+
 // A window of character cells drawn through system calls rather than escape sequences: the
 // Windows console, whose visible window (not the taller buffer behind it) is the program's
 // screen. POSIX systems have none. Coordinates are 1-based, in the window.
@@ -32,7 +41,8 @@ struct TERMINAL_WINDOW {
 };
 
 // Opens the window of the console the program runs in, whatever its standard streams go to, and
-// tells its size, cursor and attributes. False when there is none.
+// tells its size, cursor and attributes. False when there is none. The console's cursor is hidden
+// from then on, while the program draws, and given back as it was when the window is let go.
 bool TERMINAL_WINDOW_OPEN(TERMINAL_WINDOW& window);
 
 // Lets go of the window opened last.

@@ -3,6 +3,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "platform/files.h"
 #include "platform/open_posix.h"
 #include "platform/terminal.h"
@@ -25,6 +27,34 @@ bool TERMINAL_SIZE(int handle, int& columns, int& rows) {
 
 bool TERMINAL_WRITE(int handle, const char* bytes, std::size_t size) {
   return FILE_WRITE_ALL(handle, bytes, size);
+}
+
+bool TERMINAL_WRITE_NOW(int handle, const char* bytes, std::size_t size) {
+  // The flags are put back before returning: a descriptor shared with others (standard error) is
+  // non-blocking for this moment only.
+  const int flags = fcntl(handle, F_GETFL);
+  if (flags < 0) return false;
+  const bool set = (flags & O_NONBLOCK) == 0 && fcntl(handle, F_SETFL, flags | O_NONBLOCK) == 0;
+  bool whole = true;
+  while (size > 0) {
+    const ssize_t put = write(handle, bytes, size);
+    if (put > 0) {
+      bytes += put;
+      size -= static_cast<std::size_t>(put);
+    } else if (put < 0 && errno == EINTR) {
+      continue;
+    } else {
+      whole = false;
+      break;
+    }
+  }
+  if (set) fcntl(handle, F_SETFL, flags);
+  return whole;
+}
+
+bool TERMINAL_IN_FOREGROUND(int handle) {
+  const pid_t foreground = tcgetpgrp(handle);
+  return foreground < 0 || foreground == getpgrp();
 }
 
 // No console of cells here: the terminal takes escape sequences.

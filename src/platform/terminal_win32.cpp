@@ -24,8 +24,14 @@ struct WINDOW_HELD {
   WINDOW_HELD& operator=(const WINDOW_HELD&) = delete;
 };
 
-// Lets go of the window; WINDOW_LOCK is held.
+// The console's cursor as it was when the window was opened, and whether it was hidden since.
+CONSOLE_CURSOR_INFO CURSOR_BEFORE{};
+bool CURSOR_HIDDEN = false;
+
+// Lets go of the window, giving the cursor back as it was; WINDOW_LOCK is held.
 void CLOSE_HELD() {
+  if (CONSOLE != nullptr && CURSOR_HIDDEN) SetConsoleCursorInfo(CONSOLE, &CURSOR_BEFORE);
+  CURSOR_HIDDEN = false;
   if (CONSOLE != nullptr) CloseHandle(CONSOLE);
   CONSOLE = nullptr;
 }
@@ -95,6 +101,14 @@ bool TERMINAL_WRITE(int handle, const char* bytes, std::size_t size) {
   return FILE_WRITE_ALL(handle, bytes, size);
 }
 
+bool TERMINAL_WRITE_NOW(int handle, const char* bytes, std::size_t size) {
+  return FILE_WRITE_ALL(handle, bytes, size);
+}
+
+bool TERMINAL_IN_FOREGROUND(int) {
+  return true;
+}
+
 bool TERMINAL_WINDOW_OPEN(TERMINAL_WINDOW& window) {
   const WINDOW_HELD held;
   CLOSE_HELD();
@@ -125,6 +139,12 @@ bool TERMINAL_WINDOW_OPEN(TERMINAL_WINDOW& window) {
   ReadConsoleOutputAttribute(console, &under_cursor, 1, AT(window.cursor_x, window.cursor_y),
                              &read);
   window.cursor_cell_attribute = static_cast<std::uint8_t>(under_cursor);
+  // The cursor would flicker from cell to cell while the window is drawn.
+  if (GetConsoleCursorInfo(console, &CURSOR_BEFORE) && CURSOR_BEFORE.bVisible) {
+    CONSOLE_CURSOR_INFO hidden = CURSOR_BEFORE;
+    hidden.bVisible = FALSE;
+    CURSOR_HIDDEN = SetConsoleCursorInfo(console, &hidden) != 0;
+  }
   return true;
 }
 

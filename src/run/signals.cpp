@@ -6,29 +6,30 @@
 #include "console/console.h"
 #include "platform/files.h"
 #include "platform/interruptions.h"
+#include "platform/terminal.h"
 #include "strip/incomplete_output.h"
 #include "strip/staging.h"
 
 namespace {
 
-// A plain line on standard error, below what the restore left: `first` then `second`.
+// A plain line on standard error, below what the restore left: `first` then `second`. Given up
+// rather than waited for, as the restore is, when standard error is a terminal that takes nothing.
 void NOTE(const char* first, const char* second) {
-  FILE_WRITE_ALL(STANDARD_ERROR_HANDLE, first, std::strlen(first));
-  FILE_WRITE_ALL(STANDARD_ERROR_HANDLE, second, std::strlen(second));
-  FILE_WRITE_ALL(STANDARD_ERROR_HANDLE, "\r\n", 2);
+  TERMINAL_WRITE_NOW(STANDARD_ERROR_HANDLE, first, std::strlen(first));
+  TERMINAL_WRITE_NOW(STANDARD_ERROR_HANDLE, second, std::strlen(second));
+  TERMINAL_WRITE_NOW(STANDARD_ERROR_HANDLE, "\r\n", 2);
 }
 
-// Only async-signal-safe work here.
+// Only async-signal-safe work here. The files come first: the terminal may take nothing (its
+// output paused), and a second interruption would end the run before anything after it.
 void END_OF_RUN() {
-  CONSOLE_EMERGENCY_RESTORE();
   // An output cut short is no finished file; a staged file in its copy back is the one whole
   // copy, and stays.
-  if (const char* removed = REMOVE_WATCHED_OUTPUT_ON_SIGNAL()) {
-    NOTE(removed, ": removed, incomplete");
-  }
-  if (const char* kept = FINISH_STAGING_ON_SIGNAL()) {
-    NOTE("Interrupted in the copy back; the stripped text is kept in ", kept);
-  }
+  const char* removed = REMOVE_WATCHED_OUTPUT_ON_SIGNAL();
+  const char* kept = FINISH_STAGING_ON_SIGNAL();
+  CONSOLE_EMERGENCY_RESTORE();
+  if (removed != nullptr) NOTE(removed, ": removed, incomplete");
+  if (kept != nullptr) NOTE("Interrupted in the copy back; the stripped text is kept in ", kept);
 }
 
 }  // namespace

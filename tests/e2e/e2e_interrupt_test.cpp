@@ -1,8 +1,10 @@
-// Runs disturbed from outside: SIGINT or SIGTERM in mid-run, a terminal that goes away with or
-// without nohup, an input that grows while it is read, and a standard error that is closed or a
-// pipe nobody reads.
+// Runs disturbed from outside: SIGINT, SIGTERM or SIGQUIT in mid-run, one on a terminal whose
+// output is paused, a terminal that goes away with or without nohup, an input that grows while it
+// is read, and a standard error that is closed or a pipe nobody reads.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <thread>
 
 #include "e2e/fault_files.h"
@@ -57,7 +60,10 @@ class E2EInterrupt : public ::testing::Test {
 };
 
 TEST_F(E2EInterrupt, SignalInMidRunLeavesASaneTerminalAndNoStagedFile) {
-  for (const int signal_number : {SIGINT, SIGTERM}) {
+  // SIGQUIT ends the run by its own default action, a core dump: none is wanted here.
+  const rlimit no_core{0, 0};
+  setrlimit(RLIMIT_CORE, &no_core);
+  for (const int signal_number : {SIGINT, SIGTERM, SIGQUIT}) {
     for (const std::string staging : {"NORAM", "ram/"}) {
       const std::string label = std::string(strsignal(signal_number)) + ", " + staging;
       PROGRAM_OPTIONS interrupted = options(staging);
@@ -81,6 +87,36 @@ TEST_F(E2EInterrupt, SignalInMidRunLeavesASaneTerminalAndNoStagedFile) {
       unlink(dir.file("OUT.TXT").c_str());
     }
   }
+}
+
+TEST_F(E2EInterrupt, OnATerminalThatTakesNothingTheEndRemovesTheStagedFileAtOnce) {
+  // The terminal's output paused (Ctrl-S): the run waits in its next write to it, and the end
+  // must neither wait for the terminal nor leave the staged file to a second interruption.
+  bool ended_while_paused = false;
+  std::set<std::string> staged_after;
+  PROGRAM_OPTIONS paused = options("ram/");
+  paused.wait_for.clear();
+  paused.during_run = [&](const RUNNING_PROGRAM& program) {
+    if (program.wait_for(TRACK_END, 0) == std::string::npos) return;
+    program.type("\x13");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(program.job, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!ended_while_paused && std::chrono::steady_clock::now() < deadline) {
+      siginfo_t info{};
+      ended_while_paused =
+          waitid(P_PID, static_cast<id_t>(program.job), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+          info.si_pid == program.job;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    staged_after = NAMES_IN(dir.file("ram"));
+    program.type("\x11");
+  };
+  const PROGRAM_RESULT result = RUN_IN_TERMINAL(paused);
+  EXPECT_TRUE(ended_while_paused) << "the end waited for the terminal";
+  EXPECT_TRUE(staged_after.empty()) << "the staged file outlived the end";
+  EXPECT_EQ(result.signal, SIGTERM) << "exit " << result.exit_status;
+  EXPECT_TRUE(NAMES_IN(dir.file("ram")).empty());
 }
 
 // Stops the program with SIGSTOP, which it cannot catch, and waits until the system has stopped

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "e2e/fault_files.h"
+#include "e2e/job_control.h"
 #include "e2e/screen_expect.h"
 #include "e2e/stream_handles.h"
 #include "strip/strip_test_support.h"
@@ -86,50 +87,6 @@ TEST_F(E2EShell, ShellTextAfterARunHasTheTerminalsDefaultColours) {
     EXPECT_EQ(screen.cell(column, closing_row).attribute(), MAGENTA) << label;
   }
 }
-
-// The state field of /proc/<pid>/stat: 'T' while stopped.
-char PROCESS_STATE(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  const size_t name_end = line.rfind(')');
-  return name_end == std::string::npos || name_end + 2 >= line.size() ? '?' : line[name_end + 2];
-}
-
-bool WAIT_UNTIL_STOPPED(pid_t pid) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (PROCESS_STATE(pid) == 'T') return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return false;
-}
-
-// Writes `text` to the terminal the program draws on (its standard error), behind all it drew.
-void WRITE_TO_ITS_TERMINAL(pid_t program, const std::string& text) {
-  const int terminal = open(("/proc/" + std::to_string(program) + "/fd/2").c_str(), O_WRONLY);
-  ASSERT_GE(terminal, 0);
-  EXPECT_TRUE(WRITE_ALL_OF(terminal, text));
-  close(terminal);
-}
-
-// What a shell writes while the job is stopped: a clear, its job line and a prompt. No LF, which
-// the terminal driver would turn into CR LF.
-const std::string SHELL_TEXT = "\x1b[H\x1b[2J[1]+  Stopped                 vornstrip\x1b[2;1H$ ";
-
-// Ctrl-Z, the shell's text over the window, then fg: SIGTSTP, a wait until the job has stopped,
-// `while_stopped`, SHELL_TEXT on its terminal, SIGCONT. False when the job did not stop.
-bool STOP_OVERWRITE_AND_CONTINUE(pid_t job, const std::function<void()>& while_stopped) {
-  kill(job, SIGTSTP);
-  const bool stopped = WAIT_UNTIL_STOPPED(job);
-  while_stopped();
-  WRITE_TO_ITS_TERMINAL(job, SHELL_TEXT);
-  kill(job, SIGCONT);
-  return stopped;
-}
-
-// The banner as the window shows it, which a repaint sends again.
-const std::string BANNER = "The VORN Project Presents The VORN File Stripper. Version 1.00ß.";
 
 // A large input that takes long enough for a stop in mid-run, whose output can still be checked.
 class E2EStopped : public E2EShell {

@@ -4,7 +4,9 @@
 #include "strip/output_file.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -194,15 +196,32 @@ TEST(OutputFile, PipeWithNoReaderFailsAndTheFileWorksAgainAfter) {
   EXPECT_EQ(READ_FILE(name), WITH_CR_LF(text));
 }
 
-// Whether the thread `task` of this process blocks SIGINT, from its SigBlk line.
+// Whether the thread `task` of this process blocks every signal the program handles (an
+// interruption, a stop, a continue, a resize), from its SigBlk line.
 bool BLOCKS_INTERRUPT(const std::string& task) {
   std::ifstream status("/proc/self/task/" + task + "/status");
   std::string line;
   while (std::getline(status, line)) {
     if (line.rfind("SigBlk:", 0) == 0) {
       const unsigned long long mask = std::strtoull(line.c_str() + 7, nullptr, 16);
-      return (mask >> (SIGINT - 1)) & 1;
+      bool all = true;
+      for (const int signal_number : {SIGINT, SIGTERM, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH}) {
+        all = all && ((mask >> (signal_number - 1)) & 1) != 0;
+      }
+      return all;
     }
+  }
+  return false;
+}
+
+// Waits until the pipe that `read_end` reads is full: whoever writes to it has run up to a write
+// that waits for room. False after some seconds without.
+bool WAIT_UNTIL_FULL(int read_end) {
+  const int capacity = fcntl(read_end, F_GETPIPE_SZ);
+  for (int waited = 0; waited < 10000; ++waited) {
+    int held = 0;
+    if (ioctl(read_end, FIONREAD, &held) == 0 && held >= capacity) return true;
+    usleep(1000);
   }
   return false;
 }
@@ -239,6 +258,8 @@ TEST(OutputFile, InterruptionsNeverReachTheWriterThread) {
   // More than one buffer into a pipe nobody reads yet: the writer thread is started and waits
   // inside its write.
   ASSERT_TRUE(WRITE_IN_PIECES(TEXT(OUTPUT_BUFFER_SIZE), 512));
+  // Its mask is read once it has run, not while it may still be starting.
+  ASSERT_TRUE(WAIT_UNTIL_FULL(ends[0])) << "the writer thread never wrote";
   bool main_blocks = false;
   EXPECT_GT(OTHER_THREADS(taking, main_blocks), others_before) << "the writer thread runs";
   EXPECT_EQ(taking, 0) << "only the main thread takes interruptions";

@@ -1,12 +1,14 @@
 // Starting the program under a pseudo-terminal or none, for the end-to-end tests.
 #include "support/program_run.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -23,7 +26,8 @@ namespace {
 // taken to hang: it is killed and the test fails at once instead of at the suite's timeout.
 constexpr auto STALL_LIMIT = std::chrono::seconds(5);
 // A bound even for a program that stays busy: a sanitizer build takes some 20 s over a 5 GiB
-// input.
+// input. Below the end-to-end tests' deadline (120 s) and CTest's timeout (180 s), so that a
+// busy hang is reported here, naming the run.
 constexpr auto RUN_LIMIT = std::chrono::seconds(90);
 
 // The bytes a process has read and written through system calls so far, or -1 when the kernel
@@ -135,39 +139,79 @@ void REDIRECT_STANDARD_STREAMS(const PROGRAM_OPTIONS& options) {
   if (options.stdout_closed) close(STDOUT_FILENO);
 }
 
-// Called in the session leader of the terminal: runs the program as a foreground job and ends as
-// it ended. A process group whose parent is outside its session is orphaned, and the system
-// ignores stops for such a group; a job under a shell is not.
-[[noreturn]] void RUN_AS_FOREGROUND_JOB(const PROGRAM_OPTIONS& options) {
+// The job control the shell was asked for (SIGUSR1: fg, SIGUSR2: bg), 0 for none.
+volatile sig_atomic_t JOB_REQUEST = 0;
+
+void ASK_JOB_CONTROL(int signal_number) {
+  JOB_REQUEST = signal_number;
+}
+
+// Called in the session leader of the terminal: runs the program as a job, in the foreground or
+// the background, and ends as it ended. A process group whose parent is outside its session is
+// orphaned, and the system ignores stops for such a group; a job under a shell is not.
+[[noreturn]] void RUN_AS_JOB(const PROGRAM_OPTIONS& options) {
   const int terminal = open("/dev/tty", O_RDWR | O_CLOEXEC);
   if (terminal < 0) _exit(123);
   // A background group may not hand the terminal over; this one may, as a shell does.
   signal(SIGTTOU, SIG_IGN);
+  if (options.stop_background_writes) {
+    termios modes{};
+    if (tcgetattr(terminal, &modes) != 0) _exit(123);
+    modes.c_lflag |= TOSTOP;
+    if (tcsetattr(terminal, TCSANOW, &modes) != 0) _exit(123);
+  }
+  signal(SIGUSR1, ASK_JOB_CONTROL);
+  signal(SIGUSR2, ASK_JOB_CONTROL);
+  const pid_t shell_group = getpgrp();
   const pid_t job = fork();
   if (job < 0) _exit(123);
   if (job == 0) {
     setpgid(0, 0);
-    tcsetpgrp(terminal, getpid());
+    if (!options.in_background) tcsetpgrp(terminal, getpid());
     signal(SIGTTOU, SIG_DFL);
+    signal(SIGUSR1, SIG_DFL);
+    signal(SIGUSR2, SIG_DFL);
     EXEC_PROGRAM(options);
   }
   // Both sides set the group, so that it is set whichever runs first.
   setpgid(job, job);
-  tcsetpgrp(terminal, job);
+  if (!options.in_background) tcsetpgrp(terminal, job);
   // This process never execs, so close-on-exec does not apply to it: it lets go of every
   // descriptor but the terminal itself, so that one end of a test's pipe held here cannot keep an
   // end of file away. The terminal stays open until the job has been reaped, as under a shell.
   dup2(terminal, STDIN_FILENO);
   closefrom(STDIN_FILENO + 1);
   int status = 0;
-  while (waitpid(job, &status, 0) < 0) {
-    if (errno != EINTR) _exit(122);
+  for (;;) {
+    const pid_t ended = waitpid(job, &status, WNOHANG);
+    if (ended == job) break;
+    if (ended < 0 && errno != EINTR) _exit(122);
+    if (const int request = JOB_REQUEST; request != 0) {
+      JOB_REQUEST = 0;
+      tcsetpgrp(STDIN_FILENO, request == SIGUSR1 ? job : shell_group);
+      killpg(job, SIGCONT);
+    }
+    usleep(1000);
   }
   if (WIFSIGNALED(status)) {
     signal(WTERMSIG(status), SIG_DFL);
     raise(WTERMSIG(status));
   }
   _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 121);
+}
+
+// The first child of `shell`, waiting a few seconds for it to be started; -1 when none came.
+pid_t JOB_OF(pid_t shell) {
+  const std::string children =
+      "/proc/" + std::to_string(shell) + "/task/" + std::to_string(shell) + "/children";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::ifstream listing(children);
+    pid_t job = -1;
+    if (listing >> job && job > 0) return job;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return -1;
 }
 
 bool STILL_RUNNING(pid_t child) {
@@ -177,11 +221,40 @@ bool STILL_RUNNING(pid_t child) {
          info.si_pid == 0;
 }
 
+// True while a process other than `leader` lives in the session `leader` leads: what the program
+// started on its terminal (Wine's console host, which may still be drawing after the program has
+// ended), not what daemonized out of it (Wine's server).
+bool SESSION_LIVES(pid_t leader) {
+  DIR* listing = opendir("/proc");
+  if (listing == nullptr) return false;
+  bool lives = false;
+  while (dirent* entry = readdir(listing)) {
+    const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+    if (pid <= 0 || pid == leader) continue;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t name_end = line.rfind(')');
+    if (name_end == std::string::npos) continue;
+    std::istringstream fields(line.substr(name_end + 2));
+    char state = '?';
+    long parent = 0, group = 0, session = 0;
+    if (fields >> state >> parent >> group >> session && session == leader && state != 'Z') {
+      lives = true;
+      break;
+    }
+  }
+  closedir(listing);
+  return lives;
+}
+
 // Reads `fd` until end of file or error (EIO on a pty master once the child is gone), or, with
 // `options.close_terminal`, until `options.wait_for` has been seen and acted on, or, with
-// `options.until_ended`, until a whole quiet poll has passed after the child was seen gone.
+// `options.until_ended`, until a whole quiet poll has passed after the child and the rest of its
+// session were seen gone. (A quiet poll after the child alone was not enough: once in some 80 runs
+// Wine's console host sent the end of the screen later than that.)
 std::string DRAIN(int fd, pid_t child, const PROGRAM_OPTIONS& options, PROGRAM_RESULT& result,
-                  WATCHDOG& watchdog) {
+                  WATCHDOG& watchdog, RUNNING_PROGRAM* running = nullptr) {
   std::string bytes;
   char chunk[65536];
   bool gone = false;
@@ -192,12 +265,13 @@ std::string DRAIN(int fd, pid_t child, const PROGRAM_OPTIONS& options, PROGRAM_R
     if (ready < 0 && errno == EINTR) continue;
     if (ready == 0) {
       if (options.until_ended && gone) break;
-      gone = options.until_ended && !STILL_RUNNING(child);
+      gone = options.until_ended && !STILL_RUNNING(child) && !SESSION_LIVES(child);
       continue;
     }
     const ssize_t got = read(fd, chunk, sizeof chunk);
     if (got > 0) {
       watchdog.progressed();
+      if (running != nullptr) running->received(chunk, static_cast<size_t>(got));
       // Only the new bytes and a wait_for's length before them can hold a first appearance.
       const size_t from =
           bytes.size() > options.wait_for.size() ? bytes.size() - options.wait_for.size() : 0;
@@ -237,6 +311,33 @@ void COLLECT_STATUS(pid_t child, PROGRAM_RESULT& result, WATCHDOG& watchdog) {
 
 }  // namespace
 
+std::string RUNNING_PROGRAM::terminal() const {
+  const std::lock_guard<std::mutex> held(lock_);
+  return terminal_;
+}
+
+size_t RUNNING_PROGRAM::wait_for(const std::string& text, size_t from, int seconds) const {
+  std::unique_lock<std::mutex> held(lock_);
+  size_t at = std::string::npos;
+  grown_.wait_for(held, std::chrono::seconds(seconds), [&] {
+    at = terminal_.find(text, from);
+    return at != std::string::npos;
+  });
+  return at;
+}
+
+void RUNNING_PROGRAM::type(const std::string& keys) const {
+  EXPECT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+}
+
+void RUNNING_PROGRAM::received(const char* bytes, size_t size) {
+  {
+    const std::lock_guard<std::mutex> held(lock_);
+    terminal_.append(bytes, size);
+  }
+  grown_.notify_all();
+}
+
 const char* PROGRAM_PATH() {
   if (const char* path = std::getenv("VORNSTRIP_UNDER_TEST")) return path;
   return VORNSTRIP_BINARY;
@@ -257,11 +358,18 @@ PROGRAM_RESULT RUN_IN_TERMINAL(const PROGRAM_OPTIONS& options) {
       dup2(null_fd, STDERR_FILENO);
     }
     REDIRECT_STANDARD_STREAMS(options);
-    if (options.as_shell_job) RUN_AS_FOREGROUND_JOB(options);
+    if (options.as_shell_job) RUN_AS_JOB(options);
     EXEC_PROGRAM(options);
   }
   WATCHDOG watchdog(child, options, result);
-  result.terminal = DRAIN(master, child, options, result, watchdog);
+  RUNNING_PROGRAM running;
+  running.shell = child;
+  running.master = master;
+  running.job = !options.as_shell_job ? child : options.during_run ? JOB_OF(child) : -1;
+  std::thread beside;
+  if (options.during_run) beside = std::thread([&] { options.during_run(running); });
+  result.terminal = DRAIN(master, child, options, result, watchdog, &running);
+  if (beside.joinable()) beside.join();
   close(master);
   COLLECT_STATUS(child, result, watchdog);
   return result;

@@ -5,7 +5,9 @@
 
 #include <sys/types.h>
 
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,31 @@ enum class STDERR_TARGET {
   COLLECTED,    // a pipe, read into PROGRAM_RESULT::error
   CLOSED,       // descriptor 2 is not open at all
   CLOSED_PIPE,  // a pipe whose reading end is already closed: writing to it raises SIGPIPE
+};
+
+// A program running in a pseudo-terminal, as a `during_run` sees it from its own thread.
+class RUNNING_PROGRAM {
+ public:
+  pid_t shell = -1;  // the process RUN_IN_TERMINAL started: the job's shell, or the program
+  pid_t job = -1;    // the program's process id, once it is known; -1 before
+
+  // What has reached the terminal so far.
+  std::string terminal() const;
+  // Waits up to `seconds` until `text` has reached the terminal at `from` or after it; its offset,
+  // or std::string::npos when it never came.
+  size_t wait_for(const std::string& text, size_t from, int seconds = 10) const;
+
+  // Types `keys` on the terminal's keyboard (Ctrl-S is "\x13").
+  void type(const std::string& keys) const;
+
+  // For RUN_IN_TERMINAL: the terminal's master side, and what it received.
+  int master = -1;
+  void received(const char* bytes, size_t size);
+
+ private:
+  mutable std::mutex lock_;
+  mutable std::condition_variable grown_;
+  std::string terminal_;
 };
 
 struct PROGRAM_OPTIONS {
@@ -52,6 +79,16 @@ struct PROGRAM_OPTIONS {
   // group of its own under a parent in the terminal's session, so that a stop (SIGTSTP) really
   // stops it; `when_seen` then gets the job's process id.
   bool as_shell_job = false;
+  // With `as_shell_job`: the job starts in the background, as `&` starts it, the terminal staying
+  // with its shell; `stop_background_writes` sets TOSTOP on the terminal first (`stty tostop`), so
+  // that a write from the background raises SIGTTOU. SIGUSR1 to the shell brings the job to the
+  // foreground as `fg` does, SIGUSR2 sends it to the background as `bg` does (the terminal given
+  // to the job or taken back, then SIGCONT).
+  bool in_background = false;
+  bool stop_background_writes = false;
+  // Terminal runs: called on a thread of its own once the program runs, while its terminal is
+  // read; the run's end waits for it to return.
+  std::function<void(const RUNNING_PROGRAM&)> during_run;
   // Terminal runs: once the terminal has received `wait_for`, `when_seen` (if any) is called with
   // the program's process id, to send it a signal, say; with `close_terminal` the pseudo-
   // terminal's master side is then closed, so the program loses its terminal in mid-run.
@@ -61,9 +98,11 @@ struct PROGRAM_OPTIONS {
   // as a user types them: "\x04" is a Ctrl-D.
   std::string typed;
   bool close_terminal = false;
-  // Terminal runs: the terminal is read until the program has ended and a moment has passed with
-  // nothing more on it, not until every holder of the terminal has let go of it. For programs
-  // that leave others behind on it (Wine's server and services stay for seconds after a run).
+  // Terminal runs: the terminal is read until the program and every other process of its session
+  // have ended and a moment has passed with nothing more on it, not until every holder of the
+  // terminal has let go of it. For programs that leave others behind on it (Wine's server stays
+  // for seconds after a run) and whose last output comes from another process of the session
+  // (Wine's console host draws the end of the screen after the program has ended).
   bool until_ended = false;
   STDERR_TARGET stderr_target = STDERR_TARGET::COLLECTED;  // runs without a terminal
 };

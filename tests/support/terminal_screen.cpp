@@ -16,18 +16,38 @@ int TO_CGA(const VTermColor& colour, int fallback) {
   return fallback;
 }
 
+int ON_PROPERTY(VTermProp property, VTermValue* value, void* user) {
+  if (property == VTERM_PROP_CURSORVISIBLE) *static_cast<bool*>(user) = value->boolean != 0;
+  return 1;
+}
+
+const VTermScreenCallbacks PROPERTY_CALLBACKS = [] {
+  VTermScreenCallbacks callbacks{};
+  callbacks.settermprop = ON_PROPERTY;
+  return callbacks;
+}();
+
 }  // namespace
 
 TERMINAL_SCREEN::TERMINAL_SCREEN(int columns, int rows)
     : vt_(vterm_new(rows, columns)), columns_(columns), rows_(rows) {
   vterm_set_utf8(vt_, 1);
   VTermScreen* screen = vterm_obtain_screen(vt_);
+  watch_properties();
   vterm_screen_reset(screen, 1);
 }
 
 TERMINAL_SCREEN::TERMINAL_SCREEN(TERMINAL_SCREEN&& other) noexcept
-    : vt_(other.vt_), columns_(other.columns_), rows_(other.rows_) {
+    : vt_(other.vt_),
+      columns_(other.columns_),
+      rows_(other.rows_),
+      cursor_visible_(other.cursor_visible_) {
   other.vt_ = nullptr;
+  watch_properties();
+}
+
+void TERMINAL_SCREEN::watch_properties() {
+  vterm_screen_set_callbacks(vterm_obtain_screen(vt_), &PROPERTY_CALLBACKS, &cursor_visible_);
 }
 
 TERMINAL_SCREEN::~TERMINAL_SCREEN() {

@@ -25,9 +25,14 @@ class TERMINAL_SCREEN {
   std::string text_at(int column, int row, int length) const;
   int cursor_column() const;  // 1-based
   int cursor_row() const;     // 1-based
+  // False while the terminal was told to hide its cursor (DECTCEM).
+  bool cursor_visible() const { return cursor_visible_; }
 
  private:
+  void watch_properties();
+
   VTerm* vt_;
   int columns_;
   int rows_;
+  bool cursor_visible_ = true;
 };

@@ -12,6 +12,8 @@
 namespace {
 
 // The slowest unit test takes some 6 s in a sanitizer build, the slowest end-to-end one 25 s.
+// Above the program runs' watchdog (90 s), which names the run, and below CTest's timeouts (60 s
+// and 180 s), which name nothing.
 constexpr unsigned UNIT_LIMIT_SECONDS = 30;
 constexpr unsigned E2E_LIMIT_SECONDS = 120;
 

@@ -13,7 +13,9 @@
 // The dump holds lines
 // "exit <code>", "window <left> <top> <right> <bottom>", "cursor <x> <y>" (0-based, buffer
 // coordinates), "attribute <hex>", "seen <0|1>" and then one line per window row of
-// "<hex character>:<hex attribute>" cells separated by blanks.
+// "<hex character>:<hex attribute>" cells separated by blanks. The console's cursor is given a
+// size of its own (CURSOR_SIZE) first; "cursor_info <size> <visible> <visible when seen>" tells
+// it after the run and whether it was visible when <ctrl-c-text> was seen (-1: never seen).
 #include <windows.h>
 
 #include <cstdio>
@@ -29,6 +31,7 @@ constexpr SHORT COLUMNS = 80;
 constexpr SHORT ROWS = 25;
 constexpr SHORT BUFFER_ROWS = 150;
 constexpr WORD PROMPT_ATTRIBUTE = 0x1E;
+constexpr DWORD CURSOR_SIZE = 37;
 constexpr DWORD RUN_LIMIT_MS = 20000;
 constexpr DWORD POLL_MS = 5;
 
@@ -69,6 +72,8 @@ int wmain(int argc, wchar_t** argv) {
   if (!SetConsoleWindowInfo(console, TRUE, &window)) return 4;
   SetConsoleCursorPosition(console, COORD{0, top});
   SetConsoleTextAttribute(console, PROMPT_ATTRIBUTE);
+  const CONSOLE_CURSOR_INFO cursor_before{CURSOR_SIZE, TRUE};
+  SetConsoleCursorInfo(console, &cursor_before);
   DWORD written = 0;
   WriteConsoleW(console, L"C:\\>", 4, &written, nullptr);
   SetConsoleCtrlHandler(IGNORE_CONTROL, TRUE);
@@ -95,6 +100,7 @@ int wmain(int argc, wchar_t** argv) {
   if (redirected) CloseHandle(startup.hStdInput);
   const std::wstring ctrl_c_text = argv[3];
   bool seen = false;
+  int visible_when_seen = -1;
   DWORD waited = 0;
   while (WaitForSingleObject(process.hProcess, POLL_MS) == WAIT_TIMEOUT) {
     waited += POLL_MS;
@@ -105,6 +111,8 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (ctrl_c_text != L"-" && !seen && WINDOW_SHOWS(console, ctrl_c_text)) {
       seen = true;
+      CONSOLE_CURSOR_INFO cursor{};
+      if (GetConsoleCursorInfo(console, &cursor)) visible_when_seen = cursor.bVisible ? 1 : 0;
       GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
     }
   }
@@ -119,6 +127,10 @@ int wmain(int argc, wchar_t** argv) {
   std::fprintf(dump, "exit %lu\nwindow %d %d %d %d\ncursor %d %d\nattribute %x\nseen %d\n", code,
                info.srWindow.Left, info.srWindow.Top, info.srWindow.Right, info.srWindow.Bottom,
                info.dwCursorPosition.X, info.dwCursorPosition.Y, info.wAttributes, seen ? 1 : 0);
+  CONSOLE_CURSOR_INFO cursor_after{};
+  GetConsoleCursorInfo(console, &cursor_after);
+  std::fprintf(dump, "cursor_info %lu %d %d\n", cursor_after.dwSize, cursor_after.bVisible ? 1 : 0,
+               visible_when_seen);
   const int width = info.srWindow.Right - info.srWindow.Left + 1;
   for (size_t i = 0; i < cells.size(); i++) {
     std::fprintf(dump, "%04x:%02x%c", cells[i].Char.UnicodeChar, cells[i].Attributes & 0xFF,

@@ -258,6 +258,9 @@ TEST_F(E2EWindowsConsole, StripRunShowsTheSameRowsInTheWindowAndRestoresTheAttri
   EXPECT_STRIP_RUN_SCREEN(shot, U"IN.TXT", U"OUT.TXT");
   EXPECT_EQ(shot.attribute, PROMPT_ATTRIBUTE);
   EXPECT_NO_BLINK_BIT(shot);
+  // The cursor hidden while drawn comes back as it was.
+  EXPECT_EQ(shot.cursor_visible, 1);
+  EXPECT_EQ(shot.cursor_size, CONSOLE_CURSOR_SIZE);
 }
 
 TEST_F(E2EWindowsConsole, NamesShowTheirCharactersFromUtf16AndLongOnesAreShortened) {
@@ -312,6 +315,9 @@ TEST_F(E2EWindowsConsole, CtrlCInMidRunRemovesTheStagedFileAndRestoresTheConsole
   EXPECT_EQ(shot.attribute, PROMPT_ATTRIBUTE);
   EXPECT_EQ(shot.cursor_column(), 1);
   EXPECT_GE(shot.cursor_row(), 13) << "a fresh line below the bar";
+  EXPECT_EQ(shot.cursor_visible_mid_run, 0) << "the cursor is hidden while the window is drawn";
+  EXPECT_EQ(shot.cursor_visible, 1);
+  EXPECT_EQ(shot.cursor_size, CONSOLE_CURSOR_SIZE);
 }
 
 }  // namespace

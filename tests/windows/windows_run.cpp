@@ -266,7 +266,8 @@ CONSOLE_SHOT RUN_IN_CONSOLE(const WINDOWS_RUN_OPTIONS& options) {
   int left = 0, right = 0, bottom = 0, seen = 0, cursor_x = 0, cursor_y = 0;
   std::string attribute;
   if (!(dump >> key >> shot.exit_code >> key >> left >> shot.top >> right >> bottom >> key >>
-        cursor_x >> cursor_y >> key >> attribute >> key >> seen)) {
+        cursor_x >> cursor_y >> key >> attribute >> key >> seen >> key >> shot.cursor_size >>
+        shot.cursor_visible >> shot.cursor_visible_mid_run)) {
     return shot;
   }
   shot.columns = right - left + 1;

@@ -67,6 +67,11 @@ struct CONSOLE_SHOT {
   int cursor_x = 0;  // 1-based, in the window
   int cursor_y = 0;
   int attribute = 0;  // the console's attribute for later output
+  // The console's cursor after the run (its size was set to CONSOLE_CURSOR_SIZE, visible, before),
+  // and whether it was visible when the Ctrl-C text was seen (-1: never seen).
+  int cursor_size = 0;
+  int cursor_visible = 0;
+  int cursor_visible_mid_run = -1;
   std::vector<SHOWN_CELL> cells;
   SHOWN_CELL cell(int column, int row) const { return cells[(row - 1) * columns + column - 1]; }
   std::string row_text(int row) const;
@@ -78,6 +83,9 @@ struct CONSOLE_SHOT {
 // The buffer row the console window starts at in a console run: far enough down that the window
 // is not the buffer's top, as after earlier output.
 inline constexpr int CONSOLE_WINDOW_TOP = 40;
+
+// The size the console's cursor has before a console run: one no default gives.
+inline constexpr int CONSOLE_CURSOR_SIZE = 37;
 
 // Runs the program in a fresh console whose 80x25 window shows a prompt on its first row, and
 // reads the window back when the program has ended.
