@@ -224,12 +224,18 @@ TEST_F(E2EStreamEdges, ASlowReaderWhileContinuesArriveGetsTheWholeOutput) {
   PROGRAM_OPTIONS o = options({"IN.TXT", "-"});
   o.stdout_handle = out.write_end.get();
   std::string written;
+  // Read on a thread of its own: the terminal must go on being read meanwhile, or the repaints
+  // each continue asks for would fill it and stop the program in its next write there.
+  std::thread reader;
   o.wait_for = TRACK_END;
   o.when_seen = [&](pid_t program) {
     out.write_end.reset();
-    written = READ_SLOWLY(out.read_end.get(), 1024, [program] { kill(program, SIGCONT); });
+    reader = std::thread([&, program] {
+      written = READ_SLOWLY(out.read_end.get(), 1024, [program] { kill(program, SIGCONT); });
+    });
   };
   const PROGRAM_RESULT result = RUN_IN_TERMINAL(o);
+  if (reader.joinable()) reader.join();
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_TRUE(written == STRIP_MODEL(text)) << written.size() << " of " << STRIP_MODEL(text).size();
 }
