@@ -95,7 +95,6 @@ void LIST_OUTCOME(const std::string& input, const std::string& output, OUTCOME o
 // The run of every input into the target directory: one screen, each file's lines and bar in
 // the rows of a run of one, the previous file's cleared first; a failure does not stop the run.
 void RUN_SEVERAL(const COMMAND_LINE& line, const std::vector<std::string>& outputs) {
-  SETUP_STAGING_OF(nullptr, line.staging_argument);
   const time_t t_start = std::time(nullptr);
   SHOW_BANNER();
   struct FAILED_FILE {
@@ -106,6 +105,9 @@ void RUN_SEVERAL(const COMMAND_LINE& line, const std::vector<std::string>& outpu
   for (std::size_t i = 0; i < line.names.size(); i++) {
     if (i > 0) CLEAR_ROWS(FILE_LINES_ROW, CONSOLE_ROWS());
     GOTOXY(1, FILE_LINES_ROW);
+    // Chosen for each output: one that is a FIFO or a device is written directly, as in a run
+    // of one file.
+    SETUP_STAGING_OF(outputs[i].c_str(), line.staging_argument);
     const OUTCOME outcome = STRIP_ONE(line.names[i].c_str(), outputs[i].c_str());
     if (outcome != OUTCOME::STRIPPED) failed.push_back({&line.names[i], LAST_FAILURE_TEXT()});
     LIST_OUTCOME(line.names[i], outputs[i], outcome);

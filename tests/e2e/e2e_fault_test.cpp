@@ -12,6 +12,8 @@
 #include <cstring>
 #include <set>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "e2e/fault_files.h"
 #include "e2e/screen_expect.h"
@@ -99,32 +101,40 @@ TEST_F(E2EFaults, FullDiskIsAWriteFailureBelowTheBarAndTheInputStays) {
 
 TEST_F(E2EFaults, OutputFifoIsWrittenDirectlyEvenWithStaging) {
   make_directory("ram");
+  make_directory("into");
   const std::string input = COLOURED_TEXT(1 << 20);
   dir.write("IN.TXT", input);
-  ASSERT_EQ(mkfifo(dir.file("FIFO").c_str(), 0644), 0);
-  // The reader is there from the start, so a staged run would finish as well; but it would
-  // make a staged file, which the reader sees while the bytes come.
-  std::string got;
-  bool staged_seen = false;
-  std::thread reader([&] {
-    const int fd = open(dir.file("FIFO").c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
-    char chunk[65536];
-    for (ssize_t n; (n = read(fd, chunk, sizeof chunk)) > 0;) {
-      got.append(chunk, static_cast<size_t>(n));
-      staged_seen = staged_seen || !NAMES_IN(dir.file("ram")).empty();
-    }
-    close(fd);
-  });
-  const PROGRAM_RESULT result = run({"IN.TXT", "FIFO", "ram/"});
-  // Should the program never have opened it, the reader still waits for a writer.
-  const int late_writer = open(dir.file("FIFO").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  if (late_writer >= 0) close(late_writer);
-  reader.join();
-  EXPECT_EQ(result.exit_status, 0);
-  EXPECT_TRUE(got == STRIP_MODEL(input)) << got.size() << " bytes";
-  EXPECT_FALSE(staged_seen);
-  EXPECT_TRUE(NAMES_IN(dir.file("ram")).empty());
+  // A run of one file, and a run into a directory where the output's name is a FIFO.
+  const std::vector<std::pair<std::string, std::vector<std::string>>> runs = {
+      {"FIFO", {"IN.TXT", "FIFO", "ram/"}},
+      {"into/IN.TXT", {"--staging=ram/", "-t", "into", "IN.TXT"}},
+  };
+  for (const auto& [fifo, arguments] : runs) {
+    ASSERT_EQ(mkfifo(dir.file(fifo).c_str(), 0644), 0);
+    // The reader is there from the start, so a staged run would finish as well; but it would
+    // make a staged file, which the reader sees while the bytes come.
+    std::string got;
+    bool staged_seen = false;
+    std::thread reader([&] {
+      const int fd = open(dir.file(fifo).c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0) return;
+      char chunk[65536];
+      for (ssize_t n; (n = read(fd, chunk, sizeof chunk)) > 0;) {
+        got.append(chunk, static_cast<size_t>(n));
+        staged_seen = staged_seen || !NAMES_IN(dir.file("ram")).empty();
+      }
+      close(fd);
+    });
+    const PROGRAM_RESULT result = run(arguments);
+    // Should the program never have opened it, the reader still waits for a writer.
+    const int late_writer = open(dir.file(fifo).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (late_writer >= 0) close(late_writer);
+    reader.join();
+    EXPECT_EQ(result.exit_status, 0) << fifo;
+    EXPECT_TRUE(got == STRIP_MODEL(input)) << fifo << ": " << got.size() << " bytes";
+    EXPECT_FALSE(staged_seen) << fifo;
+    EXPECT_TRUE(NAMES_IN(dir.file("ram")).empty()) << fifo;
+  }
 }
 
 // A small tmpfs mounted on a new directory of the test's, unmounted at the end: a real disk
