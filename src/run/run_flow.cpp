@@ -3,6 +3,7 @@
 #include "run/run_flow.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "screen/failure.h"
 #include "screen/myputs.h"
 #include "screen/screen_layout.h"
+#include "screen/shown_name.h"
 #include "strip/check_exist.h"
 #include "strip/staging.h"
 #include "strip/standard_stream.h"
@@ -92,6 +94,20 @@ void LIST_OUTCOME(const std::string& input, const std::string& output, OUTCOME o
   FILE_WRITE_STANDARD_ERROR_LINE(text.c_str());
 }
 
+// A file that failed, in the list below the count: its name shown as the file lines show names
+// (its bytes drawn as glyphs, never acted on, and shortened so that what failed still fits the
+// row where it can), then what failed.
+void SHOW_FAILED_FILE(const std::string& name, const std::string& text) {
+  constexpr int SHORTEST_NAME = 12;
+  const int room = std::max(
+      SHORTEST_NAME, CONSOLE_COLUMNS() - CONSOLE_CURSOR_X() - static_cast<int>(text.size()) - 2);
+  std::uint8_t cells[SHOWN_NAME_MAX];
+  const int shown = SHOWN_NAME(name.c_str(), room, cells);
+  MYPUTS(FILE_FAILED_NAME_COLOUR, 0);
+  for (int i = 0; i < shown; ++i) CONSOLE_PUT_GLYPH(cells[i]);
+  MYPUTS(FORMAT(FILE_FAILED_LINE, text.c_str()), 0);
+}
+
 // The run of every input into the target directory: one screen, each file's lines and bar in
 // the rows of a run of one, the previous file's cleared first; a failure does not stop the run.
 void RUN_SEVERAL(const COMMAND_LINE& line, const std::vector<std::string>& outputs) {
@@ -103,7 +119,10 @@ void RUN_SEVERAL(const COMMAND_LINE& line, const std::vector<std::string>& outpu
   };
   std::vector<FAILED_FILE> failed;
   for (std::size_t i = 0; i < line.names.size(); i++) {
-    if (i > 0) CLEAR_ROWS(FILE_LINES_ROW, CONSOLE_ROWS());
+    if (i > 0) {
+      CLEAR_ROWS(FILE_LINES_ROW, CONSOLE_ROWS());
+      FORGET_FAILURE_REASON_ROWS();
+    }
     GOTOXY(1, FILE_LINES_ROW);
     // Chosen for each output: one that is a FIFO or a device is written directly, as in a run
     // of one file.
@@ -118,7 +137,7 @@ void RUN_SEVERAL(const COMMAND_LINE& line, const std::vector<std::string>& outpu
   const auto count = static_cast<long>(line.names.size());
   MYPUTS(FORMAT(FILES_LINE, count - static_cast<long>(failed.size()), count), 0);
   for (const FAILED_FILE& file : failed) {
-    MYPUTS(FORMAT(FILE_FAILED_LINE, file.name->c_str(), file.text.c_str()), 0);
+    SHOW_FAILED_FILE(*file.name, file.text);
   }
 }
 

@@ -195,6 +195,10 @@ int FAILURE_REASON_ROW() {
   return REASON_ROW;
 }
 
+void FORGET_FAILURE_REASON_ROWS() {
+  REASON_ROW = 0;
+}
+
 void SHOW_FAILURE(const char* message, const char* name, const char* reason) {
   SHOW_FAILURE_NAMING(message, nullptr, name, reason);
 }

@@ -45,6 +45,9 @@ void SHOW_FAILURE_NAMING(const char* message, const char* name);
 // The lowest row a reason line was written on in this run, 0 for none: what follows the failures
 // goes below it.
 int FAILURE_REASON_ROW();
+// The rows of the reason lines shown so far were cleared (the next file of a run of several):
+// what follows no longer goes below them.
+void FORGET_FAILURE_REASON_ROWS();
 
 // Writes "NAME: removed, incomplete" as a reason line (failure colour, cut to fit its row) on the
 // row right below the failure message and reason line just shown: an output that could not be

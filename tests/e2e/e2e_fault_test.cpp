@@ -174,6 +174,36 @@ TEST_F(E2EFaults, FullDiskRemovesTheDirectOutputItCutAndSaysSo) {
   EXPECT_FALSE(FILE_EXISTS(dir.file("disk/OUT.TXT")));
 }
 
+// Into a directory on a full disk: the failed file's reason rows are cleared with its other rows
+// for the next file, so the completion line keeps its own row; the list of failures names each
+// file as the file lines do, its bytes shown as glyphs and never acted on.
+TEST_F(E2EFaults, FullDiskInARunOfSeveralLeavesTheClosingRowsInPlace) {
+  const SMALL_DISK disk(dir.file("disk"));
+  if (!disk.why_not().empty()) GTEST_SKIP() << disk.why_not();
+  dir.write("BIG.TXT", COLOURED_TEXT(1 << 20));
+  dir.write("GOOD.TXT", TEXT);
+  const std::string odd =
+      "a\rb\a\x03"
+      "4c.txt";
+  const std::string long_name = std::string(100, 'n') + "/x.txt";
+  const PROGRAM_RESULT result =
+      run({"--no-staging", "-t", "disk", "BIG.TXT", odd, long_name, "GOOD.TXT"});
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(COUNT(result.terminal, "\a"), 0u) << "no bell rung";
+  const TERMINAL_SCREEN screen = SHOW(result);
+  EXPECT_SEGMENTS(screen, 15, 1, {{U"Done Stripping.", MAGENTA}});
+  EXPECT_EQ(screen.row_text(17), "Files stripped: 1 of 4");
+  EXPECT_EQ(screen.row_text(18), "BIG.TXT: Unable to write output file");
+  EXPECT_EQ(screen.row_text(19), "a♪b•♥4c.txt: That file was not able to be opened");
+  // Shortened so that what failed fits its row: nothing wraps into the row below.
+  EXPECT_TRUE(screen.row_text(20).ends_with("...x.txt: That file was not able to be opened"))
+      << screen.row_text(20);
+  EXPECT_EQ(screen.row_text(21), "");
+  EXPECT_SEGMENTS(screen, 22, 1, {{U"Run Complete", MAGENTA}});
+  EXPECT_EQ(READ_FILE(dir.file("disk/GOOD.TXT")), STRIPPED);
+  EXPECT_FALSE(FILE_EXISTS(dir.file("disk/BIG.TXT")));
+}
+
 TEST_F(E2EFaults, FullStagingDiskDropsThePartAndLeavesTheDestination) {
   const SMALL_DISK ram(dir.file("ram"));
   if (!ram.why_not().empty()) GTEST_SKIP() << ram.why_not();
