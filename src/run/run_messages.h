@@ -37,6 +37,8 @@ inline constexpr char FILES_LINE[] =
 // this colour, then FILE_FAILED_LINE through FORMAT with what failed.
 inline constexpr char FILE_FAILED_NAME_COLOUR[] = CC2;
 inline constexpr char FILE_FAILED_LINE[] = CC0 ": " CC6 "%s" CC0 CRLF;
+// ... and so, in the notice's own colour, a file stripped whole that left something behind.
+inline constexpr char FILE_NOTICE_LINE[] = CC0 ": " CC2 "%s" CC0 CRLF;
 // Without a terminal, each file's outcome as a line of the transcript, as it is known.
 inline constexpr char FILE_STRIPPED_TEXT[] = "%s: Stripped into %s";
 inline constexpr char FILE_FAILED_TEXT[] = "%s: %s";
