@@ -148,6 +148,11 @@ for input in $inputs; do
 done
 touch "$work/summary"
 
+# The conversions (--ansi, --html) against the plain strip and against aha and ansifilter.
+if [ "${CONVERSIONS:-1}" != 0 ] && [ -n "$inputs" ]; then
+  SIZE=$size bash "$(dirname "$0")/conversions.sh" "$build"
+fi
+
 # The small bulletin: whole-process wall time, each contender started straight from
 # vornstrip_start_bench (no shell, no /usr/bin/time), interleaved, many runs.
 if [ "$small_runs" -gt 0 ]; then

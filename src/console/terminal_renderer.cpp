@@ -6,8 +6,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "console/cp437_glyphs.h"
 #include "platform/terminal.h"
+#include "tables/attribute_sgr.h"
+#include "tables/cp437_glyphs.h"
 
 namespace {
 
@@ -28,7 +29,6 @@ bool IS_EMERGENCY_RENDERER(const TERMINAL_RENDERER& renderer) {
 }
 
 constexpr char ESC = '\x1b';
-constexpr uint8_t CGA_TO_ANSI[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 // DECTCEM.
 constexpr char HIDE_CURSOR[] = "\x1b[?25l";
 constexpr char SHOW_CURSOR[] = "\x1b[?25h";
@@ -108,8 +108,8 @@ void SEND_IND(TERMINAL_RENDERER& t) {
 
 void SEND_ATTRIBUTE(TERMINAL_RENDERER& t, uint8_t attribute) {
   if (!t.colour) return;
-  char sequence[RENDERER_SGR_MAX];
-  SEND(t, sequence, RENDERER_SGR(attribute, sequence));
+  char sequence[ATTRIBUTE_SGR_MAX];
+  SEND(t, sequence, ATTRIBUTE_SGR(attribute, SGR_BRIGHT::HIGH_COLOURS, sequence));
   t.attribute = attribute;
 }
 
@@ -202,25 +202,6 @@ void ON_BELL(void* context) {
 }
 
 }  // namespace
-
-size_t RENDERER_SGR(uint8_t attribute, char* out) {
-  const int foreground = attribute & 0x0F;
-  const int background = (attribute >> 4) & 0x07;
-  size_t length = 0;
-  out[length++] = ESC;
-  out[length++] = '[';
-  out[length++] = '0';
-  out[length++] = ';';
-  length += PUT_NUMBER(out + length, (foreground >= 8 ? 90 : 30) + CGA_TO_ANSI[foreground & 7]);
-  out[length++] = ';';
-  length += PUT_NUMBER(out + length, 40 + CGA_TO_ANSI[background]);
-  if ((attribute & 0x80) != 0) {
-    out[length++] = ';';
-    out[length++] = '5';
-  }
-  out[length++] = 'm';
-  return length;
-}
 
 void RENDERER_START(TERMINAL_RENDERER& renderer, int fd, int columns, int rows, int cursor_x,
                     int cursor_y, bool colour) {

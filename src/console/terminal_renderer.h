@@ -90,10 +90,3 @@ bool RENDERER_ALIVE(const TERMINAL_RENDERER& renderer);
 // After a clear the fresh line is column 1 of the row below the lowest one drawn on, so nothing
 // drawn is overwritten by what the shell prints next.
 void RENDERER_EMERGENCY_RESTORE();
-
-// Longest SGR sequence RENDERER_SGR writes: "\x1b[0;97;47;5m".
-constexpr size_t RENDERER_SGR_MAX = 16;
-
-// Writes into `out` the SGR sequence that selects `attribute` (CGA colours in ANSI order, bright
-// foregrounds as 90-97, bit 7 as blink) and returns its length.
-size_t RENDERER_SGR(uint8_t attribute, char* out);

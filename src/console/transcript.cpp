@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "console/cp437_glyphs.h"
 #include "platform/files.h"
+#include "tables/cp437_glyphs.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <atomic>
 
-#include "console/cp437_glyphs.h"
 #include "platform/terminal.h"
+#include "tables/cp437_glyphs.h"
 
 namespace {
 

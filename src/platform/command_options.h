@@ -9,6 +9,9 @@ struct COMMAND_OPTION {
   const char* long_name;  // without the leading "--"; null for none
   char short_name;        // 0 for none
   bool takes_value;
+  // With `takes_value`: the value may be left out. It is then only ever the "=value" of the long
+  // form or the rest of a short option's word, never the next word; left out, `value` is null.
+  bool value_optional = false;
 };
 
 // What one step of the scan found.

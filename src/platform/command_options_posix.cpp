@@ -14,7 +14,7 @@ constexpr int MAX_OPTIONS = 32;
 constexpr int LONG_BASE = 256;
 
 struct option LONG_OPTIONS[MAX_OPTIONS + 1];
-char SHORT_OPTIONS[2 + 2 * MAX_OPTIONS + 1];
+char SHORT_OPTIONS[2 + 3 * MAX_OPTIONS + 1];
 
 // The index of the option that getopt_long's finding `found` stands for, -1 for none.
 int INDEX_OF(const OPTION_SCAN& scan, int found, bool& as_long) {
@@ -57,11 +57,13 @@ void OPTION_SCAN_START(OPTION_SCAN& scan, int argc, char** argv, const COMMAND_O
     if (options[i].short_name != 0) {
       SHORT_OPTIONS[used++] = options[i].short_name;
       if (options[i].takes_value) SHORT_OPTIONS[used++] = ':';
+      if (options[i].takes_value && options[i].value_optional) SHORT_OPTIONS[used++] = ':';
     }
     if (options[i].long_name != nullptr) {
-      LONG_OPTIONS[longs++] = {options[i].long_name,
-                               options[i].takes_value ? required_argument : no_argument, nullptr,
-                               LONG_BASE + i};
+      const int value = !options[i].takes_value     ? no_argument
+                        : options[i].value_optional ? optional_argument
+                                                    : required_argument;
+      LONG_OPTIONS[longs++] = {options[i].long_name, value, nullptr, LONG_BASE + i};
     }
   }
   SHORT_OPTIONS[used] = '\0';

@@ -40,12 +40,13 @@ OPTION_RESULT LONG_OPTION(OPTION_SCAN& scan) {
     return equals != nullptr ? OPTION_RESULT::UNWANTED_VALUE : FOUND(scan, chosen, true, nullptr);
   }
   if (equals != nullptr) return FOUND(scan, chosen, true, equals + 1);
+  if (scan.options[chosen].value_optional) return FOUND(scan, chosen, true, nullptr);
   if (scan.at >= scan.argc) return OPTION_RESULT::MISSING_VALUE;
   return FOUND(scan, chosen, true, scan.argv[scan.at++]);
 }
 
 // The next letter of a bundle of short options; a letter that takes a value takes the rest of
-// its word, or else the next word, as the value.
+// its word, or else the next word (unless its value may be left out), as the value.
 OPTION_RESULT SHORT_OPTION(OPTION_SCAN& scan) {
   const char* word = scan.argv[scan.at];
   const char letter = word[scan.letter++];
@@ -65,6 +66,7 @@ OPTION_RESULT SHORT_OPTION(OPTION_SCAN& scan) {
       scan.letter = 0;
       return FOUND(scan, i, false, value);
     }
+    if (scan.options[i].value_optional) return FOUND(scan, i, false, nullptr);
     if (scan.at >= scan.argc) return OPTION_RESULT::MISSING_VALUE;
     return FOUND(scan, i, false, scan.argv[scan.at++]);
   }

@@ -5,13 +5,13 @@
 #include <cstring>
 #include <iterator>
 
-#include "console/cp437_glyphs.h"
 #include "platform/command_options.h"
 #include "platform/file_names.h"
 #include "platform/files.h"
 #include "run/command_line_messages.h"
 #include "run/run_messages.h"
 #include "run/say_text.h"
+#include "tables/cp437_glyphs.h"
 
 namespace {
 
@@ -33,6 +33,20 @@ void ASK(COMMAND_LINE& line, REQUEST request) {
   if (line.request == REQUEST::RUN) line.request = request;
 }
 
+// --ansi's values: none or "utf8" for UTF-8 glyphs, "cp437" for code page 437 bytes. Any other
+// is a fault of the line, which refuses it whatever else it asks for.
+void CHOOSE_ANSI(COMMAND_LINE& line, const char* value) {
+  if (value == nullptr || std::strcmp(value, "utf8") == 0) {
+    line.form = OUTPUT_FORM::ANSI_UTF8;
+  } else if (std::strcmp(value, "cp437") == 0) {
+    line.form = OUTPUT_FORM::ANSI_CP437;
+  } else {
+    line.request = REQUEST::REFUSED;
+    line.refusal = SAY_TEXT(ANSI_VALUE_MESSAGE, value);
+    line.refusal_points_to_help = true;
+  }
+}
+
 constexpr OPTION_ENTRY OPTIONS[] = {
     {{"target-directory", 't', true},
      "DIRECTORY",
@@ -50,6 +64,14 @@ constexpr OPTION_ENTRY OPTIONS[] = {
      nullptr,
      {"write the output directly", nullptr},
      [](COMMAND_LINE& line, const char*) { line.staging_argument = NO_STAGING_ARGUMENT; }},
+    {{"ansi", 0, true, true},
+     "utf8|cp437",
+     {"keep the colours as ANSI text: UTF-8", "glyphs, or with cp437 code page 437 bytes"},
+     CHOOSE_ANSI},
+    {{"html", 0, false},
+     nullptr,
+     {"keep the colours as one HTML page", nullptr},
+     [](COMMAND_LINE& line, const char*) { line.form = OUTPUT_FORM::HTML; }},
     {{"help", 'h', false},
      nullptr,
      {"show this help and exit", nullptr},
@@ -125,6 +147,7 @@ COMMAND_LINE READ_COMMAND_LINE(int argc, char** argv) {
     if (result != OPTION_RESULT::FOUND) return REFUSE_OPTION(result, scan);
     OPTIONS[scan.option].apply(line, scan.value);
   }
+  if (line.request == REQUEST::REFUSED) return REFUSE(line.refusal, line.refusal_points_to_help);
   if (line.request != REQUEST::RUN) return line;
   for (int i = scan.next; i < argc; i++) line.names.emplace_back(argv[i]);
 
@@ -169,7 +192,11 @@ int SHOW_HELP_TEXT() {
     std::string line = option.short_name != 0 ? std::string("  -") + option.short_name + ", "
                                               : std::string("      ");
     line += std::string("--") + option.long_name;
-    if (entry.value_name != nullptr) line += std::string("=") + entry.value_name;
+    if (entry.value_name != nullptr && option.value_optional) {
+      line += std::string("[=") + entry.value_name + "]";
+    } else if (entry.value_name != nullptr) {
+      line += std::string("=") + entry.value_name;
+    }
     line.resize(HELP_DESCRIPTION_COLUMN, ' ');
     written = written && WRITE_HELP_LINE(line + entry.description[0]);
     if (entry.description[1] != nullptr) {

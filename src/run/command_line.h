@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "strip/block_writer.h"
+
 // What the command line asks for.
 enum class REQUEST {
   RUN,      // strip, or no name at all
@@ -22,6 +24,8 @@ struct COMMAND_LINE {
   // The options' staging choice, read as a third name is (a directory, or "NORAM" in any case for
   // none); null when they make none. STAGING_ARGUMENT gives the one that counts.
   const char* staging_argument = nullptr;
+  // --ansi, --html: the form of every output; the last one given counts.
+  OUTPUT_FORM form = OUTPUT_FORM::PLAIN;
   // The names after the options; with -t the inputs, patterns expanded where the system's shell
   // leaves that to the program. Without -t at most three: input, output, staging.
   std::vector<std::string> names;

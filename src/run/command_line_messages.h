@@ -49,4 +49,6 @@ inline constexpr char MISSING_INPUT_MESSAGE[] = "missing input file after '-t %s
 inline constexpr char NOT_A_DIRECTORY_MESSAGE[] = "target '%s' is not a directory";
 inline constexpr char STANDARD_INPUT_IN_TARGET_MESSAGE[] =
     "standard input ('-') has no name to be written under in '%s'";
+inline constexpr char ANSI_VALUE_MESSAGE[] =
+    "invalid argument '%s' for '--ansi'; valid arguments are 'utf8' and 'cp437'";
 inline constexpr char SAME_OUTPUT_MESSAGE[] = "'%s' and '%s' would both be written to '%s'";

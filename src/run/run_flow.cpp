@@ -34,8 +34,21 @@ enum class OUTCOME {
   FAILED,      // the stripper showed a failure
 };
 
+// The extension of the outputs of a run into a directory: the plain text keeps the input's name.
+const char* OUTPUT_EXTENSION(OUTPUT_FORM form) {
+  switch (form) {
+    case OUTPUT_FORM::ANSI_UTF8:
+    case OUTPUT_FORM::ANSI_CP437:
+      return ".ans";
+    case OUTPUT_FORM::HTML:
+      return ".html";
+    default:
+      return nullptr;
+  }
+}
+
 // The file lines and the stripping of one input, as a run of one file shows them.
-OUTCOME STRIP_ONE(const char* input_name, const char* output_name) {
+OUTCOME STRIP_ONE(const char* input_name, const char* output_name, OUTPUT_FORM form) {
   SET_FAILURE_SUBJECT(input_name);
   const long failures_before = FAILURES_SHOWN();
   MYPUTS_NAME(INPUT_LINE, input_name);
@@ -49,7 +62,7 @@ OUTCOME STRIP_ONE(const char* input_name, const char* output_name) {
     return OUTCOME::NOT_OPENED;
   }
   // The check's answer goes with the input: it is not looked at again.
-  STRIP_CHECKED_FILE(input_name, output_name, length);
+  STRIP_CHECKED_FILE(input_name, output_name, length, form);
   return FAILURES_SHOWN() == failures_before ? OUTCOME::STRIPPED : OUTCOME::FAILED;
 }
 
@@ -79,7 +92,7 @@ void RUN_ONE(const COMMAND_LINE& line) {
   SHOW_BANNER();
   if (line.request == REQUEST::USAGE) {
     DISPLAY_HELP();
-  } else if (STRIP_ONE(names[0].c_str(), output_name) != OUTCOME::NOT_OPENED) {
+  } else if (STRIP_ONE(names[0].c_str(), output_name, line.form) != OUTCOME::NOT_OPENED) {
     SHOW_COMPLETION(t_start);
   }
 }
@@ -138,7 +151,7 @@ void RUN_SEVERAL(const COMMAND_LINE& line, const std::vector<std::string>& outpu
     // of one file.
     SETUP_STAGING_OF(outputs[i].c_str(), line.staging_argument);
     const long notices_before = NOTICES_SHOWN();
-    const OUTCOME outcome = STRIP_ONE(line.names[i].c_str(), outputs[i].c_str());
+    const OUTCOME outcome = STRIP_ONE(line.names[i].c_str(), outputs[i].c_str(), line.form);
     std::string notice;
     if (outcome != OUTCOME::STRIPPED) {
       failures++;
@@ -179,7 +192,8 @@ int MAIN(int argc, char** argv) {
   }
   std::vector<std::string> outputs;
   if (line.target_directory != nullptr) {
-    const std::string refusal = PLAN_TARGET_OUTPUTS(line.target_directory, line.names, outputs);
+    const std::string refusal = PLAN_TARGET_OUTPUTS(line.target_directory, line.names, outputs,
+                                                    OUTPUT_EXTENSION(line.form));
     if (!refusal.empty()) return SHOW_REFUSAL(refusal, false);
   }
 

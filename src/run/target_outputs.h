@@ -5,8 +5,14 @@
 #include <string>
 #include <vector>
 
-// Sets `outputs` to `directory`/the base name of each of `inputs`. Returns the refusal to show,
-// or an empty text: standard input among the inputs (it has no name), a `directory` that is not
-// an existing directory, or two inputs that would write the same output.
+// The base name an output of `base` gets: `base` itself, or with `extension` (".ans") in place of
+// its own extension, the part from its last dot on unless that dot is its first character
+// (".profile" has none), or after it when it has none.
+std::string OUTPUT_BASE_NAME(const char* base, const char* extension);
+
+// Sets `outputs` to `directory`/the output base name of each of `inputs` (OUTPUT_BASE_NAME with
+// `extension`, null for the input's base name as it is). Returns the refusal to show, or an empty
+// text: standard input among the inputs (it has no name), a `directory` that is not an existing
+// directory, or two inputs that would write the same output.
 std::string PLAN_TARGET_OUTPUTS(const char* directory, const std::vector<std::string>& inputs,
-                                std::vector<std::string>& outputs);
+                                std::vector<std::string>& outputs, const char* extension = nullptr);

@@ -6,28 +6,11 @@
 
 #include "console/console.h"
 #include "screen/shown_name.h"
+#include "tables/colour_table.h"
 
 namespace {
 
-// The attribute of each code character; every byte outside '0'..'7' gives white on black.
-constexpr unsigned char COLOUR_TABLE[8] = {
-    0x0F,  // ^C0 white on black
-    0x0B,  // ^C1 light cyan on black
-    0x0E,  // ^C2 yellow on black
-    0x0D,  // ^C3 light magenta on black
-    0x1F,  // ^C4 white on blue
-    0x02,  // ^C5 green on black
-    0x84,  // ^C6 red on black, blinking
-    0x01,  // ^C7 blue on black
-};
-constexpr unsigned char OTHER_CODE_ATTRIBUTE = 0x0F;
 constexpr int TAB_WIDTH = 5;
-
-// The attribute that the code character after a 0x03 selects.
-int COLOUR_ATTRIBUTE(unsigned char code) {
-  if (code >= '0' && code <= '7') return COLOUR_TABLE[code - '0'];
-  return OTHER_CODE_ATTRIBUTE;
-}
 
 }  // namespace
 

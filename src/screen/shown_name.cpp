@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "console/cp437_from_unicode.h"
+#include "tables/cp437_from_unicode.h"
 
 namespace {
 

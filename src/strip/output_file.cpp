@@ -149,6 +149,20 @@ bool OUTPUT_WRITE(OUTPUT_FILE& file, const unsigned char* bytes, std::size_t siz
   return true;
 }
 
+unsigned char* OUTPUT_ROOM(OUTPUT_FILE& file, std::size_t size) {
+  if (file.failed) return nullptr;
+  if (file.threaded && file.writer.failed.load(std::memory_order_acquire)) {
+    FAIL(file, WRITER_ERROR(file));
+    return nullptr;
+  }
+  if (OUTPUT_BUFFER_SIZE - file.used < size && !HAND_ON(file)) return nullptr;
+  return file.buffers[file.filling] + file.used;
+}
+
+void OUTPUT_COMMIT(OUTPUT_FILE& file, std::size_t used) {
+  file.used += used;
+}
+
 bool OUTPUT_CLOSE(OUTPUT_FILE& file) {
   if (file.fd < 0) return true;
   bool written = !file.failed;

@@ -67,6 +67,18 @@ void OUTPUT_ADOPT(OUTPUT_FILE& file, int fd);
 // writer thread shows at the next call after it. Every later call then fails too.
 bool OUTPUT_WRITE(OUTPUT_FILE& file, const unsigned char* bytes, std::size_t size);
 
+// The most room OUTPUT_ROOM gives at once.
+inline constexpr std::size_t OUTPUT_ROOM_MAX = OUTPUT_BUFFER_SIZE / 2;
+
+// Gives a place in the buffer being filled for up to `size` bytes (at most OUTPUT_ROOM_MAX),
+// handing that buffer on first when it has less room, so that a writer can put its bytes there
+// with no copy. They are stored exactly as put, with no line-end translation, once OUTPUT_COMMIT
+// says how many there are. Null when a write has failed (errno set), as for OUTPUT_WRITE.
+unsigned char* OUTPUT_ROOM(OUTPUT_FILE& file, std::size_t size);
+
+// Keeps the first `used` bytes put at the place the last OUTPUT_ROOM gave (at most its `size`).
+void OUTPUT_COMMIT(OUTPUT_FILE& file, std::size_t used);
+
 // Writes out what is buffered, waits for the writer thread to finish, and closes the file; a
 // file that is not open gives true. False when a write or the close fails, or an earlier write
 // had failed; the file is closed and the thread ended in every case.

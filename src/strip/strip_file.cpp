@@ -1,12 +1,11 @@
-// STRIP_FILE: opens both files, runs the block loop through the filter kernel, and reports every
-// failure on the screen.
+// STRIP_FILE: opens both files, runs the block loop through the writer of the chosen form, and
+// reports every failure on the screen.
 #include "strip/strip_file.h"
 
 #include <cerrno>
 #include <cstring>
 
 #include "console/console.h"
-#include "filter/strip_block.h"
 #include "platform/files.h"
 #include "screen/byte_counter.h"
 #include "screen/failure.h"
@@ -101,7 +100,7 @@ const char* OPEN_OUTPUT(char (&output_filename2)[FILE_NAME_MAX], const char* out
 
 }  // namespace
 
-int STRIP_FILE(const char* input_filename, const char* output_filename) {
+int STRIP_FILE(const char* input_filename, const char* output_filename, OUTPUT_FORM form) {
   // Standard input is taken as it comes: its length may show only at its end, and an empty one
   // is an empty input, not a failure.
   std::int64_t checked_length = 0;
@@ -109,11 +108,11 @@ int STRIP_FILE(const char* input_filename, const char* output_filename) {
     checked_length = CHECK_EXIST(input_filename);
     if (checked_length == 0) return 1;
   }
-  return STRIP_CHECKED_FILE(input_filename, output_filename, checked_length);
+  return STRIP_CHECKED_FILE(input_filename, output_filename, checked_length, form);
 }
 
 int STRIP_CHECKED_FILE(const char* input_filename, const char* output_filename,
-                       std::int64_t checked_length) {
+                       std::int64_t checked_length, OUTPUT_FORM form) {
   std::int64_t count = 0;
   std::int64_t total_size = checked_length;
   int advance_delete = 0;
@@ -152,7 +151,11 @@ int STRIP_CHECKED_FILE(const char* input_filename, const char* output_filename,
   int write_error = 0;
   // The bar shows no share of an input of unknown length until its end: the count shows progress.
   BYTE_COUNTER counter;
-  for (;;) {
+  if (!BLOCK_WRITER_START(OUTPUT, form, input_filename)) {
+    write_failed = true;
+    write_error = errno;
+  }
+  while (!write_failed) {
     // The block is filtered where the file layer holds it, with no copy.
     unsigned char* buffer = nullptr;
     int bytes_read = INPUT_NEXT_BLOCK(INPUT, &buffer, STRIP_BLOCK_SIZE);
@@ -169,11 +172,15 @@ int STRIP_CHECKED_FILE(const char* input_filename, const char* output_filename,
     if (STRIP_BLOCK_HOOK != nullptr) STRIP_BLOCK_HOOK(count, total_size, status_bar_length);
     count += bytes_read;
     if (input_is_stream) BYTE_COUNTER_UPDATE(counter, count);
-    bytes_read = STRIP_BLOCK(buffer, bytes_read, advance_delete);
-    if (!OUTPUT_WRITE(OUTPUT, buffer, static_cast<std::size_t>(bytes_read))) {
+    if (!BLOCK_WRITER_BLOCK(OUTPUT, buffer, bytes_read, advance_delete)) {
       write_failed = true;
       write_error = errno;
-      break;
+    }
+  }
+  if (!write_failed && !read_failed) {
+    if (!BLOCK_WRITER_FINISH(OUTPUT)) {
+      write_failed = true;
+      write_error = errno;
     }
   }
   if (input_is_stream && count > 0) BYTE_COUNTER_FINISH(counter, count);

@@ -3,16 +3,20 @@
 
 #include <cstdint>
 
+#include "strip/block_writer.h"
+
 // Strips `input_filename` into `output_filename` with CR LF line ends, reporting failures on the
-// screen. "-" as the input reads standard input, "-" as the output writes standard output (never
-// staged). Returns 1 when CHECK_EXIST gives 0 for a named input, 0 in every other case.
-int STRIP_FILE(const char* input_filename, const char* output_filename);
+// screen; `form` keeps the colours instead, as ANSI text or an HTML page. "-" as the input reads
+// standard input, "-" as the output writes standard output (never staged). Returns 1 when
+// CHECK_EXIST gives 0 for a named input, 0 in every other case.
+int STRIP_FILE(const char* input_filename, const char* output_filename,
+               OUTPUT_FORM form = OUTPUT_FORM::PLAIN);
 
 // STRIP_FILE for an input its caller has checked already: `checked_length` is what CHECK_EXIST
 // gave for it (not 0), or anything for standard input, which is never checked. The input is then
 // looked at once and opened once.
 int STRIP_CHECKED_FILE(const char* input_filename, const char* output_filename,
-                       std::int64_t checked_length);
+                       std::int64_t checked_length, OUTPUT_FORM form = OUTPUT_FORM::PLAIN);
 
 // Input bytes per block of the loop; the progress hook is called once per block.
 inline constexpr int STRIP_BLOCK_SIZE = 512;

@@ -7,9 +7,9 @@
 #include "console/console.h"
 #include "console/console_test_support.h"
 #include "console/console_testing.h"
-#include "console/cp437_glyphs.h"
 #include "console/screen_model.h"
 #include "console/terminal_renderer.h"
+#include "tables/cp437_glyphs.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <cstdlib>
 
 #include "console/console.h"
-#include "console/cp437_glyphs.h"
+#include "tables/cp437_glyphs.h"
 
 namespace console_test {
 

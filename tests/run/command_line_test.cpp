@@ -122,14 +122,20 @@ std::string LABEL(const std::vector<std::string>& words) {
   return label;
 }
 
+// Reads `words` after the program's name, as the system hands them over. The line points into
+// `words` (the target directory, the staging choice): they must outlive it.
+COMMAND_LINE READ(std::vector<std::string>& words) {
+  static char program[] = "vornstrip";
+  std::vector<char*> argv = {program};
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  return READ_COMMAND_LINE(static_cast<int>(argv.size() - 1), argv.data());
+}
+
 TEST(CommandLine, EveryRowOfTheGrammarReadsAsExpected) {
   for (const GRAMMAR_ROW& row : ROWS) {
     std::vector<std::string> words = row.words;
-    std::string program = "vornstrip";
-    std::vector<char*> argv = {program.data()};
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    const COMMAND_LINE line = READ_COMMAND_LINE(static_cast<int>(argv.size() - 1), argv.data());
+    const COMMAND_LINE line = READ(words);
     const std::string label = LABEL(row.words);
     ASSERT_EQ(line.request, row.request) << label << ": " << line.refusal;
     if (row.request == REFUSED) {
@@ -149,6 +155,55 @@ TEST(CommandLine, EveryRowOfTheGrammarReadsAsExpected) {
     if (row.request == REQUEST::RUN || row.request == REQUEST::USAGE) {
       EXPECT_EQ(line.names, row.names) << label;
     }
+  }
+}
+
+// The forms of output: --ansi's value only ever after "=", the last form given counting, and a
+// value --ansi does not take refusing the whole line.
+struct FORM_ROW {
+  std::vector<std::string> words;
+  OUTPUT_FORM form;
+  std::vector<std::string> names;
+  std::string refusal;  // empty: not refused
+};
+
+const FORM_ROW FORM_ROWS[] = {
+    {{"IN"}, OUTPUT_FORM::PLAIN, {"IN"}, ""},
+    {{"--ansi", "IN"}, OUTPUT_FORM::ANSI_UTF8, {"IN"}, ""},
+    {{"--ansi=utf8", "IN"}, OUTPUT_FORM::ANSI_UTF8, {"IN"}, ""},
+    {{"--ansi=cp437", "IN"}, OUTPUT_FORM::ANSI_CP437, {"IN"}, ""},
+    {{"--an=cp437", "IN"}, OUTPUT_FORM::ANSI_CP437, {"IN"}, ""},
+    {{"--ansi", "cp437", "IN"}, OUTPUT_FORM::ANSI_UTF8, {"cp437", "IN"}, ""},
+    {{"--html", "IN", "OUT"}, OUTPUT_FORM::HTML, {"IN", "OUT"}, ""},
+    {{"--ht", "--ansi", "IN"}, OUTPUT_FORM::ANSI_UTF8, {"IN"}, ""},
+    {{"--ansi=cp437", "--html", "-q", "IN"}, OUTPUT_FORM::HTML, {"IN"}, ""},
+    {{"IN", "--html"}, OUTPUT_FORM::PLAIN, {"IN", "--html"}, ""},
+    {{"--", "--html"}, OUTPUT_FORM::PLAIN, {"--html"}, ""},
+    {{"--ansi=latin1", "IN"},
+     OUTPUT_FORM::PLAIN,
+     {},
+     "invalid argument 'latin1' for '--ansi'; valid arguments are 'utf8' and 'cp437'"},
+    {{"--ansi=", "--help"},
+     OUTPUT_FORM::PLAIN,
+     {},
+     "invalid argument '' for '--ansi'; valid arguments are 'utf8' and 'cp437'"},
+    {{"--html=1"}, OUTPUT_FORM::PLAIN, {}, "option '--html' doesn't allow an argument"},
+};
+
+TEST(CommandLine, FormOptionsReadAsExpected) {
+  for (const FORM_ROW& row : FORM_ROWS) {
+    std::vector<std::string> words = row.words;
+    const COMMAND_LINE line = READ(words);
+    const std::string label = LABEL(row.words);
+    if (!row.refusal.empty()) {
+      ASSERT_EQ(line.request, REFUSED) << label;
+      EXPECT_EQ(line.refusal, row.refusal) << label;
+      EXPECT_TRUE(line.refusal_points_to_help) << label;
+      continue;
+    }
+    ASSERT_EQ(line.request, RUN) << label << ": " << line.refusal;
+    EXPECT_EQ(line.form, row.form) << label;
+    EXPECT_EQ(line.names, row.names) << label;
   }
 }
 

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -76,6 +77,57 @@ TEST(OutputFile, StoresExactBytesAcrossBuffersAndTheRing) {
     EXPECT_TRUE(OUTPUT_CLOSE(OUTPUT));
     EXPECT_EQ(READ_FILE(name), WITH_CR_LF(text));
   }
+}
+
+// Puts `text` in pieces of `piece` bytes into the room the layer gives, alternating with stored
+// pieces when `mixed`; false as soon as a call fails. Bytes put in place are kept as they are.
+bool PUT_IN_PLACE(const std::string& text, std::size_t piece, bool mixed) {
+  for (std::size_t at = 0, turn = 0; at < text.size(); at += piece, ++turn) {
+    const std::size_t size = std::min(piece, text.size() - at);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data() + at);
+    if (mixed && turn % 2 == 1) {
+      if (!OUTPUT_WRITE(OUTPUT, bytes, size)) return false;
+      continue;
+    }
+    // More room asked than used, as a converter asks for its worst case.
+    unsigned char* room = OUTPUT_ROOM(OUTPUT, std::min(3 * size, OUTPUT_ROOM_MAX));
+    if (room == nullptr) return false;
+    std::memcpy(room, bytes, size);
+    OUTPUT_COMMIT(OUTPUT, size);
+  }
+  return true;
+}
+
+TEST(OutputFile, BytesPutInPlaceAreStoredAsTheyAreAcrossTheRing) {
+  TEMP_DIR dir;
+  const std::string name = dir.file("out");
+  const std::size_t ring = OUTPUT_BUFFER_SIZE * OUTPUT_BUFFER_COUNT;
+  for (const bool mixed : {false, true}) {
+    for (const std::size_t piece : {std::size_t{512}, std::size_t{40000}, OUTPUT_ROOM_MAX / 3}) {
+      SCOPED_TRACE(std::string(mixed ? "mixed" : "in place") + ", pieces of " +
+                   std::to_string(piece));
+      const std::string text = TEXT(2 * ring + 777);
+      ASSERT_TRUE(OUTPUT_OPEN(OUTPUT, name.c_str()));
+      EXPECT_TRUE(PUT_IN_PLACE(text, piece, mixed));
+      EXPECT_TRUE(OUTPUT_CLOSE(OUTPUT));
+      std::string expected;
+      for (std::size_t at = 0, turn = 0; at < text.size(); at += piece, ++turn) {
+        const std::string part = text.substr(at, piece);
+        expected += mixed && turn % 2 == 1 ? WITH_CR_LF(part) : part;
+      }
+      EXPECT_EQ(READ_FILE(name), expected);
+    }
+  }
+}
+
+TEST(OutputFile, RoomIsRefusedOnceAWriteHasFailed) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  ASSERT_TRUE(OUTPUT_OPEN(OUTPUT, "/dev/full"));
+  errno = 0;
+  EXPECT_FALSE(PUT_IN_PLACE(TEXT((OUTPUT_BUFFER_COUNT + 2) * OUTPUT_BUFFER_SIZE), 512, false));
+  EXPECT_EQ(errno, ENOSPC);
+  EXPECT_EQ(OUTPUT_ROOM(OUTPUT, 1), nullptr);
+  EXPECT_FALSE(OUTPUT_CLOSE(OUTPUT));
 }
 
 TEST(OutputFile, SlowReaderGetsEveryByteInOrder) {

@@ -10,6 +10,7 @@
 
 #include "support/program_run.h"
 #include "support/terminal_screen.h"
+#include "tables/cga_palette.h"
 
 namespace {
 
@@ -23,10 +24,7 @@ constexpr double FONT_SIZE = 16.5;
 constexpr int BASELINE = 15;
 
 // The standard 16-colour CGA text palette, in attribute order.
-constexpr const char* PALETTE[16] = {
-    "#000000", "#0000AA", "#00AA00", "#00AAAA", "#AA0000", "#AA00AA", "#AA5500", "#AAAAAA",
-    "#555555", "#5555FF", "#55FF55", "#55FFFF", "#FF5555", "#FF55FF", "#FFFF55", "#FFFFFF",
-};
+constexpr const auto& PALETTE = CGA_RGB;
 
 constexpr char32_t FULL_BLOCK = U'\u2588';
 

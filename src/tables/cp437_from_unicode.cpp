@@ -1,7 +1,7 @@
 // The Unicode-to-code-page-437 lookup, read off the glyph table itself so the two never disagree.
-#include "console/cp437_from_unicode.h"
+#include "tables/cp437_from_unicode.h"
 
-#include "console/cp437_glyphs.h"
+#include "tables/cp437_glyphs.h"
 
 int CP437_FROM_UNICODE(char32_t character) {
   if (character < 0x80) return static_cast<int>(character);

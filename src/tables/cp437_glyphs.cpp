@@ -1,5 +1,5 @@
 // The 256-entry code page 437 glyph table, one byte a line.
-#include "console/cp437_glyphs.h"
+#include "tables/cp437_glyphs.h"
 
 namespace {
 

@@ -1,0 +1,42 @@
+// The HTML writer: a colour-coded text as one self-contained HTML5 page, the text in a <pre> on
+// black in the CGA palette's colours, one <span> for each run of one attribute.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "convert/colour_walk.h"
+#include "convert/text_slot.h"
+
+// One conversion's state, carried from block to block.
+struct HTML_WRITER {
+  COLOUR_WALK walk;
+  bool span_open = false;  // a <span> of attribute `shown` is open
+  std::uint8_t shown = 0;
+};
+
+// Room HTML_START needs besides its title, and the most room one byte of a title takes.
+inline constexpr std::size_t HTML_START_ROOM_FIXED = 2048;
+inline constexpr std::size_t HTML_TITLE_BYTE_MAX = 5;
+
+// Room HTML_CONVERT may need for `size` input bytes: for each, a span closed and one opened (its
+// whole table entry of 32 bytes copied) and an escaped glyph, and the scratch of a last text slot.
+constexpr std::size_t HTML_ROOM(std::size_t size) {
+  return size * 48 + TEXT_SLOT_SIZE;
+}
+
+// Room HTML_FINISH may need.
+inline constexpr std::size_t HTML_FINISH_ROOM = 64;
+
+// Starts a conversion and writes the page up to the opening of its <pre> into `out` (room:
+// HTML_START_ROOM_FIXED and HTML_TITLE_BYTE_MAX for each byte of `title`). The title is `title`
+// (UTF-8; &, < and > escaped, control bytes as their glyphs). Returns the place after it.
+unsigned char* HTML_START(HTML_WRITER& writer, const char* title, unsigned char* out);
+
+// Converts `size` bytes into `out` (HTML_ROOM(size) bytes of room) and returns the place after
+// the last byte written. Lines end in CR LF, as the plain text's and the page's own lines do.
+unsigned char* HTML_CONVERT(HTML_WRITER& writer, const unsigned char* bytes, std::size_t size,
+                            unsigned char* out);
+
+// Closes the last span and the page. Returns the place after it.
+unsigned char* HTML_FINISH(HTML_WRITER& writer, unsigned char* out);

@@ -1,0 +1,93 @@
+// The block loop's writers: the filter kernel for the plain text, the ANSI and HTML writers for
+// the forms that keep the colours, which write into the output layer's buffer in place.
+#include "strip/block_writer.h"
+
+#include <cstring>
+
+#include "convert/ansi_writer.h"
+#include "convert/html_writer.h"
+#include "filter/strip_block.h"
+#include "platform/files.h"
+#include "strip/strip_file.h"
+
+namespace {
+
+// The most a converter writes at once: a block, or the head of a page whose title is the longest
+// name the system takes.
+static_assert(ANSI_ROOM(STRIP_BLOCK_SIZE) <= OUTPUT_ROOM_MAX);
+static_assert(HTML_ROOM(STRIP_BLOCK_SIZE) <= OUTPUT_ROOM_MAX);
+constexpr std::size_t HEAD_ROOM = HTML_START_ROOM_FIXED + FILE_NAME_MAX * HTML_TITLE_BYTE_MAX;
+static_assert(HEAD_ROOM <= OUTPUT_ROOM_MAX);
+
+OUTPUT_FORM FORM = OUTPUT_FORM::PLAIN;
+ANSI_WRITER ANSI;
+HTML_WRITER HTML;
+
+// Gives the converter `convert` room for `size` bytes in the output and keeps what it wrote.
+template <class CONVERT>
+bool CONVERT_INTO(OUTPUT_FILE& output, std::size_t size, CONVERT&& convert) {
+  unsigned char* const room = OUTPUT_ROOM(output, size);
+  if (room == nullptr) return false;
+  OUTPUT_COMMIT(output, static_cast<std::size_t>(convert(room) - room));
+  return true;
+}
+
+}  // namespace
+
+bool BLOCK_WRITER_START(OUTPUT_FILE& output, OUTPUT_FORM form, const char* input_filename) {
+  FORM = form;
+  switch (form) {
+    case OUTPUT_FORM::PLAIN:
+      return true;
+    case OUTPUT_FORM::ANSI_UTF8:
+      ANSI_START(ANSI, ANSI_CHARSET::UTF8);
+      return true;
+    case OUTPUT_FORM::ANSI_CP437:
+      ANSI_START(ANSI, ANSI_CHARSET::CP437);
+      return true;
+    case OUTPUT_FORM::HTML:
+      // A name longer than any the system takes has been refused before; cut it to fit anyway.
+      char title[FILE_NAME_MAX];
+      std::strncpy(title, input_filename, sizeof title - 1);
+      title[sizeof title - 1] = '\0';
+      return CONVERT_INTO(output, HEAD_ROOM,
+                          [&](unsigned char* room) { return HTML_START(HTML, title, room); });
+  }
+  return true;
+}
+
+bool BLOCK_WRITER_BLOCK(OUTPUT_FILE& output, unsigned char* buffer, int bytes_read,
+                        int& advance_delete) {
+  const auto size = static_cast<std::size_t>(bytes_read);
+  switch (FORM) {
+    case OUTPUT_FORM::PLAIN: {
+      const int kept = STRIP_BLOCK(buffer, bytes_read, advance_delete);
+      return OUTPUT_WRITE(output, buffer, static_cast<std::size_t>(kept));
+    }
+    case OUTPUT_FORM::ANSI_UTF8:
+    case OUTPUT_FORM::ANSI_CP437:
+      return CONVERT_INTO(output, ANSI_ROOM(size), [&](unsigned char* room) {
+        return ANSI_CONVERT(ANSI, buffer, size, room);
+      });
+    case OUTPUT_FORM::HTML:
+      return CONVERT_INTO(output, HTML_ROOM(size), [&](unsigned char* room) {
+        return HTML_CONVERT(HTML, buffer, size, room);
+      });
+  }
+  return true;
+}
+
+bool BLOCK_WRITER_FINISH(OUTPUT_FILE& output) {
+  switch (FORM) {
+    case OUTPUT_FORM::PLAIN:
+      return true;
+    case OUTPUT_FORM::ANSI_UTF8:
+    case OUTPUT_FORM::ANSI_CP437:
+      return CONVERT_INTO(output, ANSI_FINISH_ROOM,
+                          [&](unsigned char* room) { return ANSI_FINISH(ANSI, room); });
+    case OUTPUT_FORM::HTML:
+      return CONVERT_INTO(output, HTML_FINISH_ROOM,
+                          [&](unsigned char* room) { return HTML_FINISH(HTML, room); });
+  }
+  return true;
+}

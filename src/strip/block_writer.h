@@ -1,0 +1,27 @@
+// What the block loop writes: the plain text, or the same walk kept in colour by a converter. The
+// loop hands each block to the writer of the form chosen, which puts its bytes into the output.
+#pragma once
+
+#include "strip/output_file.h"
+
+// The forms of output.
+enum class OUTPUT_FORM {
+  PLAIN,       // the text without its codes (the default)
+  ANSI_UTF8,   // --ansi: SGR colours, UTF-8 glyphs
+  ANSI_CP437,  // --ansi=cp437: SGR colours, code page 437 bytes
+  HTML,        // --html: one HTML page
+};
+
+// Starts writing `form` into `output` for the input called `input_filename` (an HTML page's
+// title): nothing yet, or the page's head. False when the output could not take it (errno set).
+bool BLOCK_WRITER_START(OUTPUT_FILE& output, OUTPUT_FORM form, const char* input_filename);
+
+// Writes the output of the `bytes_read` bytes of `buffer`, which the plain form filters in place
+// (carrying a colour code split across blocks in `advance_delete`) and stores with each LF as
+// CR LF, and the converters read and convert straight into the output's buffer, their own CR LF
+// included. False when the output could not take it (errno set).
+bool BLOCK_WRITER_BLOCK(OUTPUT_FILE& output, unsigned char* buffer, int bytes_read,
+                        int& advance_delete);
+
+// Writes what comes after the last block: nothing, a last SGR reset, or the end of the page.
+bool BLOCK_WRITER_FINISH(OUTPUT_FILE& output);

@@ -1,0 +1,153 @@
+#!/usr/bin/python3
+"""Reads what the tests cannot read in C++: HTML pages through html5lib and PNG screenshots.
+
+  page_tool.py page-cells PAGE        parse PAGE strictly, check that it holds only the elements
+                                      the program writes, print one line per character of its
+                                      <pre>: the code point in hex and the span's classes
+  page_tool.py ansifilter-cells PAGE  the same for a page of ansifilter --html, with each span's
+                                      style in place of its classes
+  page_tool.py pixels PNG X,Y...      print the colour of each pixel as #RRGGBB
+
+Exit status 3 when html5lib is not installed, 1 on any fault (written to standard error).
+"""
+import struct
+import sys
+import zlib
+
+ALLOWED = {"html", "head", "meta", "title", "style", "body", "pre", "span"}
+
+
+def fail(message):
+    sys.stderr.write(message + "\n")
+    sys.exit(1)
+
+
+def parse(path, strict):
+    try:
+        import html5lib
+    except ImportError:
+        sys.exit(3)
+    with open(path, "rb") as page:
+        data = page.read()
+    parser = html5lib.HTMLParser(strict=strict, namespaceHTMLElements=False)
+    try:
+        return parser.parse(data, transport_encoding="utf-8")
+    except Exception as error:  # html5lib raises ParseError on the first fault
+        fail("not valid HTML5: %s" % error)
+
+
+def local(tag):
+    return tag.split("}")[-1]
+
+
+def cells(root, key):
+    out = []
+    pres = [element for element in root.iter() if local(element.tag) == "pre"]
+    if len(pres) != 1:
+        fail("expected one <pre>, found %d" % len(pres))
+    pre = pres[0]
+
+    def add(text, label):
+        for character in text or "":
+            out.append("%x %s" % (ord(character), label))
+
+    add(pre.text, "-")
+    for span in pre:
+        if local(span.tag) != "span":
+            fail("unexpected element <%s> in <pre>" % local(span.tag))
+        if len(span):
+            fail("element inside a span")
+        add(span.text, key(span) or "-")
+        add(span.tail, "-")
+    return out
+
+
+def page_cells(path):
+    root = parse(path, strict=True)
+    for element in root.iter():
+        name = local(element.tag) if isinstance(element.tag, str) else None
+        if name is None:
+            continue  # a comment
+        if name not in ALLOWED:
+            fail("unexpected element <%s>" % name)
+        if name == "span" and set(element.attrib) != {"class"}:
+            fail("span with attributes %s" % sorted(element.attrib))
+    counts = {}
+    for element in root.iter():
+        if isinstance(element.tag, str):
+            counts[local(element.tag)] = counts.get(local(element.tag), 0) + 1
+    for name in ALLOWED - {"span"}:
+        if counts.get(name, 0) != 1:
+            fail("expected one <%s>, found %d" % (name, counts.get(name, 0)))
+    return cells(root, lambda span: span.get("class", "").replace(" ", "."))
+
+
+def ansifilter_cells(path):
+    root = parse(path, strict=False)
+    return cells(root, lambda span: span.get("style", "").replace(" ", ""))
+
+
+def pixels(path, points):
+    with open(path, "rb") as picture:
+        data = picture.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        fail("not a PNG")
+    at, idat, width, height, depth, colour_type = 8, b"", 0, 0, 0, 0
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour_type, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            if depth != 8 or colour_type not in (2, 6) or interlace:
+                fail("unsupported PNG form")
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + length
+    channels = 3 if colour_type == 2 else 4
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    rows, previous, at = [], bytearray(stride), 0
+    for _ in range(height):
+        kind, line = raw[at], bytearray(raw[at + 1:at + 1 + stride])
+        at += 1 + stride
+        for i in range(stride):
+            left = line[i - channels] if i >= channels else 0
+            up = previous[i]
+            corner = previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 0xFF
+            elif kind == 2:
+                line[i] = (line[i] + up) & 0xFF
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                guess = left if pa <= pb and pa <= pc else (up if pb <= pc else corner)
+                line[i] = (line[i] + guess) & 0xFF
+        rows.append(line)
+        previous = line
+    out = []
+    for point in points:
+        x, y = (int(value) for value in point.split(","))
+        pixel = rows[y][x * channels:x * channels + 3]
+        out.append("#%02X%02X%02X" % tuple(pixel))
+    return out
+
+
+def main():
+    if len(sys.argv) < 3:
+        fail(__doc__)
+    command = sys.argv[1]
+    if command == "page-cells":
+        lines = page_cells(sys.argv[2])
+    elif command == "ansifilter-cells":
+        lines = ansifilter_cells(sys.argv[2])
+    elif command == "pixels":
+        lines = pixels(sys.argv[2], sys.argv[3:])
+    else:
+        fail(__doc__)
+    sys.stdout.write("".join(line + "\n" for line in lines))
+
+
+main()

@@ -1,0 +1,59 @@
+// Runs the converters over an input cut into blocks.
+#include "support/conversions.h"
+
+#include "convert/html_writer.h"
+
+namespace {
+
+// Calls `convert` on each block of `input`, each block copied to a buffer of its own size so
+// that a converter reading past the block's end is caught by the sanitizers.
+template <class CONVERT>
+void FOR_EACH_BLOCK(const std::string& input, const std::vector<std::size_t>& cuts,
+                    CONVERT&& convert) {
+  std::size_t at = 0;
+  std::size_t next = 0;
+  while (at < input.size()) {
+    std::size_t length = next < cuts.size() ? cuts[next++] : input.size() - at;
+    if (length > input.size() - at) length = input.size() - at;
+    const std::vector<unsigned char> block(
+        input.begin() + static_cast<std::ptrdiff_t>(at),
+        input.begin() + static_cast<std::ptrdiff_t>(at + length));
+    convert(block.data(), block.size());
+    at += length;
+  }
+}
+
+std::string TEXT(const std::vector<unsigned char>& room, const unsigned char* end) {
+  return std::string(reinterpret_cast<const char*>(room.data()),
+                     static_cast<std::size_t>(end - room.data()));
+}
+
+}  // namespace
+
+std::string CONVERT_ANSI(const std::string& input, ANSI_CHARSET charset,
+                         const std::vector<std::size_t>& cuts) {
+  ANSI_WRITER writer;
+  ANSI_START(writer, charset);
+  std::string out;
+  FOR_EACH_BLOCK(input, cuts, [&](const unsigned char* block, std::size_t size) {
+    std::vector<unsigned char> room(ANSI_ROOM(size));
+    out += TEXT(room, ANSI_CONVERT(writer, block, size, room.data()));
+  });
+  std::vector<unsigned char> room(ANSI_FINISH_ROOM);
+  out += TEXT(room, ANSI_FINISH(writer, room.data()));
+  return out;
+}
+
+std::string CONVERT_HTML(const std::string& input, const std::string& title,
+                         const std::vector<std::size_t>& cuts) {
+  HTML_WRITER writer;
+  std::vector<unsigned char> head(HTML_START_ROOM_FIXED + title.size() * HTML_TITLE_BYTE_MAX);
+  std::string out = TEXT(head, HTML_START(writer, title.c_str(), head.data()));
+  FOR_EACH_BLOCK(input, cuts, [&](const unsigned char* block, std::size_t size) {
+    std::vector<unsigned char> room(HTML_ROOM(size));
+    out += TEXT(room, HTML_CONVERT(writer, block, size, room.data()));
+  });
+  std::vector<unsigned char> room(HTML_FINISH_ROOM);
+  out += TEXT(room, HTML_FINISH(writer, room.data()));
+  return out;
+}

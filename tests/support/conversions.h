@@ -1,0 +1,15 @@
+// The converters run as the block loop runs them: started, fed the input in blocks, finished.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "convert/ansi_writer.h"
+
+// The ANSI output of `input` fed in blocks of `cuts` (in turn; whole input once they run out).
+std::string CONVERT_ANSI(const std::string& input, ANSI_CHARSET charset,
+                         const std::vector<std::size_t>& cuts = {});
+
+// The HTML page of `input` titled `title`, fed in blocks of `cuts`.
+std::string CONVERT_HTML(const std::string& input, const std::string& title,
+                         const std::vector<std::size_t>& cuts = {});
