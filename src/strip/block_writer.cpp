@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "convert/ansi_writer.h"
-#include "convert/html_writer.h"
+#include "filter/ansi_writer.h"
+#include "filter/html_writer.h"
 #include "filter/strip_block.h"
 #include "platform/files.h"
 #include "strip/strip_file.h"

@@ -1,7 +1,7 @@
 // Runs the converters over an input cut into blocks.
 #include "support/conversions.h"
 
-#include "convert/html_writer.h"
+#include "filter/html_writer.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/ansi_writer.h"
+#include "filter/ansi_writer.h"
 
 // The ANSI output of `input` fed in blocks of `cuts` (in turn; whole input once they run out).
 std::string CONVERT_ANSI(const std::string& input, ANSI_CHARSET charset,

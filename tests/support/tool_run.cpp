@@ -21,5 +21,5 @@ bool HAVE_TOOL(const std::string& program) {
 }
 
 std::string PAGE_TOOL() {
-  return "/usr/bin/python3 " VORNSTRIP_SOURCE_DIR "/tests/convert/page_tool.py";
+  return "/usr/bin/python3 " VORNSTRIP_SOURCE_DIR "/tests/filter/page_tool.py";
 }

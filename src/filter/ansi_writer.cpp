@@ -1,5 +1,5 @@
 // The ANSI writer: the colour walk's glyphs and attributes as SGR sequences and glyph text.
-#include "convert/ansi_writer.h"
+#include "filter/ansi_writer.h"
 
 #include "tables/cp437_glyphs.h"
 

@@ -1,6 +1,6 @@
 // The HTML writer: the page around the text, the CGA palette as CSS classes, and the colour walk's
 // runs as spans of escaped glyphs.
-#include "convert/html_writer.h"
+#include "filter/html_writer.h"
 
 #include <cstdio>
 #include <cstring>

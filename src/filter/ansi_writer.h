@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "convert/colour_walk.h"
-#include "convert/text_slot.h"
+#include "filter/colour_walk.h"
+#include "filter/text_slot.h"
 #include "tables/attribute_sgr.h"
 
 // How the glyphs are written.
