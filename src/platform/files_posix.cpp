@@ -99,7 +99,70 @@ bool FILE_WORTH_READING_AHEAD(int handle) {
   return FILE_LENGTH_AHEAD(handle) > 0;
 }
 
+namespace {
+
+// True when `directory` is, after every link in it is followed, the directory of this process's
+// open descriptors: /proc/PID/fd, or /proc/PID/task/TID/fd (what /proc/self/fd, /dev/fd and
+// /proc/thread-self/fd lead to).
+bool IS_OWN_DESCRIPTOR_DIRECTORY(const char* directory) {
+  char real[PATH_MAX];
+  if (realpath(directory, real) == nullptr) return false;
+  char own[64];
+  const int own_length = std::snprintf(own, sizeof own, "/proc/%ld/", static_cast<long>(getpid()));
+  if (std::strncmp(real, own, static_cast<std::size_t>(own_length)) != 0) return false;
+  const char* rest = real + own_length;
+  if (std::strcmp(rest, "fd") == 0) return true;
+  if (std::strncmp(rest, "task/", 5) != 0) return false;
+  const char* slash = std::strchr(rest + 5, '/');
+  return slash != nullptr && std::strcmp(slash, "/fd") == 0;
+}
+
+// True when `name` leads, through its links, to a standard stream the program was started without
+// (/dev/stdin, /dev/fd/1, /proc/self/fd/0 ...): it would open the stand-in that took its number,
+// and take its empty reads or its lost writes for the stream's.
+bool LEADS_TO_CLOSED_STREAM(const char* name) {
+  if (!STARTED_CLOSED[STDIN_FILENO] && !STARTED_CLOSED[STDOUT_FILENO] &&
+      !STARTED_CLOSED[STDERR_FILENO]) {
+    return false;
+  }
+  char path[PATH_MAX];
+  if (std::snprintf(path, sizeof path, "%s", name) >= static_cast<int>(sizeof path)) return false;
+  // As many links as the system itself follows in one name.
+  for (int links = 0; links < 40; ++links) {
+    char* slash = std::strrchr(path, '/');
+    const char* base = slash != nullptr ? slash + 1 : path;
+    char directory[PATH_MAX] = ".";
+    if (slash != nullptr) {
+      const auto length = slash == path ? 1 : static_cast<std::size_t>(slash - path);
+      std::memcpy(directory, path, length);
+      directory[length] = '\0';
+    }
+    const bool stream_number = base[0] >= '0' && base[0] <= '2' && base[1] == '\0';
+    if (stream_number && STARTED_CLOSED[base[0] - '0'] && IS_OWN_DESCRIPTOR_DIRECTORY(directory)) {
+      return true;
+    }
+    char target[PATH_MAX];
+    const ssize_t length = readlink(path, target, sizeof target - 1);
+    if (length < 0) return false;
+    target[length] = '\0';
+    if (target[0] == '/' || slash == nullptr) {
+      std::memcpy(path, target, static_cast<std::size_t>(length) + 1);
+    } else if (std::snprintf(path, sizeof path, "%s/%s", directory, target) >=
+               static_cast<int>(sizeof path)) {
+      return false;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 int OPEN_RETRYING(const char* name, int flags, mode_t mode) {
+  // A standard stream the program was started without stays closed, by any name.
+  if (LEADS_TO_CLOSED_STREAM(name)) {
+    errno = EBADF;
+    return -1;
+  }
   int fd;
   do {
     fd = open(name, flags | O_CLOEXEC | O_NOCTTY, mode);

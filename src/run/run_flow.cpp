@@ -3,6 +3,7 @@
 #include "run/run_flow.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "screen/failure.h"
 #include "screen/myputs.h"
 #include "screen/screen_layout.h"
+#include "screen/shown_name.h"
 #include "strip/check_exist.h"
 #include "strip/staging.h"
 #include "strip/standard_stream.h"
@@ -95,41 +97,78 @@ void RUN_ONE(const COMMAND_LINE& line) {
   }
 }
 
-// A file of a run of several, as the transcript lists it when there is no terminal to draw on.
-void LIST_OUTCOME(const std::string& input, const std::string& output, OUTCOME outcome) {
+// A file of a run of several, as the transcript lists it when there is no terminal to draw on;
+// `notice`, when not empty, is what a file stripped whole left behind.
+void LIST_OUTCOME(const std::string& input, const std::string& output, OUTCOME outcome,
+                  const std::string& notice) {
   if (!CONSOLE_WRITES_TRANSCRIPT()) return;
   const std::string text =
       outcome == OUTCOME::STRIPPED
           ? SAY_TEXT(FILE_STRIPPED_TEXT, input.c_str(), output.c_str())
           : SAY_TEXT(FILE_FAILED_TEXT, input.c_str(), LAST_FAILURE_TEXT().c_str());
   FILE_WRITE_STANDARD_ERROR_LINE(text.c_str());
+  if (!notice.empty()) {
+    FILE_WRITE_STANDARD_ERROR_LINE(
+        SAY_TEXT(FILE_FAILED_TEXT, input.c_str(), notice.c_str()).c_str());
+  }
+}
+
+// A file in the list below the count: its name shown as the file lines show names (its bytes
+// drawn as glyphs, never acted on, and shortened so that the text still fits the row where it
+// can), then `line` through FORMAT with what failed or what it left behind.
+void SHOW_LISTED_FILE(const std::string& name, const char* line, const std::string& text) {
+  constexpr int SHORTEST_NAME = 12;
+  const int room = std::max(
+      SHORTEST_NAME, CONSOLE_COLUMNS() - CONSOLE_CURSOR_X() - static_cast<int>(text.size()) - 2);
+  std::uint8_t cells[SHOWN_NAME_MAX];
+  const int shown = SHOWN_NAME(name.c_str(), room, cells);
+  MYPUTS(FILE_FAILED_NAME_COLOUR, 0);
+  for (int i = 0; i < shown; ++i) CONSOLE_PUT_GLYPH(cells[i]);
+  MYPUTS(FORMAT(line, text.c_str()), 0);
 }
 
 // The run of every input into the target directory: one screen, each file's lines and bar in
 // the rows of a run of one, the previous file's cleared first; a failure does not stop the run.
+// The files that failed, and those that left a staged file behind, are listed at the end, as
+// their own rows are gone by then.
 void RUN_SEVERAL(const COMMAND_LINE& line, const std::vector<std::string>& outputs) {
-  SETUP_STAGING_OF(nullptr, line.staging_argument);
   const time_t t_start = std::time(nullptr);
   SHOW_BANNER();
-  struct FAILED_FILE {
+  struct LISTED_FILE {
     const std::string* name;
+    bool failed;
     std::string text;
   };
-  std::vector<FAILED_FILE> failed;
+  std::vector<LISTED_FILE> listed;
+  long failures = 0;
   for (std::size_t i = 0; i < line.names.size(); i++) {
-    if (i > 0) CLEAR_ROWS(FILE_LINES_ROW, CONSOLE_ROWS());
+    if (i > 0) {
+      CLEAR_ROWS(FILE_LINES_ROW, CONSOLE_ROWS());
+      FORGET_FAILURE_REASON_ROWS();
+    }
     GOTOXY(1, FILE_LINES_ROW);
+    // Chosen for each output: one that is a FIFO or a device is written directly, as in a run
+    // of one file.
+    SETUP_STAGING_OF(outputs[i].c_str(), line.staging_argument);
+    const long notices_before = NOTICES_SHOWN();
     const OUTCOME outcome = STRIP_ONE(line.names[i].c_str(), outputs[i].c_str(), line.form);
-    if (outcome != OUTCOME::STRIPPED) failed.push_back({&line.names[i], LAST_FAILURE_TEXT()});
-    LIST_OUTCOME(line.names[i], outputs[i], outcome);
+    std::string notice;
+    if (outcome != OUTCOME::STRIPPED) {
+      failures++;
+      listed.push_back({&line.names[i], true, LAST_FAILURE_TEXT()});
+    } else if (NOTICES_SHOWN() != notices_before) {
+      notice = LAST_NOTICE_TEXT();
+      listed.push_back({&line.names[i], false, notice});
+    }
+    LIST_OUTCOME(line.names[i], outputs[i], outcome, notice);
     CONSOLE_FLUSH();
   }
   SET_FAILURE_SUBJECT(nullptr);
   SHOW_COMPLETION(t_start);
   const auto count = static_cast<long>(line.names.size());
-  MYPUTS(FORMAT(FILES_LINE, count - static_cast<long>(failed.size()), count), 0);
-  for (const FAILED_FILE& file : failed) {
-    MYPUTS(FORMAT(FILE_FAILED_LINE, file.name->c_str(), file.text.c_str()), 0);
+  MYPUTS(FORMAT(FILES_LINE, count - failures, count), 0);
+  for (const LISTED_FILE& file : listed) {
+    SHOW_LISTED_FILE(*file.name, file.failed ? FILE_FAILED_LINE : FILE_NOTICE_LINE, file.text);
   }
 }
 

@@ -18,6 +18,8 @@ constexpr char COLOUR_CODE = '\x03';
 
 long FAILURES = 0;
 std::string LAST_TEXT;
+long NOTICES = 0;
+std::string LAST_NOTICE;
 bool ON_STANDARD_ERROR = false;
 const char* SUBJECT = nullptr;
 // The lowest row a reason line went on, 0 while none.
@@ -144,6 +146,21 @@ void SHOW_FAILURE_NAMING(const char* message, const char* name) {
   RECORD_FAILURE(FORMAT(message, name));
 }
 
+void SHOW_NOTICE_NAMING(const char* message, const char* name) {
+  MYPUTS_NAME(message, name);
+  NOTICES++;
+  LAST_NOTICE = FAILURE_TEXT(FORMAT(message, name));
+  if (ON_STANDARD_ERROR) WRITE_FAILURE_LINE(SUBJECT != nullptr ? SUBJECT : "", LAST_NOTICE.c_str());
+}
+
+long NOTICES_SHOWN() {
+  return NOTICES;
+}
+
+const std::string& LAST_NOTICE_TEXT() {
+  return LAST_NOTICE;
+}
+
 bool FAILURE_SHOWN() {
   return FAILURES > 0;
 }
@@ -186,6 +203,8 @@ void WRITE_FAILURE_LINE(const char* name, const char* message) {
 void RESET_FAILURES() {
   FAILURES = 0;
   LAST_TEXT.clear();
+  NOTICES = 0;
+  LAST_NOTICE.clear();
   ON_STANDARD_ERROR = false;
   SUBJECT = nullptr;
   REASON_ROW = 0;
@@ -193,6 +212,10 @@ void RESET_FAILURES() {
 
 int FAILURE_REASON_ROW() {
   return REASON_ROW;
+}
+
+void FORGET_FAILURE_REASON_ROWS() {
+  REASON_ROW = 0;
 }
 
 void SHOW_FAILURE(const char* message, const char* name, const char* reason) {

@@ -42,9 +42,19 @@ const char* SYSTEM_REASON(int error);
 // records that the run has failed.
 void SHOW_FAILURE_NAMING(const char* message, const char* name);
 
+// Writes a notice whose one "%s" takes a file's name, as SHOW_FAILURE_NAMING writes it, without
+// failing the run (a staged file left behind after a good copy back). A run without a screen says
+// it on standard error; a run of several lists it at its end from LAST_NOTICE_TEXT.
+void SHOW_NOTICE_NAMING(const char* message, const char* name);
+long NOTICES_SHOWN();
+const std::string& LAST_NOTICE_TEXT();
+
 // The lowest row a reason line was written on in this run, 0 for none: what follows the failures
 // goes below it.
 int FAILURE_REASON_ROW();
+// The rows of the reason lines shown so far were cleared (the next file of a run of several):
+// what follows no longer goes below them.
+void FORGET_FAILURE_REASON_ROWS();
 
 // Writes "NAME: removed, incomplete" as a reason line (failure colour, cut to fit its row) on the
 // row right below the failure message and reason line just shown: an output that could not be

@@ -245,7 +245,7 @@ int STRIP_CHECKED_FILE(const char* input_filename, const char* output_filename,
   } else if (staged_left) {
     // The output is whole, so the run has not failed; the file left behind is told all the same.
     const bool left = copy_back.staged == STAGED_FILE_FATE::LEFT;
-    MYPUTS_NAME(left ? STAGED_LEFT_MESSAGE : STAGED_NOT_AT_NAME_MESSAGE, output_filename2);
+    SHOW_NOTICE_NAMING(left ? STAGED_LEFT_MESSAGE : STAGED_NOT_AT_NAME_MESSAGE, output_filename2);
   }
   if (failed) return 0;
 

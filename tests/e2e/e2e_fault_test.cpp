@@ -12,6 +12,8 @@
 #include <cstring>
 #include <set>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "e2e/fault_files.h"
 #include "e2e/screen_expect.h"
@@ -99,32 +101,40 @@ TEST_F(E2EFaults, FullDiskIsAWriteFailureBelowTheBarAndTheInputStays) {
 
 TEST_F(E2EFaults, OutputFifoIsWrittenDirectlyEvenWithStaging) {
   make_directory("ram");
+  make_directory("into");
   const std::string input = COLOURED_TEXT(1 << 20);
   dir.write("IN.TXT", input);
-  ASSERT_EQ(mkfifo(dir.file("FIFO").c_str(), 0644), 0);
-  // The reader is there from the start, so a staged run would finish as well; but it would
-  // make a staged file, which the reader sees while the bytes come.
-  std::string got;
-  bool staged_seen = false;
-  std::thread reader([&] {
-    const int fd = open(dir.file("FIFO").c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
-    char chunk[65536];
-    for (ssize_t n; (n = read(fd, chunk, sizeof chunk)) > 0;) {
-      got.append(chunk, static_cast<size_t>(n));
-      staged_seen = staged_seen || !NAMES_IN(dir.file("ram")).empty();
-    }
-    close(fd);
-  });
-  const PROGRAM_RESULT result = run({"IN.TXT", "FIFO", "ram/"});
-  // Should the program never have opened it, the reader still waits for a writer.
-  const int late_writer = open(dir.file("FIFO").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  if (late_writer >= 0) close(late_writer);
-  reader.join();
-  EXPECT_EQ(result.exit_status, 0);
-  EXPECT_TRUE(got == STRIP_MODEL(input)) << got.size() << " bytes";
-  EXPECT_FALSE(staged_seen);
-  EXPECT_TRUE(NAMES_IN(dir.file("ram")).empty());
+  // A run of one file, and a run into a directory where the output's name is a FIFO.
+  const std::vector<std::pair<std::string, std::vector<std::string>>> runs = {
+      {"FIFO", {"IN.TXT", "FIFO", "ram/"}},
+      {"into/IN.TXT", {"--staging=ram/", "-t", "into", "IN.TXT"}},
+  };
+  for (const auto& [fifo, arguments] : runs) {
+    ASSERT_EQ(mkfifo(dir.file(fifo).c_str(), 0644), 0);
+    // The reader is there from the start, so a staged run would finish as well; but it would
+    // make a staged file, which the reader sees while the bytes come.
+    std::string got;
+    bool staged_seen = false;
+    std::thread reader([&] {
+      const int fd = open(dir.file(fifo).c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0) return;
+      char chunk[65536];
+      for (ssize_t n; (n = read(fd, chunk, sizeof chunk)) > 0;) {
+        got.append(chunk, static_cast<size_t>(n));
+        staged_seen = staged_seen || !NAMES_IN(dir.file("ram")).empty();
+      }
+      close(fd);
+    });
+    const PROGRAM_RESULT result = run(arguments);
+    // Should the program never have opened it, the reader still waits for a writer.
+    const int late_writer = open(dir.file(fifo).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (late_writer >= 0) close(late_writer);
+    reader.join();
+    EXPECT_EQ(result.exit_status, 0) << fifo;
+    EXPECT_TRUE(got == STRIP_MODEL(input)) << fifo << ": " << got.size() << " bytes";
+    EXPECT_FALSE(staged_seen) << fifo;
+    EXPECT_TRUE(NAMES_IN(dir.file("ram")).empty()) << fifo;
+  }
 }
 
 // A small tmpfs mounted on a new directory of the test's, unmounted at the end: a real disk
@@ -162,6 +172,36 @@ TEST_F(E2EFaults, FullDiskRemovesTheDirectOutputItCutAndSaysSo) {
   EXPECT_MESSAGE_AT(screen, 1, 15, U"disk/OUT.TXT: removed, incomplete");
   EXPECT_SEGMENTS(screen, 16, 1, {{U"Done Stripping.", MAGENTA}});
   EXPECT_FALSE(FILE_EXISTS(dir.file("disk/OUT.TXT")));
+}
+
+// Into a directory on a full disk: the failed file's reason rows are cleared with its other rows
+// for the next file, so the completion line keeps its own row; the list of failures names each
+// file as the file lines do, its bytes shown as glyphs and never acted on.
+TEST_F(E2EFaults, FullDiskInARunOfSeveralLeavesTheClosingRowsInPlace) {
+  const SMALL_DISK disk(dir.file("disk"));
+  if (!disk.why_not().empty()) GTEST_SKIP() << disk.why_not();
+  dir.write("BIG.TXT", COLOURED_TEXT(1 << 20));
+  dir.write("GOOD.TXT", TEXT);
+  const std::string odd =
+      "a\rb\a\x03"
+      "4c.txt";
+  const std::string long_name = std::string(100, 'n') + "/x.txt";
+  const PROGRAM_RESULT result =
+      run({"--no-staging", "-t", "disk", "BIG.TXT", odd, long_name, "GOOD.TXT"});
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(COUNT(result.terminal, "\a"), 0u) << "no bell rung";
+  const TERMINAL_SCREEN screen = SHOW(result);
+  EXPECT_SEGMENTS(screen, 15, 1, {{U"Done Stripping.", MAGENTA}});
+  EXPECT_EQ(screen.row_text(17), "Files stripped: 1 of 4");
+  EXPECT_EQ(screen.row_text(18), "BIG.TXT: Unable to write output file");
+  EXPECT_EQ(screen.row_text(19), "a♪b•♥4c.txt: That file was not able to be opened");
+  // Shortened so that what failed fits its row: nothing wraps into the row below.
+  EXPECT_TRUE(screen.row_text(20).ends_with("...x.txt: That file was not able to be opened"))
+      << screen.row_text(20);
+  EXPECT_EQ(screen.row_text(21), "");
+  EXPECT_SEGMENTS(screen, 22, 1, {{U"Run Complete", MAGENTA}});
+  EXPECT_EQ(READ_FILE(dir.file("disk/GOOD.TXT")), STRIPPED);
+  EXPECT_FALSE(FILE_EXISTS(dir.file("disk/BIG.TXT")));
 }
 
 TEST_F(E2EFaults, FullStagingDiskDropsThePartAndLeavesTheDestination) {

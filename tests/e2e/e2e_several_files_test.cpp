@@ -1,7 +1,11 @@
 // A run of several files into a directory (-t) on a real pseudo-terminal read back by libvterm:
 // one screen, each file's lines and bar where a run of one file draws them, the previous file's
 // cleared first, and the closing rows that count the files and name each one that failed.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -97,6 +101,71 @@ TEST(E2ESeveralFiles, WithoutATerminalTheTranscriptListsEveryFileAndQuietOnlyThe
             "vornstrip: missing.txt: That file was not able to be opened: No such file or "
             "directory\n");
   EXPECT_EQ(READ_FILE(dir.file("out/third.txt")), "c\r\n");
+}
+
+// A directory made append-only (chattr +a): files are created in it, and none can be removed,
+// not even by root. Made ordinary again at the end, so that it can go.
+class APPEND_ONLY_DIRECTORY {
+ public:
+  explicit APPEND_ONLY_DIRECTORY(const std::string& path) : path_(path) {
+    std::filesystem::create_directory(path);
+    set(true);
+  }
+  ~APPEND_ONLY_DIRECTORY() { set(false); }
+  APPEND_ONLY_DIRECTORY(const APPEND_ONLY_DIRECTORY&) = delete;
+  APPEND_ONLY_DIRECTORY& operator=(const APPEND_ONLY_DIRECTORY&) = delete;
+  bool made() const { return made_; }
+
+ private:
+  void set(bool append_only) {
+    const int fd = open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    int flags = 0;
+    if (ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags = append_only ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
+      made_ = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0 && append_only;
+    }
+    close(fd);
+  }
+  std::string path_;
+  bool made_ = false;
+};
+
+// A staged file that cannot be removed after a good copy back leaves the run whole (exit status
+// 0), but is told all the same: in a run of several its row is gone by the end, so the list below
+// the count names it, as the transcript does; a quiet run says it on standard error.
+TEST(E2ESeveralFiles, AStagedFileLeftBehindIsListedAtTheEndAndSaidByAQuietRun) {
+  TEMP_DIR dir;
+  const APPEND_ONLY_DIRECTORY keep(dir.file("keep"));
+  if (!keep.made()) GTEST_SKIP() << "no append-only directory here (chattr +a needs root, ext4)";
+  dir.write("first.txt", "a\n");
+  std::filesystem::create_directory(dir.file("out"));
+  PROGRAM_OPTIONS options;
+  options.arguments = {"--staging=keep", "-t", "out", "first.txt", "missing.txt"};
+  options.directory = dir.path();
+  const std::string left = "The staged file could not be removed; it is left in keep/TMP1.$$$";
+
+  const TERMINAL_SCREEN end = SHOW(RUN_IN_TERMINAL(options));
+  EXPECT_EQ(end.row_text(17), "Files stripped: 1 of 2");
+  EXPECT_EQ(end.row_text(18), "first.txt: " + left);
+  EXPECT_EQ(end.row_text(19), "missing.txt: That file was not able to be opened");
+  EXPECT_EQ(READ_FILE(dir.file("out/first.txt")), "a\r\n");
+
+  const PROGRAM_RESULT listed = RUN_WITHOUT_TERMINAL(options);
+  EXPECT_EQ(listed.exit_status, 1) << "the missing file";
+  EXPECT_TRUE(
+      listed.error.starts_with("first.txt: Stripped into out/first.txt\n"
+                               "first.txt: The staged file could not be removed; it is "
+                               "left in keep/TMP2.$$$\n"))
+      << listed.error;
+
+  options.arguments = {"-q", "first.txt", "second.out", "keep"};
+  const PROGRAM_RESULT quiet = RUN_WITHOUT_TERMINAL(options);
+  EXPECT_EQ(quiet.exit_status, 0) << "the output is whole";
+  EXPECT_EQ(quiet.error,
+            "vornstrip: first.txt: The staged file could not be removed; it is left in "
+            "keep/TMP3.$$$\n");
+  EXPECT_EQ(READ_FILE(dir.file("second.out")), "a\r\n");
 }
 
 }  // namespace

@@ -141,6 +141,42 @@ TEST_F(E2EStreamEdges, DashNamingAStreamStartedClosedIsItsFailureAndNothingElseT
   }
 }
 
+TEST_F(E2EStreamEdges, NamesLeadingToAStreamStartedClosedAreItsFailureAndTheOutputKeepsItsText) {
+  // /dev/stdin, /dev/fd/N and /proc/self/fd/N lead to the stand-in that took the closed number:
+  // read, it gave an empty input that cut the output to nothing; written, it lost the text; both
+  // with exit status 0.
+  struct CASE {
+    std::vector<std::string> arguments;
+    bool stdin_closed;
+    const char* failure;
+  };
+  const CASE cases[] = {
+      {{"/dev/stdin", "OUT.TXT", "NORAM"}, true, "Unable to open input file for stripping"},
+      {{"/proc/self/fd/0", "OUT.TXT", "ram/"}, true, "Unable to open input file for stripping"},
+      {{"-t", "into", "/dev/fd/0"}, true, "Unable to open input file for stripping"},
+      {{"IN.TXT", "/dev/stdout", "NORAM"}, false, "Unable to open output file for stripping"},
+      {{"IN.TXT", "/dev/fd/1", "ram/"}, false, "Unable to open output file for stripping"},
+  };
+  ASSERT_EQ(mkdir(dir.file("ram").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(dir.file("into").c_str(), 0755), 0);
+  dir.write("IN.TXT", text);
+  for (const CASE& run : cases) {
+    std::string label;
+    for (const auto& word : run.arguments) label += " " + word;
+    label += run.stdin_closed ? " <&-" : " >&-";
+    dir.write("OUT.TXT", "old");
+    PROGRAM_OPTIONS o = options(run.arguments);
+    o.stdin_closed = run.stdin_closed;
+    o.stdout_closed = !run.stdin_closed;
+    const PROGRAM_RESULT result = RUN_WITHOUT_TERMINAL(o);
+    EXPECT_EQ(result.exit_status, 1) << label;
+    EXPECT_NE(result.error.find(run.failure), std::string::npos) << label << ": " << result.error;
+    EXPECT_EQ(READ_FILE(dir.file("OUT.TXT")), "old") << label;
+    EXPECT_TRUE(NAMES_IN(dir.file("ram")).empty()) << label;
+    EXPECT_TRUE(NAMES_IN(dir.file("into")).empty()) << label;
+  }
+}
+
 TEST_F(E2EStreamEdges, StandardInputThatIsADirectoryIsTheOpenFailureAndTheOutputKeepsItsText) {
   // `vornstrip - OUT.TXT <DIR`: no read gets anything from a directory, so the output is never
   // opened (and cut) for an input that cannot come.
