@@ -99,6 +99,11 @@ bool FILE_WORTH_READING_AHEAD(int handle) {
   return FILE_LENGTH_AHEAD(handle) > 0;
 }
 
+bool FILE_READ_WOULD_WAIT(int handle) {
+  pollfd ready{handle, POLLIN, 0};
+  return poll(&ready, 1, 0) == 0;
+}
+
 namespace {
 
 // True when `directory` is, after every link in it is followed, the directory of this process's

@@ -396,6 +396,15 @@ bool FILE_WORTH_READING_AHEAD(int) {
   return false;
 }
 
+bool FILE_READ_WOULD_WAIT(int handle) {
+  // A pipe says what it holds; a console or another kind of stream cannot be asked without
+  // taking from it.
+  const HANDLE stream = SYSTEM_HANDLE(handle);
+  if (GetFileType(stream) != FILE_TYPE_PIPE) return false;
+  DWORD available = 0;
+  return PeekNamedPipe(stream, nullptr, 0, nullptr, &available, nullptr) && available == 0;
+}
+
 std::int64_t FILE_LENGTH_AHEAD(int handle) {
   const HANDLE file = SYSTEM_HANDLE(handle);
   if (GetFileType(file) != FILE_TYPE_DISK) return -1;

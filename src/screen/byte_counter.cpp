@@ -44,14 +44,21 @@ void SHOW(BYTE_COUNTER& counter, std::int64_t count, std::int64_t now_ms) {
   MYPUTS(FORMAT(BYTES_READ_LINE, GROUPED(count, text)), 0);
   counter.shown = true;
   counter.shown_at_ms = now_ms;
+  counter.shown_count = count;
 }
 
 }  // namespace
 
 void BYTE_COUNTER_UPDATE(BYTE_COUNTER& counter, std::int64_t count) {
+  // A count caught up before a wait may run ahead of the blocks handed out since: never back.
+  if (counter.shown && count <= counter.shown_count) return;
   const std::int64_t now_ms = NOW_MS();
   if (counter.shown && now_ms - counter.shown_at_ms < BYTE_COUNTER_INTERVAL_MS) return;
   SHOW(counter, count, now_ms);
+}
+
+void BYTE_COUNTER_CATCH_UP(BYTE_COUNTER& counter, std::int64_t count) {
+  if (counter.shown && count > counter.shown_count) SHOW(counter, count, NOW_MS());
 }
 
 void BYTE_COUNTER_FINISH(BYTE_COUNTER& counter, std::int64_t count) {

@@ -12,10 +12,16 @@ inline constexpr int BYTE_COUNTER_INTERVAL_MS = 250;
 struct BYTE_COUNTER {
   bool shown = false;
   std::int64_t shown_at_ms = 0;
+  std::int64_t shown_count = 0;
 };
 
 // Shows `count` unless it was shown less than BYTE_COUNTER_INTERVAL_MS ago.
 void BYTE_COUNTER_UPDATE(BYTE_COUNTER& counter, std::int64_t count);
+
+// Shows `count` (the bytes read so far, those still to be handed out included) if it is more
+// than the screen shows: for the moment before the input waits, so that a pause never leaves an
+// old count there.
+void BYTE_COUNTER_CATCH_UP(BYTE_COUNTER& counter, std::int64_t count);
 
 // Shows `count` as the last one, however soon after the one before.
 void BYTE_COUNTER_FINISH(BYTE_COUNTER& counter, std::int64_t count);

@@ -227,3 +227,9 @@ bool INPUT_CLOSE(INPUT_FILE& file) {
   file.start = file.end = 0;
   return closed;
 }
+
+bool INPUT_WOULD_WAIT(const INPUT_FILE& file, int wanted) {
+  if (file.end - file.start >= static_cast<std::size_t>(wanted)) return false;
+  if (file.threaded || file.ended || file.read_errno != 0) return false;
+  return FILE_READ_WOULD_WAIT(file.fd);
+}

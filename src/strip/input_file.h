@@ -88,6 +88,15 @@ inline int INPUT_NEXT_BLOCK(INPUT_FILE& file, unsigned char** block, int wanted)
   return INPUT_NEXT_BLOCK_AFTER_CHUNK(file, block, wanted);
 }
 
+// True when the next INPUT_NEXT_BLOCK of `wanted` bytes must read a stream, and that read would
+// wait for data that has not come yet (a pipe whose writer pauses).
+bool INPUT_WOULD_WAIT(const INPUT_FILE& file, int wanted);
+
+// The bytes read from the file and not yet handed out.
+inline std::int64_t INPUT_BUFFERED(const INPUT_FILE& file) {
+  return static_cast<std::int64_t>(file.end - file.start);
+}
+
 // True when `name` may name the same file as the open input, through any path, hard link or
 // symbolic link: also when the system cannot tell the two apart. False when `name` does not exist.
 bool INPUT_IS_NAMED_BY(const INPUT_FILE& file, const char* name);

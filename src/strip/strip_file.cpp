@@ -160,6 +160,10 @@ int STRIP_CHECKED_FILE(const char* input_filename, const char* output_filename,
   while (!write_failed) {
     // The block is filtered where the file layer holds it, with no copy.
     unsigned char* buffer = nullptr;
+    // A count held back by its rate would stand on the screen for as long as the pipe pauses.
+    if (input_is_stream && INPUT_WOULD_WAIT(INPUT, STRIP_BLOCK_SIZE)) {
+      BYTE_COUNTER_CATCH_UP(counter, count + INPUT_BUFFERED(INPUT));
+    }
     int bytes_read = INPUT_NEXT_BLOCK(INPUT, &buffer, STRIP_BLOCK_SIZE);
     if (bytes_read == 0) break;
     if (bytes_read < 0) {

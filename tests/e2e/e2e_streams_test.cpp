@@ -173,6 +173,27 @@ TEST_F(E2EStreams, PipeShowsTheBytesReadAboveTheBarAFewTimesASecondAtMost) {
   EXPECT_SEGMENTS(screen, 15, 1, {{U"Done Stripping.", MAGENTA}});
 }
 
+TEST_F(E2EStreams, APipeThatPausesShowsEveryByteReadBeforeThePause) {
+  // The first part comes at once, far faster than the count's rate; then the writer pauses with
+  // the pipe open. The count of the whole first part must show while the program waits.
+  PIPE pipe;
+  OWNED_FD out = OPEN_TO_WRITE(dir.file("OUT.TXT"));
+  ASSERT_TRUE(WRITE_ALL_OF(pipe.write_end.get(), text.substr(0, 20000)));
+  PROGRAM_OPTIONS o = options({"-", "-"});
+  o.stdin_handle = pipe.read_end.get();
+  o.stdout_handle = out.get();
+  o.wait_for = "20,000";
+  o.when_seen = [&](pid_t) {
+    WRITE_ALL_OF(pipe.write_end.get(), text.substr(20000));
+    pipe.write_end.reset();
+  };
+  const PROGRAM_RESULT result = RUN_IN_TERMINAL(o);
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_TRUE(result.seen_mid_run) << "the count stood behind the bytes read";
+  EXPECT_TRUE(READ_FILE(dir.file("OUT.TXT")) == STRIP_MODEL(text));
+  EXPECT_EQ(SHOW(result).row_text(9), "         Bytes Read: 70,000");
+}
+
 TEST_F(E2EStreams, EmptyStandardInputIsAnEmptyOutput) {
   dir.write("EMPTY.TXT", "");
   for (const bool from_pipe : {false, true}) {
