@@ -20,6 +20,11 @@ bool FILE_BASE_NAMES_EQUAL(const char* first, const char* second);
 // True when `name` leads to an existing directory.
 bool FILE_NAME_IS_DIRECTORY(const char* name);
 
+// True when the file `name` leads to may be reached by another name with another last part: the
+// entry is a link, or its file has more than one hard link, or the system cannot tell. False for
+// an ordinary file of one name, and for a name that leads nowhere.
+bool FILE_NAME_MAY_HAVE_OTHER_NAMES(const char* name);
+
 // Where the shell hands wildcards on unexpanded (Windows): when the last part of `pattern` holds
 // "*" or "?", sets `names` to the entries it matches in order of name, hidden and system ones left
 // out as `dir` leaves them, each with the directory part of `pattern` in front, and returns true;

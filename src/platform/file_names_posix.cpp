@@ -1,6 +1,7 @@
 // File names on POSIX systems: "/" alone separates, names are bytes, the shell expands patterns.
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "platform/file_names.h"
@@ -23,6 +24,12 @@ bool FILE_BASE_NAMES_EQUAL(const char* first, const char* second) {
 bool FILE_NAME_IS_DIRECTORY(const char* name) {
   struct stat info {};
   return stat(name, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool FILE_NAME_MAY_HAVE_OTHER_NAMES(const char* name) {
+  struct stat info {};
+  if (lstat(name, &info) != 0) return errno != ENOENT && errno != ENOTDIR;
+  return S_ISLNK(info.st_mode) || info.st_nlink > 1;
 }
 
 bool FILE_NAMES_MATCHING(const char*, std::vector<std::string>&) {

@@ -52,3 +52,5 @@ inline constexpr char STANDARD_INPUT_IN_TARGET_MESSAGE[] =
 inline constexpr char ANSI_VALUE_MESSAGE[] =
     "invalid argument '%s' for '--ansi'; valid arguments are 'utf8' and 'cp437'";
 inline constexpr char SAME_OUTPUT_MESSAGE[] = "'%s' and '%s' would both be written to '%s'";
+inline constexpr char OUTPUT_IS_ANOTHER_INPUT_MESSAGE[] =
+    "'%s', the output of '%s', is the input '%s' by another name";

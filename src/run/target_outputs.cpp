@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/file_names.h"
+#include "platform/files.h"
 #include "run/command_line_messages.h"
 #include "run/say_text.h"
 #include "strip/standard_stream.h"
@@ -15,6 +16,39 @@ std::string OUTPUT_BASE_NAME(const char* base, const char* extension) {
       dot != nullptr && dot != base ? static_cast<std::size_t>(dot - base) : std::strlen(base);
   return std::string(base, stem) + extension;
 }
+
+namespace {
+
+// An output already there that is another input by another name (a link in the directory, or an
+// input that is a link to an output) would be written over before or after that input is read:
+// the refusal that says so, or an empty text. Two names with different last parts can be one file
+// only through a link, so only the pairs with a link on one side are compared, which keeps a
+// run over many files from comparing each output with every input.
+std::string OUTPUT_THAT_IS_ANOTHER_INPUT(const std::vector<std::string>& inputs,
+                                         const std::vector<std::string>& outputs) {
+  std::vector<bool> linked_inputs;
+  bool any_linked_input = false;
+  for (const std::string& input : inputs) {
+    linked_inputs.push_back(FILE_NAME_MAY_HAVE_OTHER_NAMES(input.c_str()));
+    any_linked_input = any_linked_input || linked_inputs.back();
+  }
+  for (std::size_t i = 0; i < outputs.size(); i++) {
+    if (!FILE_NAME_EXISTS(outputs[i].c_str())) continue;
+    const bool linked_output = FILE_NAME_MAY_HAVE_OTHER_NAMES(outputs[i].c_str());
+    if (!linked_output && !any_linked_input) continue;
+    for (std::size_t j = 0; j < inputs.size(); j++) {
+      if (j == i || (!linked_output && !linked_inputs[j])) continue;
+      if (FILE_SAMENESS_OF_NAMES(outputs[i].c_str(), inputs[j].c_str()) !=
+          FILE_SAMENESS::DIFFERENT) {
+        return SAY_TEXT(OUTPUT_IS_ANOTHER_INPUT_MESSAGE, outputs[i].c_str(), inputs[i].c_str(),
+                        inputs[j].c_str());
+      }
+    }
+  }
+  return {};
+}
+
+}  // namespace
 
 std::string PLAN_TARGET_OUTPUTS(const char* directory, const std::vector<std::string>& inputs,
                                 std::vector<std::string>& outputs, const char* extension) {
@@ -43,5 +77,5 @@ std::string PLAN_TARGET_OUTPUTS(const char* directory, const std::vector<std::st
   for (const std::string& base : bases) {
     outputs.push_back(FILE_NAME_IN_DIRECTORY(directory, base.c_str()));
   }
-  return {};
+  return OUTPUT_THAT_IS_ANOTHER_INPUT(inputs, outputs);
 }

@@ -13,6 +13,7 @@ std::string OUTPUT_BASE_NAME(const char* base, const char* extension);
 // Sets `outputs` to `directory`/the output base name of each of `inputs` (OUTPUT_BASE_NAME with
 // `extension`, null for the input's base name as it is). Returns the refusal to show, or an empty
 // text: standard input among the inputs (it has no name), a `directory` that is not an existing
-// directory, or two inputs that would write the same output.
+// directory, two inputs that would write the same output, or an output that is already there and
+// is, or may be, another of the inputs (through a link).
 std::string PLAN_TARGET_OUTPUTS(const char* directory, const std::vector<std::string>& inputs,
                                 std::vector<std::string>& outputs, const char* extension = nullptr);

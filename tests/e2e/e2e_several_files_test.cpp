@@ -70,6 +70,58 @@ TEST(E2ESeveralFiles, OneScreenEachFileInTheRowsOfOneAndTheCountAtTheEnd) {
   EXPECT_SEGMENTS(end, 20, 1, {{U"Run Complete", MAGENTA}});
 }
 
+// An output already in the directory that is another input through a link would be written over
+// before or after that input is read: the run is refused, and no file changes.
+TEST(E2ESeveralFiles, AnOutputThatIsAnotherInputByALinkIsRefusedBeforeAnythingIsWritten) {
+  const struct {
+    const char* what;
+    void (*make)(const TEMP_DIR& dir);
+  } cases[] = {
+      {"out/a.txt is a hard link of b.txt",
+       [](const TEMP_DIR& dir) {
+         ASSERT_EQ(link(dir.file("b.txt").c_str(), dir.file("out/a.txt").c_str()), 0);
+       }},
+      {"out/a.txt is a symbolic link to b.txt",
+       [](const TEMP_DIR& dir) {
+         ASSERT_EQ(symlink("../b.txt", dir.file("out/a.txt").c_str()), 0);
+       }},
+      {"b.txt is a symbolic link to out/a.txt",
+       [](const TEMP_DIR& dir) {
+         std::filesystem::rename(dir.file("b.txt"), dir.file("out/a.txt"));
+         ASSERT_EQ(symlink("out/a.txt", dir.file("b.txt").c_str()), 0);
+       }},
+  };
+  for (const auto& c : cases) {
+    TEMP_DIR dir;
+    dir.write("a.txt", "first\n");
+    dir.write("b.txt", "second\n");
+    std::filesystem::create_directory(dir.file("out"));
+    c.make(dir);
+    PROGRAM_OPTIONS options;
+    options.arguments = {"-t", "out", "a.txt", "b.txt"};
+    options.directory = dir.path();
+    const PROGRAM_RESULT result = RUN_WITHOUT_TERMINAL(options);
+    EXPECT_EQ(result.exit_status, 2) << c.what;
+    EXPECT_NE(result.error.find("'out/a.txt', the output of 'a.txt', is the input 'b.txt'"),
+              std::string::npos)
+        << c.what << ": " << result.error;
+    EXPECT_EQ(READ_FILE(dir.file("a.txt")), "first\n") << c.what;
+    EXPECT_EQ(READ_FILE(dir.file("b.txt")), "second\n") << c.what;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out/b.txt"))) << c.what;
+  }
+  // An output already there that is a file of its own is written over as before.
+  TEMP_DIR dir;
+  dir.write("a.txt", "first\n");
+  dir.write("b.txt", "second\n");
+  std::filesystem::create_directory(dir.file("out"));
+  dir.write("out/a.txt", "old\n");
+  PROGRAM_OPTIONS options;
+  options.arguments = {"-t", "out", "a.txt", "b.txt"};
+  options.directory = dir.path();
+  EXPECT_EQ(RUN_WITHOUT_TERMINAL(options).exit_status, 0);
+  EXPECT_EQ(READ_FILE(dir.file("out/a.txt")), "first\r\n");
+}
+
 // Without a terminal the transcript lists each file and its outcome as it is known, then the final
 // screen; with -q only the failures are said, and nothing else.
 TEST(E2ESeveralFiles, WithoutATerminalTheTranscriptListsEveryFileAndQuietOnlyTheFailures) {
