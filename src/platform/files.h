@@ -95,9 +95,10 @@ std::int64_t FILE_LENGTH_AHEAD(int handle);
 // hand-overs cost more than the copying they take off the reading thread.
 bool FILE_WORTH_READING_AHEAD(int handle);
 
-// True when a read of the stream `handle` would wait for its data now: nothing is there yet and
-// its end has not come. False when something (or the end) is there, or the system cannot tell.
-bool FILE_READ_WOULD_WAIT(int handle);
+// True when a read of the stream `handle` would still wait for its data after `ms` milliseconds:
+// nothing has come by then and its end has not come. False as soon as something (or the end) is
+// there, or when the system cannot tell.
+bool FILE_READ_WOULD_WAIT(int handle, int ms);
 
 // What the open file is, and its length. For a file of another kind this moves its position to
 // its end. False when the system cannot tell.

@@ -99,9 +99,12 @@ bool FILE_WORTH_READING_AHEAD(int handle) {
   return FILE_LENGTH_AHEAD(handle) > 0;
 }
 
-bool FILE_READ_WOULD_WAIT(int handle) {
+bool FILE_READ_WOULD_WAIT(int handle, int ms) {
   pollfd ready{handle, POLLIN, 0};
-  return poll(&ready, 1, 0) == 0;
+  int got = 0;
+  while ((got = poll(&ready, 1, ms)) < 0 && errno == EINTR) {
+  }
+  return got == 0;
 }
 
 namespace {

@@ -396,13 +396,20 @@ bool FILE_WORTH_READING_AHEAD(int) {
   return false;
 }
 
-bool FILE_READ_WOULD_WAIT(int handle) {
-  // A pipe says what it holds; a console or another kind of stream cannot be asked without
-  // taking from it.
+bool FILE_READ_WOULD_WAIT(int handle, int ms) {
+  // A pipe says what it holds, so it is asked again every few milliseconds; a console or another
+  // kind of stream cannot be asked without taking from it.
   const HANDLE stream = SYSTEM_HANDLE(handle);
   if (GetFileType(stream) != FILE_TYPE_PIPE) return false;
-  DWORD available = 0;
-  return PeekNamedPipe(stream, nullptr, 0, nullptr, &available, nullptr) && available == 0;
+  constexpr int STEP_MS = 10;
+  for (int waited = 0;; waited += STEP_MS) {
+    DWORD available = 0;
+    if (!PeekNamedPipe(stream, nullptr, 0, nullptr, &available, nullptr) || available > 0) {
+      return false;
+    }
+    if (waited >= ms) return true;
+    Sleep(STEP_MS);
+  }
 }
 
 std::int64_t FILE_LENGTH_AHEAD(int handle) {

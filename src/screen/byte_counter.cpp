@@ -57,6 +57,12 @@ void BYTE_COUNTER_UPDATE(BYTE_COUNTER& counter, std::int64_t count) {
   SHOW(counter, count, now_ms);
 }
 
+int BYTE_COUNTER_DUE_IN_MS(const BYTE_COUNTER& counter, std::int64_t count) {
+  if (!counter.shown || count <= counter.shown_count) return -1;
+  const std::int64_t since = NOW_MS() - counter.shown_at_ms;
+  return since >= BYTE_COUNTER_INTERVAL_MS ? 0 : static_cast<int>(BYTE_COUNTER_INTERVAL_MS - since);
+}
+
 void BYTE_COUNTER_CATCH_UP(BYTE_COUNTER& counter, std::int64_t count) {
   if (counter.shown && count > counter.shown_count) SHOW(counter, count, NOW_MS());
 }

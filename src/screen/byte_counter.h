@@ -18,9 +18,13 @@ struct BYTE_COUNTER {
 // Shows `count` unless it was shown less than BYTE_COUNTER_INTERVAL_MS ago.
 void BYTE_COUNTER_UPDATE(BYTE_COUNTER& counter, std::int64_t count);
 
-// Shows `count` (the bytes read so far, those still to be handed out included) if it is more
-// than the screen shows: for the moment before the input waits, so that a pause never leaves an
-// old count there.
+// For the moment before the input may wait: how many milliseconds until `count` (the bytes read
+// so far, those still to be handed out included) may be shown at the counter's rate, 0 for now,
+// -1 when the screen shows it already. A wait that lasts that long then calls for
+// BYTE_COUNTER_CATCH_UP, so that a pause never leaves an old count on the screen.
+int BYTE_COUNTER_DUE_IN_MS(const BYTE_COUNTER& counter, std::int64_t count);
+
+// Shows `count` if it is more than the screen shows.
 void BYTE_COUNTER_CATCH_UP(BYTE_COUNTER& counter, std::int64_t count);
 
 // Shows `count` as the last one, however soon after the one before.

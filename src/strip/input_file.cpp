@@ -228,8 +228,8 @@ bool INPUT_CLOSE(INPUT_FILE& file) {
   return closed;
 }
 
-bool INPUT_WOULD_WAIT(const INPUT_FILE& file, int wanted) {
+bool INPUT_WOULD_WAIT(const INPUT_FILE& file, int wanted, int ms) {
   if (file.end - file.start >= static_cast<std::size_t>(wanted)) return false;
   if (file.threaded || file.ended || file.read_errno != 0) return false;
-  return FILE_READ_WOULD_WAIT(file.fd);
+  return FILE_READ_WOULD_WAIT(file.fd, ms);
 }

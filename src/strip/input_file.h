@@ -89,8 +89,8 @@ inline int INPUT_NEXT_BLOCK(INPUT_FILE& file, unsigned char** block, int wanted)
 }
 
 // True when the next INPUT_NEXT_BLOCK of `wanted` bytes must read a stream, and that read would
-// wait for data that has not come yet (a pipe whose writer pauses).
-bool INPUT_WOULD_WAIT(const INPUT_FILE& file, int wanted);
+// still wait after `ms` milliseconds for data that has not come (a pipe whose writer pauses).
+bool INPUT_WOULD_WAIT(const INPUT_FILE& file, int wanted, int ms);
 
 // The bytes read from the file and not yet handed out.
 inline std::int64_t INPUT_BUFFERED(const INPUT_FILE& file) {

@@ -160,9 +160,14 @@ int STRIP_CHECKED_FILE(const char* input_filename, const char* output_filename,
   while (!write_failed) {
     // The block is filtered where the file layer holds it, with no copy.
     unsigned char* buffer = nullptr;
-    // A count held back by its rate would stand on the screen for as long as the pipe pauses.
-    if (input_is_stream && INPUT_WOULD_WAIT(INPUT, STRIP_BLOCK_SIZE)) {
-      BYTE_COUNTER_CATCH_UP(counter, count + INPUT_BUFFERED(INPUT));
+    // A count held back by its rate would stand on the screen for as long as the pipe pauses:
+    // when the next read would still wait once the rate allows a count, it is shown first.
+    if (input_is_stream && INPUT_BUFFERED(INPUT) < STRIP_BLOCK_SIZE) {
+      const std::int64_t read_so_far = count + INPUT_BUFFERED(INPUT);
+      const int due_in_ms = BYTE_COUNTER_DUE_IN_MS(counter, read_so_far);
+      if (due_in_ms >= 0 && INPUT_WOULD_WAIT(INPUT, STRIP_BLOCK_SIZE, due_in_ms)) {
+        BYTE_COUNTER_CATCH_UP(counter, read_so_far);
+      }
     }
     int bytes_read = INPUT_NEXT_BLOCK(INPUT, &buffer, STRIP_BLOCK_SIZE);
     if (bytes_read == 0) break;
