@@ -135,18 +135,14 @@ COPY_BACK_RESULT COPY_BACK_STAGED_FILE(const char* output_filename2, const char*
   // the run at once, the staged file kept.
   DEFER_INTERRUPTIONS();
   COPYING = true;
-  COPY_BACK_RESULT result{true, false, STAGED_FILE_FATE::REMOVED, 0, false};
+  COPY_BACK_RESULT result{{true, false, 0, false}, STAGED_FILE_FATE::REMOVED};
   if (IS_STAGED_FILE(output_filename)) {
     // The destination is the staged file itself: it is already in place, and only needs the
     // rights of an ordinary new file instead of the staging's private ones.
     FILE_GIVE_ORDINARY_RIGHTS(output_filename);
   } else {
-    const COPY_RESULT copy = FILECOPY(STAGED_HANDLE, output_filename);
-    result.copied = copy.copied;
-    result.destination_removed = copy.destination_removed;
-    result.error = copy.error;
-    result.destination_failed = copy.destination_failed;
-    result.staged = SETTLE_STAGED_FILE(output_filename2, copy.copied);
+    result.copy = FILECOPY(STAGED_HANDLE, output_filename);
+    result.staged = SETTLE_STAGED_FILE(output_filename2, result.copy.copied);
   }
   HOLD_INTERRUPTIONS();
   CLOSE_STAGED_HANDLE();

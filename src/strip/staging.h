@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/files.h"
+#include "strip/file_copy.h"
 
 // The staging directory: a prefix of the staged name, or, when it names an existing directory
 // without its trailing separator, that directory; null when staging is off.
@@ -43,11 +44,8 @@ enum class STAGED_FILE_FATE {
 };
 
 struct COPY_BACK_RESULT {
-  bool copied;               // the destination holds the whole stripped text
-  bool destination_removed;  // the copy failed, and the destination's partial copy was removed
+  COPY_RESULT copy;  // what the copy did; a destination that is the staged file counts as copied
   STAGED_FILE_FATE staged;
-  int error;                // the copy failed: the errno of the call that failed
-  bool destination_failed;  // that call was on the destination, not the staged file
 };
 
 // Copies the staged file, read through the staging's own handle from its start, to

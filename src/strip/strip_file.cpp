@@ -213,13 +213,13 @@ int STRIP_CHECKED_FILE(const char* input_filename, const char* output_filename,
   // A staged output goes to its destination only when it is whole; a partial one is ours to drop,
   // and the destination is left as it was.
   bool copy_failed = false;
-  COPY_BACK_RESULT copy_back{true, false, STAGED_FILE_FATE::REMOVED, 0, false};
+  COPY_BACK_RESULT copy_back{{true, false, 0, false}, STAGED_FILE_FATE::REMOVED};
   if (TEMP_PATH != nullptr) {
     if (read_failed || write_failed) {
       DISCARD_STAGED_FILE(output_filename2);
     } else {
       copy_back = COPY_BACK_STAGED_FILE(output_filename2, output_filename);
-      copy_failed = !copy_back.copied;
+      copy_failed = !copy_back.copy.copied;
     }
   }
   // A direct output the writes could not finish is no finished file.
@@ -248,9 +248,9 @@ int STRIP_CHECKED_FILE(const char* input_filename, const char* output_filename,
     const bool kept = copy_back.staged == STAGED_FILE_FATE::LEFT;
     SHOW_FAILURE_NAMING(kept ? COPY_FAILED_MESSAGE : COPY_FAILED_NOT_AT_NAME_MESSAGE,
                         output_filename2,
-                        copy_back.destination_failed ? output_filename : output_filename2,
-                        SYSTEM_REASON(copy_back.error));
-    if (copy_back.destination_removed) SHOW_REMOVED_INCOMPLETE(output_filename);
+                        copy_back.copy.destination_failed ? output_filename : output_filename2,
+                        SYSTEM_REASON(copy_back.copy.error));
+    if (copy_back.copy.destination_removed) SHOW_REMOVED_INCOMPLETE(output_filename);
   } else if (staged_left) {
     // The output is whole, so the run has not failed; the file left behind is told all the same.
     const bool left = copy_back.staged == STAGED_FILE_FATE::LEFT;
