@@ -73,6 +73,15 @@ TEST(E2ESeveralFiles, OneScreenEachFileInTheRowsOfOneAndTheCountAtTheEnd) {
 // An output already in the directory that is another input through a link would be written over
 // before or after that input is read: the run is refused, and no file changes.
 TEST(E2ESeveralFiles, AnOutputThatIsAnotherInputByALinkIsRefusedBeforeAnythingIsWritten) {
+  // Two inputs and the directory, and the run into it.
+  const auto make_inputs = [](const TEMP_DIR& dir) {
+    dir.write("a.txt", "first\n");
+    dir.write("b.txt", "second\n");
+    std::filesystem::create_directory(dir.file("out"));
+  };
+  const auto run = [](const TEMP_DIR& dir) {
+    return RUN_WITHOUT_TERMINAL(RUN_OPTIONS({"-t", "out", "a.txt", "b.txt"}, dir.path()));
+  };
   const struct {
     const char* what;
     void (*make)(const TEMP_DIR& dir);
@@ -93,14 +102,9 @@ TEST(E2ESeveralFiles, AnOutputThatIsAnotherInputByALinkIsRefusedBeforeAnythingIs
   };
   for (const auto& c : cases) {
     TEMP_DIR dir;
-    dir.write("a.txt", "first\n");
-    dir.write("b.txt", "second\n");
-    std::filesystem::create_directory(dir.file("out"));
+    make_inputs(dir);
     c.make(dir);
-    PROGRAM_OPTIONS options;
-    options.arguments = {"-t", "out", "a.txt", "b.txt"};
-    options.directory = dir.path();
-    const PROGRAM_RESULT result = RUN_WITHOUT_TERMINAL(options);
+    const PROGRAM_RESULT result = run(dir);
     EXPECT_EQ(result.exit_status, 2) << c.what;
     EXPECT_NE(result.error.find("'out/a.txt', the output of 'a.txt', is the input 'b.txt'"),
               std::string::npos)
@@ -111,14 +115,9 @@ TEST(E2ESeveralFiles, AnOutputThatIsAnotherInputByALinkIsRefusedBeforeAnythingIs
   }
   // An output already there that is a file of its own is written over as before.
   TEMP_DIR dir;
-  dir.write("a.txt", "first\n");
-  dir.write("b.txt", "second\n");
-  std::filesystem::create_directory(dir.file("out"));
+  make_inputs(dir);
   dir.write("out/a.txt", "old\n");
-  PROGRAM_OPTIONS options;
-  options.arguments = {"-t", "out", "a.txt", "b.txt"};
-  options.directory = dir.path();
-  EXPECT_EQ(RUN_WITHOUT_TERMINAL(options).exit_status, 0);
+  EXPECT_EQ(run(dir).exit_status, 0);
   EXPECT_EQ(READ_FILE(dir.file("out/a.txt")), "first\r\n");
 }
 
