@@ -3,8 +3,10 @@
 #include "strip/output_file.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include "filter/line_ends.h"
+#include "filter/uncached_store.h"
 #include "platform/files.h"
 #include "platform/threads.h"
 
@@ -54,9 +56,21 @@ bool WRITE_HERE(OUTPUT_FILE& file) {
   return true;
 }
 
+// Puts the bytes still in the tail after the buffer's own and makes every store to the buffer
+// seen by the writer thread before it is handed over.
+void SETTLE_TAIL(OUTPUT_FILE& file) {
+  if (file.pending > 0) {
+    std::memcpy(file.buffers[file.filling] + file.used, file.tail, file.pending);
+    file.used += file.pending;
+    file.pending = 0;
+  }
+  if (file.threaded) UNCACHED_STORES_DONE();
+}
+
 // Hands the full buffer to the writer and waits until the next one is free. Without a thread
 // (none could be started) the buffer is written here.
 bool HAND_ON(OUTPUT_FILE& file) {
+  SETTLE_TAIL(file);
   if (!file.threaded) {
     file.threaded = START_THREAD_WITHOUT_SIGNALS(file.writer.thread, WRITE_HANDED_BUFFERS, &file);
   }
@@ -88,6 +102,7 @@ int WRITER_ERROR(OUTPUT_FILE& file) {
 // write, or 0.
 int FINISH_WRITER(OUTPUT_FILE& file) {
   OUTPUT_WRITER& writer = file.writer;
+  SETTLE_TAIL(file);
   {
     std::lock_guard<std::mutex> hold(writer.lock);
     if (!file.failed && file.used > 0) {
@@ -106,6 +121,7 @@ void RESET(OUTPUT_FILE& file, int fd) {
   file.fd = fd;
   file.filling = 0;
   file.used = 0;
+  file.pending = 0;
   file.failed = false;
   file.threaded = false;
   file.writer.handed = 0;
@@ -131,12 +147,41 @@ void OUTPUT_ADOPT(OUTPUT_FILE& file, int fd) {
   RESET(file, fd);
 }
 
+// OUTPUT_WRITE once the writer thread runs: each piece is translated into the tail, and the
+// lines it makes whole go into the buffer by uncached stores. On a 256 MiB file, with the two
+// threads on cores of different dies (most runs on a virtual machine whose cores are spread),
+// this took a run from 134 ms to 114 ms; on cores that share a cache, or on one core, it is as
+// fast as storing straight into the buffer.
+bool WRITE_THROUGH_TAIL(OUTPUT_FILE& file, const unsigned char* bytes, std::size_t size) {
+  while (size > 0) {
+    const std::size_t piece = size < OUTPUT_TAIL_PIECE ? size : OUTPUT_TAIL_PIECE;
+    if (OUTPUT_BUFFER_SIZE - file.used - file.pending < 2 * piece && !HAND_ON(file)) return false;
+    if (file.pending == 0 && file.used % CACHE_LINE != 0) {
+      // Bytes put in place last end inside a line: it is finished in the tail.
+      file.pending = file.used % CACHE_LINE;
+      file.used -= file.pending;
+      std::memcpy(file.tail, file.buffers[file.filling] + file.used, file.pending);
+    }
+    const auto held =
+        static_cast<std::size_t>(STORE_CR_LF(file.tail + file.pending, bytes, piece) - file.tail);
+    const std::size_t whole = held - held % CACHE_LINE;
+    STORE_LINES_UNCACHED(file.buffers[file.filling] + file.used, file.tail, whole);
+    file.used += whole;
+    file.pending = held - whole;
+    if (whole > 0) std::memcpy(file.tail, file.tail + whole, file.pending);
+    bytes += piece;
+    size -= piece;
+  }
+  return true;
+}
+
 bool OUTPUT_WRITE(OUTPUT_FILE& file, const unsigned char* bytes, std::size_t size) {
   if (file.failed) return false;
   // A failure of the writer thread shows at the first call after it.
   if (file.threaded && file.writer.failed.load(std::memory_order_acquire)) {
     return FAIL(file, WRITER_ERROR(file));
   }
+  if (file.threaded && UNCACHED_STORES_BYPASS) return WRITE_THROUGH_TAIL(file, bytes, size);
   constexpr std::size_t piece_limit = OUTPUT_BUFFER_SIZE / 2;
   while (size > 0) {
     const std::size_t piece = size < piece_limit ? size : piece_limit;
@@ -155,6 +200,7 @@ unsigned char* OUTPUT_ROOM(OUTPUT_FILE& file, std::size_t size) {
     FAIL(file, WRITER_ERROR(file));
     return nullptr;
   }
+  SETTLE_TAIL(file);
   if (OUTPUT_BUFFER_SIZE - file.used < size && !HAND_ON(file)) return nullptr;
   return file.buffers[file.filling] + file.used;
 }
@@ -175,5 +221,6 @@ bool OUTPUT_CLOSE(OUTPUT_FILE& file) {
   if (!FILE_CLOSE(file.fd)) written = false;
   file.fd = -1;
   file.used = 0;
+  file.pending = 0;
   return written;
 }

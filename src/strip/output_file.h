@@ -37,15 +37,26 @@ struct OUTPUT_WRITER {
   std::size_t sizes[OUTPUT_BUFFER_COUNT]{};  // the bytes in each handed buffer
 };
 
+// Input bytes translated through the tail at a time, once the writer thread runs.
+inline constexpr std::size_t OUTPUT_TAIL_PIECE = 1024;
+
 // An output file and its buffers. Static instances are meant: the buffers are large.
+//
+// Once the writer thread runs, the buffers are filled by uncached stores of whole lines (another
+// core reads them), so the translated bytes are gathered first in `tail`: the line not yet whole
+// stays there between calls, and goes into the buffer, by a plain copy, only when the buffer is
+// handed on or given out as room.
 struct OUTPUT_FILE {
   int fd = -1;
-  unsigned filling = 0;   // the buffer the caller's bytes go into
-  std::size_t used = 0;   // bytes waiting in that buffer
-  bool failed = false;    // a write has failed; nothing more is written
-  bool threaded = false;  // the writer thread runs: full buffers go to it
+  unsigned filling = 0;     // the buffer the caller's bytes go into
+  std::size_t used = 0;     // bytes waiting in that buffer
+  std::size_t pending = 0;  // bytes after those, still in `tail`
+  bool failed = false;      // a write has failed; nothing more is written
+  bool threaded = false;    // the writer thread runs: full buffers go to it
   OUTPUT_WRITER writer;
   alignas(4096) unsigned char buffers[OUTPUT_BUFFER_COUNT][OUTPUT_BUFFER_SIZE];
+  // The line not yet whole and one piece's translation after it.
+  alignas(64) unsigned char tail[64 + 2 * OUTPUT_TAIL_PIECE];
 };
 
 // Creates `name` or cuts it to zero length, opened for writing as an ordinary writable file
