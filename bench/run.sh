@@ -38,11 +38,13 @@ many=${MANY:-1000}
 many_runs=${MANY_RUNS:-5}
 start_bench=$(realpath "$build/bench/vornstrip_start_bench")
 write_floor=$(realpath "$build/bench/vornstrip_write_floor")
+core_latency=$(realpath "$build/bench/vornstrip_core_latency")
 
 for tool in perl tr unix2dos setsid dd /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "run.sh: $tool is needed" >&2; exit 1; }
 done
-[ -x "$vornstrip" ] && [ -x "$make_corpus" ] && [ -x "$start_bench" ] && [ -x "$write_floor" ] || {
+[ -x "$vornstrip" ] && [ -x "$make_corpus" ] && [ -x "$start_bench" ] && [ -x "$write_floor" ] &&
+  [ -x "$core_latency" ] || {
   echo "run.sh: build first: cmake -S . -B $build -DCMAKE_BUILD_TYPE=Release -DVORNSTRIP_BENCH=ON && cmake --build $build" >&2
   exit 1
 }
@@ -92,6 +94,9 @@ load() { cut -d' ' -f1-3 /proc/loadavg; }
 
 cpu_field() { lscpu | sed -n "s/^$1: *//p" | head -1; }
 echo "Machine: $(nproc) cores, $(cpu_field 'Model name') (family $(cpu_field 'CPU family'), model $(cpu_field Model)), Linux $(uname -r)"
+# The stripper's threads hand buffers to one another: cores on different dies make each handover
+# dearer, and a virtual machine may not say that its cores are so spread.
+echo "Cores: $("$core_latency")"
 # What starting /usr/bin/time and a shell costs, taken off every time below.
 overhead=$(for _ in $(seq 1 15); do run_once 'exec true'; done | awk '{print $1}' | median)
 if [ -n "$inputs" ]; then

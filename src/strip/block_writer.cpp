@@ -16,6 +16,9 @@ namespace {
 // name the system takes.
 static_assert(ANSI_ROOM(STRIP_BLOCK_SIZE) <= OUTPUT_ROOM_MAX);
 static_assert(HTML_ROOM(STRIP_BLOCK_SIZE) <= OUTPUT_ROOM_MAX);
+// A block's room fits the output's tail, which the writer thread's buffers are filled through.
+static_assert(ANSI_ROOM(STRIP_BLOCK_SIZE) <= OUTPUT_TAIL_ROOM);
+static_assert(HTML_ROOM(STRIP_BLOCK_SIZE) <= OUTPUT_TAIL_ROOM);
 constexpr std::size_t HEAD_ROOM = HTML_START_ROOM_FIXED + FILE_NAME_MAX * HTML_TITLE_BYTE_MAX;
 static_assert(HEAD_ROOM <= OUTPUT_ROOM_MAX);
 

@@ -12,6 +12,8 @@
 
 namespace {
 
+static_assert(2 * OUTPUT_TAIL_PIECE <= OUTPUT_TAIL_ROOM);
+
 // The writer thread: writes each handed buffer in turn until the caller closes. After a failed
 // write it writes nothing more, and only marks the buffers done so that the caller never waits
 // on them.
@@ -122,6 +124,7 @@ void RESET(OUTPUT_FILE& file, int fd) {
   file.filling = 0;
   file.used = 0;
   file.pending = 0;
+  file.room_in_tail = false;
   file.failed = false;
   file.threaded = false;
   file.writer.handed = 0;
@@ -147,28 +150,42 @@ void OUTPUT_ADOPT(OUTPUT_FILE& file, int fd) {
   RESET(file, fd);
 }
 
+// Room for `size` bytes (at most OUTPUT_TAIL_ROOM) after the bytes the tail holds, handing the
+// buffer on first when it has less; null when that fails.
+unsigned char* ROOM_IN_TAIL(OUTPUT_FILE& file, std::size_t size) {
+  if (OUTPUT_BUFFER_SIZE - file.used - file.pending < size && !HAND_ON(file)) return nullptr;
+  if (file.pending == 0 && file.used % CACHE_LINE != 0) {
+    // Bytes put straight into the buffer end inside a line: it is finished in the tail.
+    file.pending = file.used % CACHE_LINE;
+    file.used -= file.pending;
+    std::memcpy(file.tail, file.buffers[file.filling] + file.used, file.pending);
+  }
+  return file.tail + file.pending;
+}
+
+// Keeps `size` bytes put in the room ROOM_IN_TAIL gave: the lines they make whole go into the
+// buffer, and the rest stays at the front of the tail.
+void KEEP_IN_TAIL(OUTPUT_FILE& file, std::size_t size) {
+  const std::size_t held = file.pending + size;
+  const std::size_t whole = held - held % CACHE_LINE;
+  STORE_LINES_UNCACHED(file.buffers[file.filling] + file.used, file.tail, whole);
+  file.used += whole;
+  file.pending = held - whole;
+  if (whole > 0) std::memcpy(file.tail, file.tail + whole, file.pending);
+}
+
 // OUTPUT_WRITE once the writer thread runs: each piece is translated into the tail, and the
-// lines it makes whole go into the buffer by uncached stores. On a 256 MiB file, with the two
+// lines it makes whole go into the buffer by uncached stores (OUTPUT_ROOM gives room there too
+// for the converters' forms). On a 256 MiB file, with the two
 // threads on cores of different dies (most runs on a virtual machine whose cores are spread),
 // this took a run from 134 ms to 114 ms; on cores that share a cache, or on one core, it is as
 // fast as storing straight into the buffer.
 bool WRITE_THROUGH_TAIL(OUTPUT_FILE& file, const unsigned char* bytes, std::size_t size) {
   while (size > 0) {
     const std::size_t piece = size < OUTPUT_TAIL_PIECE ? size : OUTPUT_TAIL_PIECE;
-    if (OUTPUT_BUFFER_SIZE - file.used - file.pending < 2 * piece && !HAND_ON(file)) return false;
-    if (file.pending == 0 && file.used % CACHE_LINE != 0) {
-      // Bytes put in place last end inside a line: it is finished in the tail.
-      file.pending = file.used % CACHE_LINE;
-      file.used -= file.pending;
-      std::memcpy(file.tail, file.buffers[file.filling] + file.used, file.pending);
-    }
-    const auto held =
-        static_cast<std::size_t>(STORE_CR_LF(file.tail + file.pending, bytes, piece) - file.tail);
-    const std::size_t whole = held - held % CACHE_LINE;
-    STORE_LINES_UNCACHED(file.buffers[file.filling] + file.used, file.tail, whole);
-    file.used += whole;
-    file.pending = held - whole;
-    if (whole > 0) std::memcpy(file.tail, file.tail + whole, file.pending);
+    unsigned char* const room = ROOM_IN_TAIL(file, 2 * piece);
+    if (room == nullptr) return false;
+    KEEP_IN_TAIL(file, static_cast<std::size_t>(STORE_CR_LF(room, bytes, piece) - room));
     bytes += piece;
     size -= piece;
   }
@@ -200,12 +217,19 @@ unsigned char* OUTPUT_ROOM(OUTPUT_FILE& file, std::size_t size) {
     FAIL(file, WRITER_ERROR(file));
     return nullptr;
   }
+  file.room_in_tail = file.threaded && UNCACHED_STORES_BYPASS && size <= OUTPUT_TAIL_ROOM;
+  if (file.room_in_tail) return ROOM_IN_TAIL(file, size);
   SETTLE_TAIL(file);
   if (OUTPUT_BUFFER_SIZE - file.used < size && !HAND_ON(file)) return nullptr;
   return file.buffers[file.filling] + file.used;
 }
 
 void OUTPUT_COMMIT(OUTPUT_FILE& file, std::size_t used) {
+  if (file.room_in_tail) {
+    file.room_in_tail = false;
+    KEEP_IN_TAIL(file, used);
+    return;
+  }
   file.used += used;
 }
 

@@ -40,23 +40,27 @@ struct OUTPUT_WRITER {
 // Input bytes translated through the tail at a time, once the writer thread runs.
 inline constexpr std::size_t OUTPUT_TAIL_PIECE = 1024;
 
+// The most room given in the tail: what a converter asks for a block, or for the head of a page.
+inline constexpr std::size_t OUTPUT_TAIL_ROOM = 32 * 1024;
+
 // An output file and its buffers. Static instances are meant: the buffers are large.
 //
 // Once the writer thread runs, the buffers are filled by uncached stores of whole lines (another
-// core reads them), so the translated bytes are gathered first in `tail`: the line not yet whole
-// stays there between calls, and goes into the buffer, by a plain copy, only when the buffer is
-// handed on or given out as room.
+// core reads them), so the translated bytes, and the room given out, are first in `tail`: the
+// line not yet whole stays there between calls, and goes into the buffer, by a plain copy, only
+// when the buffer is handed on, or when more room is asked than the tail holds.
 struct OUTPUT_FILE {
   int fd = -1;
-  unsigned filling = 0;     // the buffer the caller's bytes go into
-  std::size_t used = 0;     // bytes waiting in that buffer
-  std::size_t pending = 0;  // bytes after those, still in `tail`
-  bool failed = false;      // a write has failed; nothing more is written
-  bool threaded = false;    // the writer thread runs: full buffers go to it
+  unsigned filling = 0;       // the buffer the caller's bytes go into
+  std::size_t used = 0;       // bytes waiting in that buffer
+  std::size_t pending = 0;    // bytes after those, still in `tail`
+  bool failed = false;        // a write has failed; nothing more is written
+  bool threaded = false;      // the writer thread runs: full buffers go to it
+  bool room_in_tail = false;  // the last room given out is in `tail`
   OUTPUT_WRITER writer;
   alignas(4096) unsigned char buffers[OUTPUT_BUFFER_COUNT][OUTPUT_BUFFER_SIZE];
-  // The line not yet whole and one piece's translation after it.
-  alignas(64) unsigned char tail[64 + 2 * OUTPUT_TAIL_PIECE];
+  // The line not yet whole and, after it, one piece's translation or the room given out.
+  alignas(64) unsigned char tail[64 + OUTPUT_TAIL_ROOM];
 };
 
 // Creates `name` or cuts it to zero length, opened for writing as an ordinary writable file
@@ -81,10 +85,11 @@ bool OUTPUT_WRITE(OUTPUT_FILE& file, const unsigned char* bytes, std::size_t siz
 // The most room OUTPUT_ROOM gives at once.
 inline constexpr std::size_t OUTPUT_ROOM_MAX = OUTPUT_BUFFER_SIZE / 2;
 
-// Gives a place in the buffer being filled for up to `size` bytes (at most OUTPUT_ROOM_MAX),
-// handing that buffer on first when it has less room, so that a writer can put its bytes there
-// with no copy. They are stored exactly as put, with no line-end translation, once OUTPUT_COMMIT
-// says how many there are. Null when a write has failed (errno set), as for OUTPUT_WRITE.
+// Gives a place for up to `size` bytes (at most OUTPUT_ROOM_MAX) in the buffer being filled, or
+// in its tail, handing that buffer on first when it has less room, so that a writer can put its
+// bytes there with no copy of its own. They are stored exactly as put, with no line-end
+// translation, once OUTPUT_COMMIT says how many there are. Null when a write has failed (errno
+// set), as for OUTPUT_WRITE.
 unsigned char* OUTPUT_ROOM(OUTPUT_FILE& file, std::size_t size);
 
 // Keeps the first `used` bytes put at the place the last OUTPUT_ROOM gave (at most its `size`).
