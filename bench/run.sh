@@ -5,10 +5,10 @@
 # copy_file_range), dd with 128 KiB blocks (the plain read/write copy), the perl one-liner and
 # the shell pipeline that do the same job, checks that every output is byte-identical, and prints
 # one table per input: median time, ratio to cat, MB/s and peak RSS, and how busy the machine was
-# meanwhile (its load average, and the spread of cat's times). Then it times a 1.5 KB bulletin,
-# the everyday case, whole process, with no terminal (beside cp) and on a pseudo-terminal (beside
-# cat to it), and prints each target met or missed, and whether the machine was quiet enough for
-# the figures to be the honest case.
+# meanwhile (its load average, the cores kept busy by work other than the runs, and the spread of
+# cat's times). Then it times a 1.5 KB bulletin, the everyday case, whole process, with no
+# terminal (beside cp) and on a pseudo-terminal (beside cat to it), and prints each target met or
+# missed, and whether the machine was quiet enough for the figures to be the honest case.
 #
 # usage: bench/run.sh [BUILD_DIR]     (a Release build configured with -DVORNSTRIP_BENCH=ON)
 # environment: SIZE   input size in bytes (default 268435456, 256 MiB)
@@ -71,14 +71,16 @@ export VORNSTRIP=$vornstrip WRITE_FLOOR=$write_floor
 
 now_ns() { date +%s%N; }
 
-# Runs one command line under /usr/bin/time -v; prints "nanoseconds peak_rss_kib".
+# Runs one command line under /usr/bin/time -v; prints "nanoseconds peak_rss_kib cpu_ms", the
+# last the user and system time of the command and its children.
 run_once() {
   rm -f "$OUT"
   local start end
   start=$(now_ns)
   /usr/bin/time -v -o "$work/time" sh -c "$1" </dev/null
   end=$(now_ns)
-  echo "$((end - start)) $(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time")"
+  echo "$((end - start)) $(awk -F': ' '/Maximum resident set size/ { kib = $2 }
+    /(User|System) time \(seconds\)/ { ms += 1000 * $2 } END { printf "%d %d", kib, ms }' "$work/time")"
 }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
@@ -91,6 +93,10 @@ spread() {
 
 # The load averages over 1, 5 and 15 minutes.
 load() { cut -d' ' -f1-3 /proc/loadavg; }
+
+# The processor time the whole machine has spent busy so far, in clock ticks (/proc/stat).
+busy_ticks() { awk '$1 == "cpu" { print $2 + $3 + $4 + $7 + $8 + $9; exit }' /proc/stat; }
+ticks_per_s=$(getconf CLK_TCK)
 
 cpu_field() { lscpu | sed -n "s/^$1: *//p" | head -1; }
 echo "Machine: $(nproc) cores, $(cpu_field 'Model name') (family $(cpu_field 'CPU family'), model $(cpu_field Model)), Linux $(uname -r)"
@@ -114,11 +120,19 @@ for input in $inputs; do
   export OUT_SIZE=$(stat -c %s "$work/expected")
   load_before=$(load)
   declare -A times=() rss=()
+  own_ms=0
   for round in $(seq 1 "$runs"); do
+    # The first round also compares every output; the machine's other work is taken from the
+    # rounds after it, as the processor time the machine spent less what the runs spent.
+    if [ "$round" = 2 ]; then
+      ticks_start=$(busy_ticks)
+      wall_start=$(now_ns)
+    fi
     for name in "${names[@]}"; do
       # perl and the pipeline are tens of times slower and not what is measured: three runs.
       case $name in perl | pipeline) [ "$round" -le 3 ] || continue ;; esac
-      read -r ns kib < <(run_once "${command[$name]}")
+      read -r ns kib cpu_ms < <(run_once "${command[$name]}")
+      [ "$round" = 1 ] || own_ms=$((own_ms + cpu_ms))
       times[$name]+="$((ns > overhead ? ns - overhead : 0)) "
       [ "${rss[$name]:-0}" -ge "$kib" ] || rss[$name]=$kib
       if [ "$round" = 1 ]; then
@@ -134,6 +148,12 @@ for input in $inputs; do
   done
   rm -f "$OUT"
   load_after=$(load)
+  other_cores=unknown
+  if [ "$runs" -ge 2 ]; then
+    other_cores=$(awk -v t="$(($(busy_ticks) - ticks_start))" -v hz="$ticks_per_s" -v own="$own_ms" \
+      -v wall="$(($(now_ns) - wall_start))" 'BEGIN { o = (1000 * t / hz - own) / (wall / 1e6)
+        printf "%.2f", o < 0 ? 0 : o }')
+  fi
   cat_spread=$(tr ' ' '\n' <<<"${times[cat]}" | grep . | spread)
 
   echo
@@ -147,9 +167,10 @@ for input in $inputs; do
     awk -v n="$name" -v t="${median_ns[$name]}" -v c="${median_ns[cat]}" -v s="$size" -v r="${rss[$name]}" \
       'BEGIN { printf "%-10s %10.1f %9.2f %9.0f %14d\n", n, t / 1e6, t / c, s / (t / 1e9) / 1e6, r }'
   done
-  echo "load average $load_before before, $load_after after; cat's spread (q3 - q1) / median: $cat_spread %"
+  echo "load average $load_before before, $load_after after (the runs' own included); other work:" \
+    "$other_cores cores busy beside the runs; cat's spread (q3 - q1) / median: $cat_spread %"
   echo "$input ${median_ns[vornstrip]} ${median_ns[cat]} ${median_ns[perl]} ${rss[vornstrip]} ${median_ns[floor]}" \
-    "${load_after%% *} $cat_spread" >>"$work/summary"
+    "$other_cores $cat_spread" >>"$work/summary"
 done
 touch "$work/summary"
 
@@ -224,9 +245,10 @@ awk '
         v["corpus"] / c["corpus"], verdict(v["corpus"] / c["corpus"] <= 0.95)
       printf "target: at least 10 x faster than the perl one-liner on the corpus: %.1f x, %s\n",
         p["corpus"] / v["corpus"], verdict(p["corpus"] / v["corpus"] >= 10)
-      # Quiet: less than one process in the run queue beside the benchmark, and cat steady.
-      quiet = l["corpus"] < 1.0 && s["corpus"] <= 5.0
-      printf "the machine was %s during the corpus: load average %.2f, cat'"'"'s spread %.1f %%%s\n",
+      # Quiet: less than half a core busy with anything but the runs, and cat steady. (The load
+      # average counts the runs themselves: the stripper alone keeps it near 1.)
+      quiet = l["corpus"] != "unknown" && l["corpus"] < 0.5 && s["corpus"] <= 5.0
+      printf "the machine was %s during the corpus: other work %s cores, cat'"'"'s spread %.1f %%%s\n",
         quiet ? "quiet" : "BUSY", l["corpus"], s["corpus"],
         quiet ? "" : " (the aims are for a quiet machine: these figures are not its honest case)"
     }
