@@ -176,10 +176,9 @@ void KEEP_IN_TAIL(OUTPUT_FILE& file, std::size_t size) {
 
 // OUTPUT_WRITE once the writer thread runs: each piece is translated into the tail, and the
 // lines it makes whole go into the buffer by uncached stores (OUTPUT_ROOM gives room there too
-// for the converters' forms). On a 256 MiB file, with the two
-// threads on cores of different dies (most runs on a virtual machine whose cores are spread),
-// this took a run from 134 ms to 114 ms; on cores that share a cache, or on one core, it is as
-// fast as storing straight into the buffer.
+// for the converters' forms). On a 256 MiB file, with the two threads on cores of different dies
+// (most runs on a virtual machine whose cores are spread), this took a run from 134 ms to 114 ms;
+// on one core it made no difference, on two cores of one die 1 % (131 against 130 ms).
 bool WRITE_THROUGH_TAIL(OUTPUT_FILE& file, const unsigned char* bytes, std::size_t size) {
   while (size > 0) {
     const std::size_t piece = size < OUTPUT_TAIL_PIECE ? size : OUTPUT_TAIL_PIECE;
