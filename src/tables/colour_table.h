@@ -20,7 +20,19 @@ inline constexpr unsigned char OTHER_CODE_ATTRIBUTE = 0x0F;
 // The console's normal attribute, light grey on black: what text before the first code shows in.
 inline constexpr unsigned char NORMAL_ATTRIBUTE = 0x07;
 
+// The attribute of every code byte, so that the converters look each code up with no branch.
+struct COLOUR_ATTRIBUTES_OF_BYTES {
+  unsigned char of[256];
+};
+inline constexpr COLOUR_ATTRIBUTES_OF_BYTES COLOUR_ATTRIBUTES = [] {
+  COLOUR_ATTRIBUTES_OF_BYTES table{};
+  for (unsigned code = 0; code < 256; ++code) {
+    table.of[code] = code >= '0' && code <= '7' ? COLOUR_TABLE[code - '0'] : OTHER_CODE_ATTRIBUTE;
+  }
+  return table;
+}();
+
 // The attribute that the code character after a 0x03 selects.
 constexpr unsigned char COLOUR_ATTRIBUTE(unsigned char code) {
-  return code >= '0' && code <= '7' ? COLOUR_TABLE[code - '0'] : OTHER_CODE_ATTRIBUTE;
+  return COLOUR_ATTRIBUTES.of[code];
 }
