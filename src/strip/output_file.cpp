@@ -244,6 +244,5 @@ bool OUTPUT_CLOSE(OUTPUT_FILE& file) {
   if (!FILE_CLOSE(file.fd)) written = false;
   file.fd = -1;
   file.used = 0;
-  file.pending = 0;
   return written;
 }

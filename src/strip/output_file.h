@@ -10,6 +10,8 @@
 #include <mutex>
 #include <thread>
 
+#include "filter/uncached_store.h"
+
 // Bytes gathered in one buffer before it is written. Each LF takes two bytes, so a piece of n
 // input bytes needs at most 2n bytes of room. Measured against 64 KiB to 1 MiB on a 256 MiB
 // file, with two to four buffers: 256 KiB, three of them, was the fastest, and the buffer being
@@ -60,7 +62,7 @@ struct OUTPUT_FILE {
   OUTPUT_WRITER writer;
   alignas(4096) unsigned char buffers[OUTPUT_BUFFER_COUNT][OUTPUT_BUFFER_SIZE];
   // The line not yet whole and, after it, one piece's translation or the room given out.
-  alignas(64) unsigned char tail[64 + OUTPUT_TAIL_ROOM];
+  alignas(CACHE_LINE) unsigned char tail[CACHE_LINE + OUTPUT_TAIL_ROOM];
 };
 
 // Creates `name` or cuts it to zero length, opened for writing as an ordinary writable file

@@ -2,6 +2,8 @@
 // before any code. Shared by the colour-code writer and the converters that keep the colours.
 #pragma once
 
+#include <array>
+
 // The attribute of each code character '0' to '7'.
 inline constexpr unsigned char COLOUR_TABLE[8] = {
     0x0F,  // ^C0 white on black
@@ -21,18 +23,15 @@ inline constexpr unsigned char OTHER_CODE_ATTRIBUTE = 0x0F;
 inline constexpr unsigned char NORMAL_ATTRIBUTE = 0x07;
 
 // The attribute of every code byte, so that the converters look each code up with no branch.
-struct COLOUR_ATTRIBUTES_OF_BYTES {
-  unsigned char of[256];
-};
-inline constexpr COLOUR_ATTRIBUTES_OF_BYTES COLOUR_ATTRIBUTES = [] {
-  COLOUR_ATTRIBUTES_OF_BYTES table{};
-  for (unsigned code = 0; code < 256; ++code) {
-    table.of[code] = code >= '0' && code <= '7' ? COLOUR_TABLE[code - '0'] : OTHER_CODE_ATTRIBUTE;
+inline constexpr std::array<unsigned char, 256> COLOUR_ATTRIBUTES = [] {
+  std::array<unsigned char, 256> table{};
+  for (unsigned code = 0; code < table.size(); ++code) {
+    table[code] = code >= '0' && code <= '7' ? COLOUR_TABLE[code - '0'] : OTHER_CODE_ATTRIBUTE;
   }
   return table;
 }();
 
 // The attribute that the code character after a 0x03 selects.
 constexpr unsigned char COLOUR_ATTRIBUTE(unsigned char code) {
-  return COLOUR_ATTRIBUTES.of[code];
+  return COLOUR_ATTRIBUTES[code];
 }
