@@ -124,34 +124,26 @@ TEST_F(E2EWindows, EachFailureGivesItsMessageAndStatusAndKeepsTheFiles) {
   make_directory("ram");
   dir.write("RO.TXT", "old");
   MAKE_READ_ONLY(dir.file("RO.TXT"));
-  // Each failure line is followed by the file it met and the system's own words for why.
+  // Each failure line is followed by the file it met and the system's own words for why: the
+  // name is never followed by the line's end alone.
   const struct {
     std::vector<std::string> arguments;
     std::string message;
-    std::string reason;
   } cases[] = {
-      {{"MISSING.TXT", "OUT.TXT", "NORAM"},
-       "That file was not able to be opened\nMISSING.TXT: ",
-       "That file was not able to be opened\nMISSING.TXT: \n"},
+      {{"MISSING.TXT", "OUT.TXT", "NORAM"}, "That file was not able to be opened\nMISSING.TXT: "},
       {{"IN.TXT", "nodir\\OUT.TXT", "NORAM"},
-       "Unable to open output file for stripping\nnodir\\OUT.TXT: ",
-       "Unable to open output file for stripping\nnodir\\OUT.TXT: \n"},
-      {{"IN.TXT", "RO.TXT", "NORAM"},
-       "Unable to open output file for stripping\nRO.TXT: ",
-       "Unable to open output file for stripping\nRO.TXT: \n"},
+       "Unable to open output file for stripping\nnodir\\OUT.TXT: "},
+      {{"IN.TXT", "RO.TXT", "NORAM"}, "Unable to open output file for stripping\nRO.TXT: "},
       {{"IN.TXT", "OUT.TXT", "nodir\\"},
-       "Unable to open output file for stripping\nnodir\\TMP1.$$$: ",
-       "Unable to open output file for stripping\nnodir\\TMP1.$$$: \n"},
+       "Unable to open output file for stripping\nnodir\\TMP1.$$$: "},
   };
   for (const auto& c : cases) {
     const std::string label = c.arguments[0] + " " + c.arguments[1] + " " + c.arguments[2];
     const WINDOWS_RUN result = run(c.arguments);
     EXPECT_EQ(result.exit_code, 1u) << label;
     EXPECT_NE(result.error.find(c.message), std::string::npos) << label << "\n" << result.error;
-    if (!c.reason.empty()) {
-      EXPECT_EQ(result.error.find(c.reason), std::string::npos)
-          << "the reason is missing: " << label;
-    }
+    EXPECT_EQ(result.error.find(c.message + "\n"), std::string::npos)
+        << "the reason is missing: " << label;
     EXPECT_EQ(NAMES_IN(dir.path()), (std::set<std::string>{"IN.TXT", "RO.TXT", "ram"})) << label;
     EXPECT_EQ(READ_FILE(dir.file("RO.TXT")), "old") << label;
   }
