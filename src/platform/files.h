@@ -31,6 +31,8 @@ int FILE_STANDARD_OUTPUT();
 bool FILE_WRITE_STANDARD_OUTPUT_LINE(const char* utf8);
 // The same on standard error, for a message to the person who ran the program.
 bool FILE_WRITE_STANDARD_ERROR_LINE(const char* utf8);
+// How those lines end on this system.
+extern const char STANDARD_LINE_END[];
 
 // What FILE_CREATE_NEW gives when the name is taken already (by a file, a directory or a link).
 inline constexpr int FILE_NAME_TAKEN = -2;

@@ -81,9 +81,11 @@ bool FILE_WRITE_STANDARD_OUTPUT_LINE(const char* utf8) {
          FILE_WRITE_ALL(STDOUT_FILENO, "\n", 1);
 }
 
+const char STANDARD_LINE_END[] = "\n";
+
 bool FILE_WRITE_STANDARD_ERROR_LINE(const char* utf8) {
   return FILE_WRITE_ALL(STDERR_FILENO, utf8, std::strlen(utf8)) &&
-         FILE_WRITE_ALL(STDERR_FILENO, "\n", 1);
+         FILE_WRITE_ALL(STDERR_FILENO, STANDARD_LINE_END, std::strlen(STANDARD_LINE_END));
 }
 
 std::int64_t FILE_LENGTH_AHEAD(int handle) {

@@ -369,7 +369,8 @@ bool WRITE_STANDARD_LINE(int handle, const char* utf8) {
   const HANDLE stream = SYSTEM_HANDLE(handle);
   DWORD mode = 0;
   if (!GetConsoleMode(stream, &mode)) {
-    return FILE_WRITE_ALL(handle, utf8, std::strlen(utf8)) && FILE_WRITE_ALL(handle, "\r\n", 2);
+    return FILE_WRITE_ALL(handle, utf8, std::strlen(utf8)) &&
+           FILE_WRITE_ALL(handle, STANDARD_LINE_END, std::strlen(STANDARD_LINE_END));
   }
   wchar_t wide[WIDE_NAME_MAX];
   if (!WIDE_NAME(utf8, wide)) return false;
@@ -383,6 +384,8 @@ bool WRITE_STANDARD_LINE(int handle, const char* utf8) {
 }
 
 }  // namespace
+
+const char STANDARD_LINE_END[] = "\r\n";
 
 bool FILE_WRITE_STANDARD_OUTPUT_LINE(const char* utf8) {
   return WRITE_STANDARD_LINE(1, utf8);

@@ -13,6 +13,7 @@
 #include "run/command_line.h"
 #include "run/run_messages.h"
 #include "run/say_text.h"
+#include "run/signals.h"
 #include "run/target_outputs.h"
 #include "screen/failure.h"
 #include "screen/myputs.h"
@@ -200,6 +201,7 @@ int MAIN(int argc, char** argv) {
   // A quiet run draws nothing and writes no transcript: its screen stays in the model alone.
   if (line.quiet) {
     SAY_FAILURES_ON_STANDARD_ERROR();
+    NOTE_INTERRUPTIONS_QUIETLY();
   } else {
     CONSOLE_START();
   }

@@ -1,6 +1,7 @@
 // What an interruption does before it ends the run.
 #include "run/signals.h"
 
+#include <csignal>
 #include <cstring>
 
 #include "console/console.h"
@@ -12,12 +13,20 @@
 
 namespace {
 
+volatile std::sig_atomic_t QUIET = 0;
+
+void SAY(const char* text) {
+  TERMINAL_WRITE_NOW(STANDARD_ERROR_HANDLE, text, std::strlen(text));
+}
+
 // A plain line on standard error, below what the restore left: `first` then `second`. Given up
 // rather than waited for, as the restore is, when standard error is a terminal that takes nothing.
+// A quiet run drew nothing: its notes are lines like its failure lines, "vornstrip: " first.
 void NOTE(const char* first, const char* second) {
-  TERMINAL_WRITE_NOW(STANDARD_ERROR_HANDLE, first, std::strlen(first));
-  TERMINAL_WRITE_NOW(STANDARD_ERROR_HANDLE, second, std::strlen(second));
-  TERMINAL_WRITE_NOW(STANDARD_ERROR_HANDLE, "\r\n", 2);
+  if (QUIET != 0) SAY("vornstrip: ");
+  SAY(first);
+  SAY(second);
+  SAY(QUIET != 0 ? STANDARD_LINE_END : "\r\n");
 }
 
 // Only async-signal-safe work here. The files come first: the terminal may take nothing (its
@@ -33,6 +42,10 @@ void END_OF_RUN() {
 }
 
 }  // namespace
+
+void NOTE_INTERRUPTIONS_QUIETLY() {
+  QUIET = 1;
+}
 
 void INSTALL_SIGNAL_HANDLERS() {
   // A pipe whose reader has gone (an output name such as /dev/stdout piped into a pager that quit,

@@ -10,3 +10,7 @@
 // repainted. SIGPIPE is ignored, so that writing to a pipe with no reader fails with EPIPE and is
 // reported; SIGTTOU too, so that a run in the background never stops for its terminal.
 void INSTALL_SIGNAL_HANDLERS();
+
+// For a quiet run, which draws nothing: the lines the handler writes start with "vornstrip: " and
+// end as the run's failure lines do.
+void NOTE_INTERRUPTIONS_QUIETLY();

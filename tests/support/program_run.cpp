@@ -412,10 +412,14 @@ PROGRAM_RESULT RUN_WITHOUT_TERMINAL(const PROGRAM_OPTIONS& options) {
   }
   close(pipe_fds[1]);
   WATCHDOG watchdog(child, options, result);
+  std::thread started;
+  if (options.when_started) started = std::thread(options.when_started, child);
   if (options.stderr_target != STDERR_TARGET::CLOSED_PIPE) {
     result.error = DRAIN(pipe_fds[0], child, options, result, watchdog);
     close(pipe_fds[0]);
   }
+  // Joined before the program is reaped, so that its process id cannot have been given to another.
+  if (started.joinable()) started.join();
   COLLECT_STATUS(child, result, watchdog);
   return result;
 }

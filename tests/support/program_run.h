@@ -105,6 +105,9 @@ struct PROGRAM_OPTIONS {
   // (Wine's console host draws the end of the screen after the program has ended).
   bool until_ended = false;
   STDERR_TARGET stderr_target = STDERR_TARGET::COLLECTED;  // runs without a terminal
+  // Runs without a terminal: called on a thread of its own with the program's process id once it
+  // runs, to send it a signal when a file has grown, say; the run's end waits for it to return.
+  std::function<void(pid_t)> when_started;
 };
 
 // The path of the program under test.
