@@ -98,15 +98,16 @@ void RUN_ONE(const COMMAND_LINE& line) {
   }
 }
 
-// A file of a run of several, as the transcript lists it when there is no terminal to draw on;
-// `notice`, when not empty, is what a file stripped whole left behind.
+// A file of a run of several, as the transcript lists it when there is no terminal to draw on,
+// a failure with its reason, since that file's rows are cleared before the screen reaches the
+// transcript; `notice`, when not empty, is what a file stripped whole left behind.
 void LIST_OUTCOME(const std::string& input, const std::string& output, OUTCOME outcome,
                   const std::string& notice) {
   if (!CONSOLE_WRITES_TRANSCRIPT()) return;
   const std::string text =
       outcome == OUTCOME::STRIPPED
           ? SAY_TEXT(FILE_STRIPPED_TEXT, input.c_str(), output.c_str())
-          : SAY_TEXT(FILE_FAILED_TEXT, input.c_str(), LAST_FAILURE_TEXT().c_str());
+          : SAY_TEXT(FILE_FAILED_TEXT, input.c_str(), LAST_FAILURE_WORDS().c_str());
   FILE_WRITE_STANDARD_ERROR_LINE(text.c_str());
   if (!notice.empty()) {
     FILE_WRITE_STANDARD_ERROR_LINE(

@@ -18,6 +18,7 @@ constexpr char COLOUR_CODE = '\x03';
 
 long FAILURES = 0;
 std::string LAST_TEXT;
+std::string LAST_WORDS;
 long NOTICES = 0;
 std::string LAST_NOTICE;
 bool ON_STANDARD_ERROR = false;
@@ -119,17 +120,16 @@ void PUT_REASON_LINE(const char* name, const char* reason) {
 void RECORD_FAILURE(const char* message, const char* name = nullptr, const char* reason = nullptr) {
   FAILURES++;
   LAST_TEXT = FAILURE_TEXT(message);
-  if (!ON_STANDARD_ERROR) return;
   const char* subject = SUBJECT != nullptr ? SUBJECT : "";
-  std::string words = FAILURE_TEXT(message);
+  LAST_WORDS = LAST_TEXT;
   if (name != nullptr) {
     char one_line[256];
     ONE_LINE(one_line, reason);
-    words += ": ";
-    if (std::strcmp(name, subject) != 0) words += std::string(name) + ": ";
-    words += one_line;
+    LAST_WORDS += ": ";
+    if (std::strcmp(name, subject) != 0) LAST_WORDS += std::string(name) + ": ";
+    LAST_WORDS += one_line;
   }
-  WRITE_FAILURE_LINE(subject, words.c_str());
+  if (ON_STANDARD_ERROR) WRITE_FAILURE_LINE(subject, LAST_WORDS.c_str());
 }
 
 }  // namespace
@@ -173,6 +173,10 @@ const std::string& LAST_FAILURE_TEXT() {
   return LAST_TEXT;
 }
 
+const std::string& LAST_FAILURE_WORDS() {
+  return LAST_WORDS;
+}
+
 std::string FAILURE_TEXT(const char* message) {
   std::string text;
   for (const char* at = message; *at != '\0'; ++at) {
@@ -203,6 +207,7 @@ void WRITE_FAILURE_LINE(const char* name, const char* message) {
 void RESET_FAILURES() {
   FAILURES = 0;
   LAST_TEXT.clear();
+  LAST_WORDS.clear();
   NOTICES = 0;
   LAST_NOTICE.clear();
   ON_STANDARD_ERROR = false;

@@ -16,6 +16,9 @@ long FAILURES_SHOWN();
 
 // The words of the last failure message shown, without its colour codes and line ends.
 const std::string& LAST_FAILURE_TEXT();
+// ... and after them, where the system gave one, its reason, after the name of the file it was
+// met on when that is not the file the run works on: the words of a failure line.
+const std::string& LAST_FAILURE_WORDS();
 
 // The words of a message text: its colour codes, CR and LF left out, and blanks at its end.
 std::string FAILURE_TEXT(const char* message);

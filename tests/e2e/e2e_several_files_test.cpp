@@ -121,8 +121,9 @@ TEST(E2ESeveralFiles, AnOutputThatIsAnotherInputByALinkIsRefusedBeforeAnythingIs
   EXPECT_EQ(READ_FILE(dir.file("out/a.txt")), "first\r\n");
 }
 
-// Without a terminal the transcript lists each file and its outcome as it is known, then the final
-// screen; with -q only the failures are said, and nothing else.
+// Without a terminal the transcript lists each file and its outcome as it is known (a failure with
+// its reason, which the final screen's list has no room for), then the final screen; with -q only
+// the failures are said, and nothing else.
 TEST(E2ESeveralFiles, WithoutATerminalTheTranscriptListsEveryFileAndQuietOnlyTheFailures) {
   TEMP_DIR dir;
   dir.write("first.txt", "a\n");
@@ -135,7 +136,8 @@ TEST(E2ESeveralFiles, WithoutATerminalTheTranscriptListsEveryFileAndQuietOnlyThe
   EXPECT_EQ(listed.exit_status, 1);
   EXPECT_TRUE(
       listed.error.starts_with("first.txt: Stripped into out/first.txt\n"
-                               "missing.txt: That file was not able to be opened\n"
+                               "missing.txt: That file was not able to be opened: No such "
+                               "file or directory\n"
                                "third.txt: Stripped into out/third.txt\n"
                                "The VORN Project Presents"))
       << listed.error;
