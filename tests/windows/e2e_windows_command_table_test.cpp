@@ -80,8 +80,9 @@ TEST(E2EWindowsCommandTable, WildcardsAreExpandedInOrderOfNameLeavingOutHiddenAn
       several.error.starts_with("A.TXT: Stripped into out\\A.TXT\r\n"
                                 "b.txt: Stripped into out\\b.txt\r\n"
                                 "c.txt: Stripped into out\\c.txt\r\n"
-                                "?.doc: That file was not able to be opened\r\n"
-                                "no*.txt: That file was not able to be opened\r\n"))
+                                "?.doc: That file was not able to be opened: Invalid name.\r\n"
+                                "no*.txt: That file was not able to be opened: Invalid "
+                                "name.\r\n"))
       << several.error;
   EXPECT_NE(several.error.find("Files stripped: 3 of 5"), std::string::npos) << several.error;
   const TREE out = TREE_OF(dir.file("out"));
