@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The speed comparison: generates the corpus and the two worst cases in /dev/shm, runs vornstrip
 # beside the write floor (vornstrip_write_floor: the output's size written from one hot buffer,
-# as the stripper's writer writes it, and nothing else), cat (it copies inside the kernel with
+# as the stripper's writer writes it, and nothing else), the handed floor (the same writes made
+# by a second thread from a ring filled on the first, as the stripper hands its output over, with
+# no work on the bytes), cat (it copies inside the kernel with
 # copy_file_range), dd with 128 KiB blocks (the plain read/write copy), the perl one-liner and
 # the shell pipeline that do the same job, checks that every output is byte-identical, and prints
 # one table per input: median time, ratio to cat, MB/s and peak RSS, and how busy the machine was
@@ -12,7 +14,7 @@
 #
 # usage: bench/run.sh [BUILD_DIR]     (a Release build configured with -DVORNSTRIP_BENCH=ON)
 # environment: SIZE   input size in bytes (default 268435456, 256 MiB)
-#              RUNS   runs of the floor, cat, dd and vornstrip on each input, interleaved
+#              RUNS   runs of the floors, cat, dd and vornstrip on each input, interleaved
 #                     (default 7); perl
 #                     and the pipeline run at most 3 times
 #              INPUTS which inputs (default "corpus all01 all03"; empty for none)
@@ -53,11 +55,12 @@ work=$(mktemp -d /dev/shm/vornstrip-bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 export IN="$work/in" OUT="$work/out"
 
-# Each contender reads $IN and writes $OUT, but the floor, which writes $OUT_SIZE bytes of its
+# Each contender reads $IN and writes $OUT, but the floors, which write $OUT_SIZE bytes of their
 # own. The stripper runs with NORAM, so a TEMP in the environment does not stage its output.
-names=(floor cat dd vornstrip perl pipeline)
+names=(floor handed cat dd vornstrip perl pipeline)
 declare -A command=(
   [floor]='"$WRITE_FLOOR" "$OUT_SIZE" "$OUT"'
+  [handed]='"$WRITE_FLOOR" --handed "$OUT_SIZE" "$OUT"'
   [cat]='cat "$IN" > "$OUT"'
   [dd]='dd if="$IN" of="$OUT" bs=128K status=none'
   [vornstrip]='setsid -w "$VORNSTRIP" "$IN" "$OUT" NORAM 2>/dev/null'
@@ -136,9 +139,9 @@ for input in $inputs; do
       times[$name]+="$((ns > overhead ? ns - overhead : 0)) "
       [ "${rss[$name]:-0}" -ge "$kib" ] || rss[$name]=$kib
       if [ "$round" = 1 ]; then
-        # cat's and dd's output is the input itself; the floor's is of the right size only.
+        # cat's and dd's output is the input itself; the floors' are of the right size only.
         case $name in cat | dd) expected=$IN ;; *) expected=$work/expected ;; esac
-        if [ "$name" = floor ]; then
+        if [ "$name" = floor ] || [ "$name" = handed ]; then
           [ "$(stat -c %s "$OUT")" = "$OUT_SIZE" ] || { echo "run.sh: the floor wrote the wrong size" >&2; exit 1; }
         else
           cmp -s "$expected" "$OUT" || { echo "run.sh: $name output differs on $input" >&2; exit 1; }
@@ -170,7 +173,7 @@ for input in $inputs; do
   echo "load average $load_before before, $load_after after (the runs' own included); other work:" \
     "$other_cores cores busy beside the runs; cat's spread (q3 - q1) / median: $cat_spread %"
   echo "$input ${median_ns[vornstrip]} ${median_ns[cat]} ${median_ns[perl]} ${rss[vornstrip]} ${median_ns[floor]}" \
-    "$other_cores $cat_spread" >>"$work/summary"
+    "$other_cores $cat_spread ${median_ns[handed]}" >>"$work/summary"
 done
 touch "$work/summary"
 
@@ -235,12 +238,14 @@ echo
 awk '
   FILENAME ~ /small-summary$/ && $1 == "many" { many_one = $2; many_each = $3; next }
   FILENAME ~ /small-summary$/ { small[$1 " " $2] = $3; next }
-  { v[$1] = $2; c[$1] = $3; p[$1] = $4; r[$1] = $5; f[$1] = $6; l[$1] = $7; s[$1] = $8 }
+  { v[$1] = $2; c[$1] = $3; p[$1] = $4; r[$1] = $5; f[$1] = $6; l[$1] = $7; s[$1] = $8; h[$1] = $9 }
   function verdict(ok) { return ok ? "met" : "MISSED" }
   END {
     if ("corpus" in v) {
       printf "target: vornstrip at most 1.10 x the write floor on the corpus: %.2f x, %s\n",
         v["corpus"] / f["corpus"], verdict(v["corpus"] / f["corpus"] <= 1.10)
+      printf "(the handed floor, the hand-over to a writer thread alone with no work on the bytes: %.2f x the write floor)\n",
+        h["corpus"] / f["corpus"]
       printf "target: vornstrip at most 0.95 x cat on the corpus: %.2f x, %s\n",
         v["corpus"] / c["corpus"], verdict(v["corpus"] / c["corpus"] <= 0.95)
       printf "target: at least 10 x faster than the perl one-liner on the corpus: %.1f x, %s\n",
