@@ -89,28 +89,18 @@ TEST_F(E2EInterrupt, SignalInMidRunLeavesASaneTerminalAndNoStagedFile) {
   }
 }
 
-// What a running process has read so far, by its own count in /proc; 0 when that cannot be read.
-off_t BYTES_READ_BY(pid_t program) {
-  std::ifstream io("/proc/" + std::to_string(program) + "/io");
-  std::string key;
-  off_t value = 0;
-  while (io >> key >> value) {
-    if (key == "rchar:") return value;
-  }
-  return 0;
-}
-
 TEST_F(E2EInterrupt, QuietRunSaysWhatTheInterruptionRemovedAsOneOfItsLines) {
   PROGRAM_OPTIONS quiet;
   quiet.arguments = {"-q", "BIG.BIN", "OUT.TXT", "NORAM"};
   quiet.directory = dir.path();
   bool sent = false;
   // Nothing shows, and the output stays empty for most of the run (its text is at the input's
-  // ends): the signal goes once the program has read a sixteenth of the input.
+  // ends): the signal goes once the program has read (and written, a little) a sixteenth of the
+  // input's size.
   quiet.when_started = [&](pid_t program) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline) {
-      if (BYTES_READ_BY(program) > size / 16) {
+      if (IO_BYTES(program) > size / 16) {
         sent = kill(program, SIGINT) == 0;
         return;
       }

@@ -30,19 +30,6 @@ constexpr auto STALL_LIMIT = std::chrono::seconds(5);
 // busy hang is reported here, naming the run.
 constexpr auto RUN_LIMIT = std::chrono::seconds(90);
 
-// The bytes a process has read and written through system calls so far, or -1 when the kernel
-// does not say (the process is gone, or there is no /proc).
-long long IO_BYTES(pid_t pid) {
-  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
-  long long total = -1;
-  std::string field;
-  long long value = 0;
-  while (io >> field >> value) {
-    if (field == "rchar:" || field == "wchar:") total = (total < 0 ? 0 : total) + value;
-  }
-  return total;
-}
-
 // Watches a running program for progress: bytes it sent us, or any change in what it has read
 // and written. Kills it once it stalls or runs too long, and fails the test saying which.
 class WATCHDOG {
@@ -336,6 +323,17 @@ void RUNNING_PROGRAM::received(const char* bytes, size_t size) {
     terminal_.append(bytes, size);
   }
   grown_.notify_all();
+}
+
+long long IO_BYTES(pid_t pid) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  long long total = -1;
+  std::string field;
+  long long value = 0;
+  while (io >> field >> value) {
+    if (field == "rchar:" || field == "wchar:") total = (total < 0 ? 0 : total) + value;
+  }
+  return total;
 }
 
 const char* PROGRAM_PATH() {

@@ -110,6 +110,10 @@ struct PROGRAM_OPTIONS {
   std::function<void(pid_t)> when_started;
 };
 
+// The bytes a process has read and written through system calls so far, or -1 when the kernel
+// does not say (the process is gone, or there is no /proc).
+long long IO_BYTES(pid_t pid);
+
 // The path of the program under test.
 const char* PROGRAM_PATH();
 
