@@ -75,17 +75,23 @@ int FILE_STANDARD_OUTPUT() {
   return IF_OPEN(STDOUT_FILENO);
 }
 
-bool FILE_WRITE_STANDARD_OUTPUT_LINE(const char* utf8) {
-  if (IF_OPEN(STDOUT_FILENO) < 0) return false;
-  return FILE_WRITE_ALL(STDOUT_FILENO, utf8, std::strlen(utf8)) &&
-         FILE_WRITE_ALL(STDOUT_FILENO, "\n", 1);
-}
-
 const char STANDARD_LINE_END[] = "\n";
 
+namespace {
+
+bool WRITE_LINE(int handle, const char* utf8) {
+  return FILE_WRITE_ALL(handle, utf8, std::strlen(utf8)) &&
+         FILE_WRITE_ALL(handle, STANDARD_LINE_END, std::strlen(STANDARD_LINE_END));
+}
+
+}  // namespace
+
+bool FILE_WRITE_STANDARD_OUTPUT_LINE(const char* utf8) {
+  return IF_OPEN(STDOUT_FILENO) >= 0 && WRITE_LINE(STDOUT_FILENO, utf8);
+}
+
 bool FILE_WRITE_STANDARD_ERROR_LINE(const char* utf8) {
-  return FILE_WRITE_ALL(STDERR_FILENO, utf8, std::strlen(utf8)) &&
-         FILE_WRITE_ALL(STDERR_FILENO, STANDARD_LINE_END, std::strlen(STANDARD_LINE_END));
+  return WRITE_LINE(STDERR_FILENO, utf8);
 }
 
 std::int64_t FILE_LENGTH_AHEAD(int handle) {

@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/interruptions.h"
 #include "platform/terminal.h"
+#include "run/command_line_messages.h"
 #include "strip/incomplete_output.h"
 #include "strip/staging.h"
 
@@ -23,7 +24,10 @@ void SAY(const char* text) {
 // rather than waited for, as the restore is, when standard error is a terminal that takes nothing.
 // A quiet run drew nothing: its notes are lines like its failure lines, "vornstrip: " first.
 void NOTE(const char* first, const char* second) {
-  if (QUIET != 0) SAY("vornstrip: ");
+  if (QUIET != 0) {
+    SAY(PROGRAM_NAME);
+    SAY(": ");
+  }
   SAY(first);
   SAY(second);
   SAY(QUIET != 0 ? STANDARD_LINE_END : "\r\n");
