@@ -393,8 +393,12 @@ TEST_F(E2EFaults, WithoutTheRightsEachPlaceFailsWithItsMessageAndKeepsTheText) {
 TEST_F(E2EFaults, FiveGibibyteSparseInputGivesAnEmptyOutputAndAFullBar) {
   // 5 GiB is 1 GiB in 32 bits: a cut length would overfill the bar five times.
   const off_t size = off_t{5} << 30;
-  if (!MAKE_SPARSE_FILE(dir.file("BIG.BIN"), size)) GTEST_SKIP() << "no 5 GiB sparse file here";
-  const PROGRAM_RESULT result = run({"BIG.BIN", "OUT.TXT", "NORAM"});
+  // In memory where it can be: a disk's file system gives each hole read a zeroed page of the
+  // page cache, some 16 s of the system's time for 5 GiB here against 0.3 s on a tmpfs.
+  const TEMP_DIR input_dir(RAM_BASE());
+  const std::string input = input_dir.file("BIG.BIN");
+  if (!MAKE_SPARSE_FILE(input, size)) GTEST_SKIP() << "no 5 GiB sparse file here";
+  const PROGRAM_RESULT result = run({input, "OUT.TXT", "NORAM"});
   EXPECT_EQ(result.exit_status, 0);
   bool exists = false;
   EXPECT_EQ(READ_FILE(dir.file("OUT.TXT"), &exists), "") << "NUL bytes are all removed";

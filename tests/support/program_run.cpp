@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -22,16 +23,56 @@
 
 namespace {
 
-// A program that for this long neither writes to its terminal nor reads or writes anything is
-// taken to hang: it is killed and the test fails at once instead of at the suite's timeout.
+// A program that for this long neither writes to its terminal nor reads or writes anything, and
+// is not waiting for a processor either, is taken to hang: it is killed and the test fails at once
+// instead of at the suite's timeout.
 constexpr auto STALL_LIMIT = std::chrono::seconds(5);
-// A bound even for a program that stays busy: a sanitizer build takes some 20 s over a 5 GiB
+// The most one check counts towards a stall. The checks come at least every 200 ms; a longer gap
+// is this process, or the whole machine, not being run, and the program is not to blame for it.
+constexpr auto LONGEST_GAP_COUNTED = std::chrono::milliseconds(500);
+// A bound even for a program that stays busy: a sanitizer build takes some 13 s over a 5 GiB
 // input. Below the end-to-end tests' deadline (120 s) and CTest's timeout (180 s), so that a
 // busy hang is reported here, naming the run.
 constexpr auto RUN_LIMIT = std::chrono::seconds(90);
 
-// Watches a running program for progress: bytes it sent us, or any change in what it has read
-// and written. Kills it once it stalls or runs too long, and fails the test saying which.
+// What /proc says of a process: its state letter ('R' running or waiting for a processor, 'S'
+// asleep, 'D' in an uninterruptible wait, 'T' stopped, ...; '?' when gone) and what the kernel
+// function it sleeps in is called.
+struct PROCESS_STATE {
+  char state = '?';
+  std::string waits_in;
+};
+
+PROCESS_STATE STATE_OF(pid_t pid) {
+  PROCESS_STATE seen;
+  const std::string base = "/proc/" + std::to_string(pid);
+  std::ifstream stat(base + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  // The name, in parentheses, may hold blanks and parentheses of its own.
+  const size_t name_end = line.rfind(')');
+  if (name_end != std::string::npos && name_end + 2 < line.size()) seen.state = line[name_end + 2];
+  std::ifstream wchan(base + "/wchan");
+  std::getline(wchan, seen.waits_in);
+  return seen;
+}
+
+// The processes the run started: `child`, and the processes it started in turn (the job under a
+// job-control shell, Wine's programs under its loader).
+std::vector<pid_t> PROCESSES_OF(pid_t child) {
+  std::vector<pid_t> all{child};
+  const std::string listing =
+      "/proc/" + std::to_string(child) + "/task/" + std::to_string(child) + "/children";
+  std::ifstream children(listing);
+  pid_t pid = 0;
+  while (children >> pid) all.push_back(pid);
+  return all;
+}
+
+// Watches a running program for progress: bytes it sent us, any change in what it has read and
+// written, or being busy (running, waiting for a processor or in a wait the kernel does not
+// interrupt). Kills it once it has made none over STALL_LIMIT of this process's own watching, or
+// has run too long, and fails the test saying which and where the program was waiting.
 class WATCHDOG {
  public:
   WATCHDOG(pid_t child, const PROGRAM_OPTIONS& options, const PROGRAM_RESULT& result)
@@ -41,30 +82,53 @@ class WATCHDOG {
   bool fired() {
     if (fired_) return true;
     const auto now = std::chrono::steady_clock::now();
+    quiet_ += std::min<std::chrono::steady_clock::duration>(now - last_check_, LONGEST_GAP_COUNTED);
+    last_check_ = now;
     const long long io = IO_BYTES(child_);
-    if (io != io_) {
+    if (io != io_ || BUSY()) {
       io_ = io;
-      last_progress_ = now;
+      quiet_ = {};
     }
-    const bool stalled = now - last_progress_ > STALL_LIMIT;
+    const bool stalled = quiet_ > STALL_LIMIT;
     if (!stalled && now - start_ < RUN_LIMIT) return false;
     fired_ = true;
+    const std::string where = WHERE();
     kill(child_, SIGKILL);
     ADD_FAILURE() << "the program was killed: "
                   << (stalled ? "for " + std::to_string(STALL_LIMIT.count()) +
-                                    " s it wrote nothing to its terminal and read or wrote no file"
+                                    " s it wrote nothing to its terminal, read or wrote no file "
+                                    "and was not busy"
                               : "it ran longer than " + std::to_string(RUN_LIMIT.count()) + " s")
                   << (!options_.wait_for.empty() && !result_.seen
                           ? "; the terminal never showed \"" + options_.wait_for + "\""
                           : std::string())
-                  << "; arguments:" << arguments();
+                  << "; arguments:" << arguments() << "; processes:" << where;
     return true;
   }
 
   // The program sent bytes.
-  void progressed() { last_progress_ = std::chrono::steady_clock::now(); }
+  void progressed() { quiet_ = {}; }
 
  private:
+  bool BUSY() const {
+    for (const pid_t pid : PROCESSES_OF(child_)) {
+      const char state = STATE_OF(pid).state;
+      if (state == 'R' || state == 'D') return true;
+    }
+    return false;
+  }
+
+  // Each process of the run, its state and the kernel function it waits in.
+  std::string WHERE() const {
+    std::string all;
+    for (const pid_t pid : PROCESSES_OF(child_)) {
+      const PROCESS_STATE seen = STATE_OF(pid);
+      all.append(" ").append(std::to_string(pid)).append(" ").push_back(seen.state);
+      if (!seen.waits_in.empty() && seen.waits_in != "0") all.append(" in ").append(seen.waits_in);
+    }
+    return all;
+  }
+
   std::string arguments() const {
     std::string all;
     for (const auto& argument : options_.arguments) all += " " + argument;
@@ -77,7 +141,8 @@ class WATCHDOG {
   bool fired_ = false;
   long long io_ = -1;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-  std::chrono::steady_clock::time_point last_progress_ = start_;
+  std::chrono::steady_clock::time_point last_check_ = start_;
+  std::chrono::steady_clock::duration quiet_{};
 };
 
 std::vector<std::string> FULL_ENVIRONMENT(const PROGRAM_OPTIONS& options) {

@@ -1,6 +1,7 @@
 // Runs the real vornstrip binary for end-to-end tests: in a pseudo-terminal of a given size, or
 // detached from any terminal, and collects what it wrote and how it ended. A run that stalls for a
-// few seconds (nothing on its terminal, no file read or written) is killed and fails the test.
+// few seconds (nothing on its terminal, no file read or written, not busy) is killed and fails the
+// test.
 #pragma once
 
 #include <sys/types.h>

@@ -3,7 +3,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -36,9 +38,14 @@ void REMOVE_TREE_AT(int parent, const char* name) {
 
 }  // namespace
 
-TEMP_DIR::TEMP_DIR() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/vornstrip-test-XXXXXX";
+TEMP_DIR::TEMP_DIR() : TEMP_DIR(std::string()) {}
+
+TEMP_DIR::TEMP_DIR(const std::string& base) {
+  const char* variable = std::getenv("TMPDIR");
+  const std::string chosen = !base.empty()                      ? base
+                             : variable != nullptr && *variable ? variable
+                                                                : "/tmp";
+  std::string pattern = chosen + "/vornstrip-test-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }
@@ -59,6 +66,13 @@ std::string TEMP_DIR::write(const std::string& name, const std::string& bytes) c
   std::ofstream out(full, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return full;
+}
+
+std::string RAM_BASE() {
+  struct statfs info {};
+  const char* base = "/dev/shm";
+  if (statfs(base, &info) != 0 || info.f_type != TMPFS_MAGIC || access(base, W_OK) != 0) return "";
+  return base;
 }
 
 std::string READ_FILE(const std::string& path, bool* exists) {

@@ -5,7 +5,10 @@
 
 class TEMP_DIR {
  public:
+  // In $TMPDIR, or /tmp.
   TEMP_DIR();
+  // In `base`; in $TMPDIR or /tmp when `base` is empty.
+  explicit TEMP_DIR(const std::string& base);
   ~TEMP_DIR();
   TEMP_DIR(const TEMP_DIR&) = delete;
   TEMP_DIR& operator=(const TEMP_DIR&) = delete;
@@ -19,6 +22,10 @@ class TEMP_DIR {
  private:
   std::string path_;
 };
+
+// A directory in memory (a tmpfs) where temporary directories can be made, or "" when there is
+// none: where reading a large sparse file costs no page of its own for the holes.
+std::string RAM_BASE();
 
 // The whole content of a file; `exists` is set to whether it could be opened.
 std::string READ_FILE(const std::string& path, bool* exists = nullptr);
