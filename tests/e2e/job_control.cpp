@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <thread>
 
 #include "e2e/stream_handles.h"
@@ -28,14 +27,6 @@ bool WAIT_FOR_STATE(pid_t pid, bool stopped) {
 const std::string SHELL_TEXT = "\x1b[H\x1b[2J[1]+  Stopped                 vornstrip\x1b[2;1H$ ";
 
 const std::string BANNER = "The VORN Project Presents The VORN File Stripper. Version 1.00ß.";
-
-char PROCESS_STATE(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  const size_t name_end = line.rfind(')');
-  return name_end == std::string::npos || name_end + 2 >= line.size() ? '?' : line[name_end + 2];
-}
 
 bool WAIT_UNTIL_STOPPED(pid_t pid) {
   return WAIT_FOR_STATE(pid, true);

@@ -8,8 +8,7 @@
 #include <functional>
 #include <string>
 
-// The state field of /proc/<pid>/stat: 'T' while stopped, '?' when the process is gone.
-char PROCESS_STATE(pid_t pid);
+#include "support/program_run.h"
 
 // Waits up to a few seconds until `pid` has stopped. False when it did not.
 bool WAIT_UNTIL_STOPPED(pid_t pid);

@@ -35,26 +35,12 @@ constexpr auto LONGEST_GAP_COUNTED = std::chrono::milliseconds(500);
 // busy hang is reported here, naming the run.
 constexpr auto RUN_LIMIT = std::chrono::seconds(90);
 
-// What /proc says of a process: its state letter ('R' running or waiting for a processor, 'S'
-// asleep, 'D' in an uninterruptible wait, 'T' stopped, ...; '?' when gone) and what the kernel
-// function it sleeps in is called.
-struct PROCESS_STATE {
-  char state = '?';
-  std::string waits_in;
-};
-
-PROCESS_STATE STATE_OF(pid_t pid) {
-  PROCESS_STATE seen;
-  const std::string base = "/proc/" + std::to_string(pid);
-  std::ifstream stat(base + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  // The name, in parentheses, may hold blanks and parentheses of its own.
-  const size_t name_end = line.rfind(')');
-  if (name_end != std::string::npos && name_end + 2 < line.size()) seen.state = line[name_end + 2];
-  std::ifstream wchan(base + "/wchan");
-  std::getline(wchan, seen.waits_in);
-  return seen;
+// The kernel function `pid` sleeps in, "" when none or not known.
+std::string WAITS_IN(pid_t pid) {
+  std::ifstream wchan("/proc/" + std::to_string(pid) + "/wchan");
+  std::string name;
+  std::getline(wchan, name);
+  return name == "0" ? std::string() : name;
 }
 
 // The processes the run started: `child`, and the processes it started in turn (the job under a
@@ -85,14 +71,14 @@ class WATCHDOG {
     quiet_ += std::min<std::chrono::steady_clock::duration>(now - last_check_, LONGEST_GAP_COUNTED);
     last_check_ = now;
     const long long io = IO_BYTES(child_);
-    if (io != io_ || BUSY()) {
+    if (io != io_ || busy()) {
       io_ = io;
       quiet_ = {};
     }
     const bool stalled = quiet_ > STALL_LIMIT;
     if (!stalled && now - start_ < RUN_LIMIT) return false;
     fired_ = true;
-    const std::string where = WHERE();
+    const std::string processes = where();
     kill(child_, SIGKILL);
     ADD_FAILURE() << "the program was killed: "
                   << (stalled ? "for " + std::to_string(STALL_LIMIT.count()) +
@@ -102,7 +88,7 @@ class WATCHDOG {
                   << (!options_.wait_for.empty() && !result_.seen
                           ? "; the terminal never showed \"" + options_.wait_for + "\""
                           : std::string())
-                  << "; arguments:" << arguments() << "; processes:" << where;
+                  << "; arguments:" << arguments() << "; processes:" << processes;
     return true;
   }
 
@@ -110,21 +96,21 @@ class WATCHDOG {
   void progressed() { quiet_ = {}; }
 
  private:
-  bool BUSY() const {
+  bool busy() const {
     for (const pid_t pid : PROCESSES_OF(child_)) {
-      const char state = STATE_OF(pid).state;
+      const char state = PROCESS_STATE(pid);
       if (state == 'R' || state == 'D') return true;
     }
     return false;
   }
 
   // Each process of the run, its state and the kernel function it waits in.
-  std::string WHERE() const {
+  std::string where() const {
     std::string all;
     for (const pid_t pid : PROCESSES_OF(child_)) {
-      const PROCESS_STATE seen = STATE_OF(pid);
-      all.append(" ").append(std::to_string(pid)).append(" ").push_back(seen.state);
-      if (!seen.waits_in.empty() && seen.waits_in != "0") all.append(" in ").append(seen.waits_in);
+      all.append(" ").append(std::to_string(pid)).append(" ").push_back(PROCESS_STATE(pid));
+      const std::string waits_in = WAITS_IN(pid);
+      if (!waits_in.empty()) all.append(" in ").append(waits_in);
     }
     return all;
   }
@@ -399,6 +385,15 @@ long long IO_BYTES(pid_t pid) {
     if (field == "rchar:" || field == "wchar:") total = (total < 0 ? 0 : total) + value;
   }
   return total;
+}
+
+char PROCESS_STATE(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  // The name, in parentheses, may hold blanks and parentheses of its own.
+  const size_t name_end = line.rfind(')');
+  return name_end == std::string::npos || name_end + 2 >= line.size() ? '?' : line[name_end + 2];
 }
 
 const char* PROGRAM_PATH() {

@@ -115,6 +115,10 @@ struct PROGRAM_OPTIONS {
 // does not say (the process is gone, or there is no /proc).
 long long IO_BYTES(pid_t pid);
 
+// The state field of /proc/<pid>/stat: 'R' running or waiting for a processor, 'S' asleep, 'D' in
+// a wait the kernel does not interrupt, 'T' stopped, ...; '?' when the process is gone.
+char PROCESS_STATE(pid_t pid);
+
 // The path of the program under test.
 const char* PROGRAM_PATH();
 
