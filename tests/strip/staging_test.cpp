@@ -320,6 +320,11 @@ TEST_F(StagingRun, StagingDirectoryRemovedMidRunStillCopiesAndNeverNamesAFileGon
 }
 
 TEST_F(StagingRun, EverySerialTakenIsAnOutputFailureNotAHang) {
+  // Run in memory where it can be: 65,535 files made, looked for and removed cost some 2.5 s of
+  // the system's time on a disk's file system here, 0.8 s on a tmpfs.
+  const TEMP_DIR ram(RAM_BASE());
+  ASSERT_EQ(chdir(ram.path().c_str()), 0);
+  ASSERT_EQ(mkdir("stage", 0755), 0);
   char name[TEMP_NAME_SIZE];
   for (int serial = 1; serial <= 65535; ++serial) {
     NEXT_TEMP_NAME(name);
@@ -328,9 +333,12 @@ TEST_F(StagingRun, EverySerialTakenIsAnOutputFailureNotAHang) {
     close(fd);
   }
   RESET_TEMP_NAME_SERIAL();
-  strip_staged("text\n", "stage/");
+  ram.write("in.txt", "text\n");
+  TEMP_PATH = "stage/";
+  EXPECT_EQ(STRIP_FILE("in.txt", "out.txt"), 0);
   EXPECT_EQ(MODEL_ROW(1), "Unable to open output file for stripping");
   EXPECT_FALSE(FILE_EXISTS("out.txt"));
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
 }
 
 }  // namespace
