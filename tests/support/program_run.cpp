@@ -30,10 +30,13 @@ constexpr auto STALL_LIMIT = std::chrono::seconds(5);
 // The most one check counts towards a stall. The checks come at least every 200 ms; a longer gap
 // is this process, or the whole machine, not being run, and the program is not to blame for it.
 constexpr auto LONGEST_GAP_COUNTED = std::chrono::milliseconds(500);
-// A bound even for a program that stays busy: a sanitizer build takes some 13 s over a 5 GiB
-// input. Below the end-to-end tests' deadline (120 s) and CTest's timeout (180 s), so that a
-// busy hang is reported here, naming the run.
+// A bound even for a program that stays busy, in processor time, so that a machine running many
+// tests at once does not end a run that only waits its turn: a sanitizer build takes some 13 s over
+// a 5 GiB input.
 constexpr auto RUN_LIMIT = std::chrono::seconds(90);
+// And on the clock, for a run that waits in the kernel for good; below CTest's timeout (600 s), so
+// that such a run is still reported here, naming it.
+constexpr auto WALL_LIMIT = std::chrono::seconds(400);
 
 // The kernel function `pid` sleeps in, "" when none or not known.
 std::string WAITS_IN(pid_t pid) {
@@ -41,6 +44,29 @@ std::string WAITS_IN(pid_t pid) {
   std::string name;
   std::getline(wchan, name);
   return name == "0" ? std::string() : name;
+}
+
+// The fields of /proc/<pid>/stat after the process's name, from its state on; empty when the
+// process is gone.
+std::istringstream STAT_FIELDS(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  // The name, in parentheses, may hold blanks and parentheses of its own.
+  const size_t name_end = line.rfind(')');
+  return std::istringstream(name_end == std::string::npos ? std::string()
+                                                          : line.substr(name_end + 1));
+}
+
+// The user and system time `pid` has used, in seconds; 0 when it is gone.
+double PROCESSOR_SECONDS(pid_t pid) {
+  // The state, then ten fields, then the user and the system time in ticks.
+  std::istringstream fields = STAT_FIELDS(pid);
+  std::string skipped;
+  for (int field = 0; field < 11; ++field) fields >> skipped;
+  unsigned long long user = 0, system = 0;
+  if (!(fields >> user >> system)) return 0;
+  return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 // The processes the run started: `child`, and the processes it started in turn (the job under a
@@ -76,7 +102,9 @@ class WATCHDOG {
       quiet_ = {};
     }
     const bool stalled = quiet_ > STALL_LIMIT;
-    if (!stalled && now - start_ < RUN_LIMIT) return false;
+    const auto ran = now - start_;
+    const bool too_long = ran > WALL_LIMIT || (ran > RUN_LIMIT && processor_time() > RUN_LIMIT);
+    if (!stalled && !too_long) return false;
     fired_ = true;
     const std::string processes = where();
     kill(child_, SIGKILL);
@@ -84,7 +112,9 @@ class WATCHDOG {
                   << (stalled ? "for " + std::to_string(STALL_LIMIT.count()) +
                                     " s it wrote nothing to its terminal, read or wrote no file "
                                     "and was not busy"
-                              : "it ran longer than " + std::to_string(RUN_LIMIT.count()) + " s")
+                              : "it used more than " + std::to_string(RUN_LIMIT.count()) +
+                                    " s of processor time or ran " +
+                                    std::to_string(WALL_LIMIT.count()) + " s")
                   << (!options_.wait_for.empty() && !result_.seen
                           ? "; the terminal never showed \"" + options_.wait_for + "\""
                           : std::string())
@@ -102,6 +132,13 @@ class WATCHDOG {
       if (state == 'R' || state == 'D') return true;
     }
     return false;
+  }
+
+  // The processor time the run's processes have used.
+  std::chrono::duration<double> processor_time() const {
+    double seconds = 0;
+    for (const pid_t pid : PROCESSES_OF(child_)) seconds += PROCESSOR_SECONDS(pid);
+    return std::chrono::duration<double>(seconds);
   }
 
   // Each process of the run, its state and the kernel function it waits in.
@@ -269,12 +306,7 @@ bool SESSION_LIVES(pid_t leader) {
   while (dirent* entry = readdir(listing)) {
     const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
     if (pid <= 0 || pid == leader) continue;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    const size_t name_end = line.rfind(')');
-    if (name_end == std::string::npos) continue;
-    std::istringstream fields(line.substr(name_end + 2));
+    std::istringstream fields = STAT_FIELDS(pid);
     char state = '?';
     long parent = 0, group = 0, session = 0;
     if (fields >> state >> parent >> group >> session && session == leader && state != 'Z') {
@@ -388,12 +420,9 @@ long long IO_BYTES(pid_t pid) {
 }
 
 char PROCESS_STATE(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  // The name, in parentheses, may hold blanks and parentheses of its own.
-  const size_t name_end = line.rfind(')');
-  return name_end == std::string::npos || name_end + 2 >= line.size() ? '?' : line[name_end + 2];
+  char state = '?';
+  STAT_FIELDS(pid) >> state;
+  return state;
 }
 
 const char* PROGRAM_PATH() {
