@@ -69,22 +69,41 @@ double PROCESSOR_SECONDS(pid_t pid) {
   return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-// The processes the run started: `child`, and the processes it started in turn (the job under a
-// job-control shell, Wine's programs under its loader).
-std::vector<pid_t> PROCESSES_OF(pid_t child) {
-  std::vector<pid_t> all{child};
-  const std::string listing =
-      "/proc/" + std::to_string(child) + "/task/" + std::to_string(child) + "/children";
-  std::ifstream children(listing);
+// One process of a run as /proc shows it.
+struct PROCESS_SEEN {
   pid_t pid = 0;
-  while (children >> pid) all.push_back(pid);
+  char state = '?';
+};
+
+// The live processes of the session `leader` leads, the leader first: all that a run started,
+// which is the session's leader (the job under a job-control shell, Wine's programs and the
+// services Wine starts for them), but not what left the session (Wine's server). Zombies are left
+// out.
+std::vector<PROCESS_SEEN> SESSION_OF(pid_t leader) {
+  std::vector<PROCESS_SEEN> all;
+  DIR* listing = opendir("/proc");
+  if (listing == nullptr) return all;
+  while (dirent* entry = readdir(listing)) {
+    const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+    if (pid <= 0) continue;
+    std::istringstream fields = STAT_FIELDS(pid);
+    char state = '?';
+    long parent = 0, group = 0, session = 0;
+    if (!(fields >> state >> parent >> group >> session) || session != leader || state == 'Z') {
+      continue;
+    }
+    all.push_back({pid, state});
+    if (pid == leader) std::swap(all.front(), all.back());
+  }
+  closedir(listing);
   return all;
 }
 
-// Watches a running program for progress: bytes it sent us, any change in what it has read and
-// written, or being busy (running, waiting for a processor or in a wait the kernel does not
-// interrupt). Kills it once it has made none over STALL_LIMIT of this process's own watching, or
-// has run too long, and fails the test saying which and where the program was waiting.
+// Watches a running program for progress: bytes it sent us, any change in what the processes of
+// its run have read and written, or one of them being busy (running, waiting for a processor or in
+// a wait the kernel does not interrupt). Kills it once it has made none over STALL_LIMIT of this
+// process's own watching, or has run too long, and fails the test saying which and where the
+// run's processes were waiting.
 class WATCHDOG {
  public:
   WATCHDOG(pid_t child, const PROGRAM_OPTIONS& options, const PROGRAM_RESULT& result)
@@ -96,10 +115,9 @@ class WATCHDOG {
     const auto now = std::chrono::steady_clock::now();
     quiet_ += std::min<std::chrono::steady_clock::duration>(now - last_check_, LONGEST_GAP_COUNTED);
     last_check_ = now;
-    const long long io = IO_BYTES(child_);
-    if (io != io_ || busy()) {
-      io_ = io;
-      quiet_ = {};
+    if (now - last_look_ >= LOOK_EVERY) {
+      last_look_ = now;
+      look();
     }
     const bool stalled = quiet_ > STALL_LIMIT;
     const auto ran = now - start_;
@@ -126,27 +144,36 @@ class WATCHDOG {
   void progressed() { quiet_ = {}; }
 
  private:
-  bool busy() const {
-    for (const pid_t pid : PROCESSES_OF(child_)) {
-      const char state = PROCESS_STATE(pid);
-      if (state == 'R' || state == 'D') return true;
+  // How often the run's processes are looked at: a look reads /proc through.
+  static constexpr auto LOOK_EVERY = std::chrono::milliseconds(100);
+
+  // The run made progress since the last look when what its processes have read and written
+  // changed, or one of them is busy.
+  void look() {
+    long long io = 0;
+    bool busy = false;
+    for (const PROCESS_SEEN& process : SESSION_OF(child_)) {
+      io += std::max(IO_BYTES(process.pid), 0LL);
+      busy = busy || process.state == 'R' || process.state == 'D';
     }
-    return false;
+    if (io != io_ || busy) quiet_ = {};
+    io_ = io;
   }
 
   // The processor time the run's processes have used.
   std::chrono::duration<double> processor_time() const {
     double seconds = 0;
-    for (const pid_t pid : PROCESSES_OF(child_)) seconds += PROCESSOR_SECONDS(pid);
+    for (const PROCESS_SEEN& process : SESSION_OF(child_))
+      seconds += PROCESSOR_SECONDS(process.pid);
     return std::chrono::duration<double>(seconds);
   }
 
   // Each process of the run, its state and the kernel function it waits in.
   std::string where() const {
     std::string all;
-    for (const pid_t pid : PROCESSES_OF(child_)) {
-      all.append(" ").append(std::to_string(pid)).append(" ").push_back(PROCESS_STATE(pid));
-      const std::string waits_in = WAITS_IN(pid);
+    for (const PROCESS_SEEN& process : SESSION_OF(child_)) {
+      all.append(" ").append(std::to_string(process.pid)).append(" ").push_back(process.state);
+      const std::string waits_in = WAITS_IN(process.pid);
       if (!waits_in.empty()) all.append(" in ").append(waits_in);
     }
     return all;
@@ -165,6 +192,7 @@ class WATCHDOG {
   long long io_ = -1;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   std::chrono::steady_clock::time_point last_check_ = start_;
+  std::chrono::steady_clock::time_point last_look_ = start_;
   std::chrono::steady_clock::duration quiet_{};
 };
 
@@ -300,22 +328,9 @@ bool STILL_RUNNING(pid_t child) {
 // started on its terminal (Wine's console host, which may still be drawing after the program has
 // ended), not what daemonized out of it (Wine's server).
 bool SESSION_LIVES(pid_t leader) {
-  DIR* listing = opendir("/proc");
-  if (listing == nullptr) return false;
-  bool lives = false;
-  while (dirent* entry = readdir(listing)) {
-    const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
-    if (pid <= 0 || pid == leader) continue;
-    std::istringstream fields = STAT_FIELDS(pid);
-    char state = '?';
-    long parent = 0, group = 0, session = 0;
-    if (fields >> state >> parent >> group >> session && session == leader && state != 'Z') {
-      lives = true;
-      break;
-    }
-  }
-  closedir(listing);
-  return lives;
+  const std::vector<PROCESS_SEEN> session = SESSION_OF(leader);
+  return std::any_of(session.begin(), session.end(),
+                     [leader](const PROCESS_SEEN& process) { return process.pid != leader; });
 }
 
 // Reads `fd` until end of file or error (EIO on a pty master once the child is gone), or, with
