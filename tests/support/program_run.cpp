@@ -58,31 +58,21 @@ std::istringstream STAT_FIELDS(pid_t pid) {
                                                           : line.substr(name_end + 1));
 }
 
-// The user and system time `pid` has used, in seconds; 0 when it is gone.
-double PROCESSOR_SECONDS(pid_t pid) {
-  // The state, then ten fields, then the user and the system time in ticks.
-  std::istringstream fields = STAT_FIELDS(pid);
-  std::string skipped;
-  for (int field = 0; field < 11; ++field) fields >> skipped;
-  unsigned long long user = 0, system = 0;
-  if (!(fields >> user >> system)) return 0;
-  return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
 // One process of a run as /proc shows it.
 struct PROCESS_SEEN {
   pid_t pid = 0;
   char state = '?';
+  double processor_seconds = 0;  // the user and system time it has used
 };
 
-// The live processes of the session `leader` leads, the leader first: all that a run started,
-// which is the session's leader (the job under a job-control shell, Wine's programs and the
-// services Wine starts for them), but not what left the session (Wine's server). Zombies are left
-// out.
+// The live processes of the session `leader` leads: all that a run started, which is the session's
+// leader (the job under a job-control shell, Wine's programs and the services Wine starts for
+// them), but not what left the session (Wine's server). Zombies are left out.
 std::vector<PROCESS_SEEN> SESSION_OF(pid_t leader) {
   std::vector<PROCESS_SEEN> all;
   DIR* listing = opendir("/proc");
   if (listing == nullptr) return all;
+  const double ticks_per_second = static_cast<double>(sysconf(_SC_CLK_TCK));
   while (dirent* entry = readdir(listing)) {
     const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
     if (pid <= 0) continue;
@@ -92,8 +82,13 @@ std::vector<PROCESS_SEEN> SESSION_OF(pid_t leader) {
     if (!(fields >> state >> parent >> group >> session) || session != leader || state == 'Z') {
       continue;
     }
-    all.push_back({pid, state});
-    if (pid == leader) std::swap(all.front(), all.back());
+    // Then the terminal, its group, the flags and four fault counts; then the user and the system
+    // time, in ticks.
+    std::string skipped;
+    for (int field = 0; field < 7; ++field) fields >> skipped;
+    unsigned long long user = 0, system = 0;
+    fields >> user >> system;
+    all.push_back({pid, state, static_cast<double>(user + system) / ticks_per_second});
   }
   closedir(listing);
   return all;
@@ -121,7 +116,7 @@ class WATCHDOG {
     }
     const bool stalled = quiet_ > STALL_LIMIT;
     const auto ran = now - start_;
-    const bool too_long = ran > WALL_LIMIT || (ran > RUN_LIMIT && processor_time() > RUN_LIMIT);
+    const bool too_long = ran > WALL_LIMIT || processor_time_ > RUN_LIMIT;
     if (!stalled && !too_long) return false;
     fired_ = true;
     const std::string processes = where();
@@ -148,24 +143,19 @@ class WATCHDOG {
   static constexpr auto LOOK_EVERY = std::chrono::milliseconds(100);
 
   // The run made progress since the last look when what its processes have read and written
-  // changed, or one of them is busy.
+  // changed, or one of them is busy. Takes the processor time they have used too.
   void look() {
     long long io = 0;
     bool busy = false;
+    double seconds = 0;
     for (const PROCESS_SEEN& process : SESSION_OF(child_)) {
       io += std::max(IO_BYTES(process.pid), 0LL);
       busy = busy || process.state == 'R' || process.state == 'D';
+      seconds += process.processor_seconds;
     }
     if (io != io_ || busy) quiet_ = {};
     io_ = io;
-  }
-
-  // The processor time the run's processes have used.
-  std::chrono::duration<double> processor_time() const {
-    double seconds = 0;
-    for (const PROCESS_SEEN& process : SESSION_OF(child_))
-      seconds += PROCESSOR_SECONDS(process.pid);
-    return std::chrono::duration<double>(seconds);
+    processor_time_ = std::chrono::duration<double>(seconds);
   }
 
   // Each process of the run, its state and the kernel function it waits in.
@@ -194,6 +184,7 @@ class WATCHDOG {
   std::chrono::steady_clock::time_point last_check_ = start_;
   std::chrono::steady_clock::time_point last_look_ = start_;
   std::chrono::steady_clock::duration quiet_{};
+  std::chrono::duration<double> processor_time_{};  // the run's, at the last look
 };
 
 std::vector<std::string> FULL_ENVIRONMENT(const PROGRAM_OPTIONS& options) {
