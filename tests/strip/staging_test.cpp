@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -140,10 +141,11 @@ class StagingRun : public StripFixture {
     StripFixture::TearDown();
   }
 
-  // Strips `input` from in.txt into `output` with staging in `staging_directory`.
+  // Strips `input` from in.txt into `output` with staging in `staging_directory`, all in the
+  // current directory: the test's own, unless the test went elsewhere.
   void strip_staged(const std::string& input, const char* staging_directory,
                     const char* output = "out.txt") {
-    dir.write("in.txt", input);
+    std::ofstream("in.txt", std::ios::binary | std::ios::trunc) << input;
     TEMP_PATH = staging_directory;
     EXPECT_EQ(STRIP_FILE("in.txt", output), 0);
   }
@@ -333,9 +335,7 @@ TEST_F(StagingRun, EverySerialTakenIsAnOutputFailureNotAHang) {
     close(fd);
   }
   RESET_TEMP_NAME_SERIAL();
-  ram.write("in.txt", "text\n");
-  TEMP_PATH = "stage/";
-  EXPECT_EQ(STRIP_FILE("in.txt", "out.txt"), 0);
+  strip_staged("text\n", "stage/");
   EXPECT_EQ(MODEL_ROW(1), "Unable to open output file for stripping");
   EXPECT_FALSE(FILE_EXISTS("out.txt"));
   ASSERT_EQ(chdir(dir.path().c_str()), 0);
