@@ -50,7 +50,10 @@ bool FILE_NAMES_STREAM(const char* name);
 int FILE_OPEN_TO_LOOK(const char* name);
 
 // Creates `name`, or cuts it to zero length, for writing raw; a new file gets the rights of an
-// ordinary writable file. -1 on failure.
+// ordinary writable file. -1 on failure. A symbolic link in a sticky directory that anyone may
+// write to is followed only when it is this user's or the directory owner's, as the system's
+// guard for such directories has it, whether or not that guard is on: another's is refused
+// (errno EACCES). Windows has no such directories.
 int FILE_CREATE(const char* name);
 
 // Creates `name` for reading and writing raw, readable and writable by its owner only, and only

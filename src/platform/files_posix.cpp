@@ -219,7 +219,42 @@ int FILE_OPEN_TO_LOOK(const char* name) {
   return OPEN_RETRYING(name, O_RDONLY | O_NONBLOCK);
 }
 
+namespace {
+
+// True when `name` is a symbolic link that the system's own guard for shared directories
+// (protected_symlinks) would not follow, whether or not that guard is on: a link in a sticky
+// directory that anyone may write to (/tmp), owned neither by this process's user nor by the
+// directory's owner. Another user may plant such a link to have a file of ours written over. A
+// link owned by us or by the directory's owner cannot be replaced by another user there, the
+// sticky bit forbidding it, so the open that follows it opens what was looked at.
+bool IS_PLANTED_LINK(const char* name) {
+  struct stat link {};
+  if (lstat(name, &link) != 0 || !S_ISLNK(link.st_mode)) return false;
+  char directory[PATH_MAX] = ".";
+  if (const char* slash = std::strrchr(name, '/')) {
+    const auto length = slash == name ? 1 : static_cast<std::size_t>(slash - name);
+    if (length >= sizeof directory) return true;  // no such name can be opened anyway
+    std::memcpy(directory, name, length);
+    directory[length] = '\0';
+  }
+  struct stat holder {};
+  // A directory that cannot be looked at is not known to be safe.
+  if (stat(directory, &holder) != 0) return true;
+  const bool shared = (holder.st_mode & S_ISVTX) != 0 && (holder.st_mode & S_IWOTH) != 0;
+  return shared && link.st_uid != geteuid() && link.st_uid != holder.st_uid;
+}
+
+}  // namespace
+
 int FILE_CREATE(const char* name) {
+  // A name that is no link is opened without a second look; one that is a link (or that has
+  // become one since) is looked at before it is followed.
+  const int fd = OPEN_RETRYING(name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666);
+  if (fd >= 0 || errno != ELOOP) return fd;
+  if (IS_PLANTED_LINK(name)) {
+    errno = EACCES;  // what the system's guard gives
+    return -1;
+  }
   return OPEN_RETRYING(name, O_WRONLY | O_CREAT | O_TRUNC, 0666);
 }
 
