@@ -7,8 +7,10 @@
 
 #include "console/console.h"
 #include "console/console_testing.h"
+#include "run/run_messages.h"
 #include "screen/colour_codes.h"
 #include "screen/failure_testing.h"
+#include "screen/myputs.h"
 
 namespace {
 
@@ -51,6 +53,54 @@ TEST_F(FailureReason, AFailureLineThatWouldWrapStartsOnTheNextRow) {
   GOTOXY(23, 1);
   SHOW_FAILURE(CC6 "That file was not able to be opened" CC0 "\n\r");
   EXPECT_EQ(CELLS(1), std::string(22, ' ') + "That file was not able to be opened");
+}
+
+// The row's last column is never written by a failure line, which would move the cursor down by
+// itself: one that would reach it starts on the next row, and one that ends in the column before
+// it stays where the file line left the cursor (after the output's name, on the row below it).
+TEST_F(FailureReason, AFailureLineMovesOnlyWhenItWouldReachTheRowsLastColumn) {
+  const std::string message = "Unable to open output file for stripping";  // 40 cells
+  // "Output File  : " and a name of 24 cells leave the cursor at column 40: the line ends at 79.
+  MYPUTS_NAME(OUTPUT_LINE, std::string(24, 'n').c_str());
+  ASSERT_EQ(CONSOLE_CURSOR_X(), 40);
+  SHOW_FAILURE(CC6 "Unable to open output file for stripping" CC0 CRLF CRLF, "OUT", "Bad");
+  EXPECT_EQ(CELLS(3), std::string(39, ' ') + message);
+  EXPECT_EQ(CONSOLE_CELL(79, 3).ch, 'g');
+  EXPECT_EQ(CONSOLE_CELL(80, 3).ch, ' ');
+  EXPECT_EQ(CELLS(4), "OUT: Bad");
+
+  // One cell more of name and it would reach column 80.
+  CONSOLE_RESET_FOR_TESTS(80, 25);
+  MYPUTS_NAME(OUTPUT_LINE, std::string(25, 'n').c_str());
+  ASSERT_EQ(CONSOLE_CURSOR_X(), 41);
+  SHOW_FAILURE(CC6 "Unable to open output file for stripping" CC0 CRLF CRLF, "OUT", "Bad");
+  EXPECT_EQ(CELLS(3), "");
+  EXPECT_EQ(CELLS(4), message);
+  EXPECT_EQ(CELLS(5), "OUT: Bad");
+}
+
+// A reason line that fills the row up to the column before its last is shown whole from column 1;
+// one a cell longer has its name shortened to keep to that column.
+TEST_F(FailureReason, AReasonLineEndsInTheColumnBeforeTheRowsLast) {
+  const std::string name(60, 'n');  // "NAME: Permission denied" is 79 cells
+  SHOW_FAILURE(CC6 "Unable to write output file" CC0 CRLF CRLF, name.c_str(), "Permission denied");
+  EXPECT_EQ(CELLS(2), name + ": Permission denied");
+  EXPECT_EQ(CONSOLE_CELL(1, 2).ch, 'n');
+  EXPECT_EQ(CONSOLE_CELL(80, 2).ch, ' ');
+  EXPECT_EQ(CELLS(3), "");
+  EXPECT_EQ(CONSOLE_CURSOR_Y(), 4);
+
+  CONSOLE_RESET_FOR_TESTS(80, 25);
+  const std::string longer = std::string(30, 'a') + std::string(31, 'z');
+  SHOW_FAILURE(CC6 "Unable to write output file" CC0 CRLF CRLF, longer.c_str(),
+               "Permission denied");
+  const std::string shown = CELLS(2);
+  EXPECT_EQ(shown.size(), 79u) << shown;
+  EXPECT_EQ(shown.substr(0, 5), "aaaaa") << shown;
+  EXPECT_EQ(shown.substr(shown.size() - 24), "zzzzz: Permission denied") << shown;
+  EXPECT_NE(shown.find("..."), std::string::npos) << shown;
+  EXPECT_EQ(CONSOLE_CELL(80, 2).ch, ' ');
+  EXPECT_EQ(CONSOLE_CURSOR_Y(), 4);
 }
 
 }  // namespace
