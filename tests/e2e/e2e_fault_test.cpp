@@ -78,7 +78,9 @@ class E2EFaults : public ::testing::Test {
 };
 
 TEST_F(E2EFaults, FullDiskIsAWriteFailureBelowTheBarAndTheInputStays) {
-  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  if (MAKE_DEVICE_NODE(dir, "full", 1, 7).empty()) {
+    GTEST_SKIP() << "needs root, to make a full disk's device node of its own";
+  }
   make_directory("ram");
   // A small output fails only when its buffer goes out at the close, a large one in the loop. A
   // device is never staged, and never removed as an incomplete output.
@@ -86,7 +88,7 @@ TEST_F(E2EFaults, FullDiskIsAWriteFailureBelowTheBarAndTheInputStays) {
     for (const std::string staging : {"NORAM", "ram/"}) {
       const std::string label = std::to_string(input.size()) + " " + staging;
       dir.write("IN.TXT", input);
-      const PROGRAM_RESULT result = run({"IN.TXT", "/dev/full", staging});
+      const PROGRAM_RESULT result = run({"IN.TXT", "full", staging});
       EXPECT_EQ(result.exit_status, 1) << label;
       const TERMINAL_SCREEN screen = SHOW(result);
       EXPECT_MESSAGE_AT(screen, 1, 13, U"Unable to write output file");
@@ -95,6 +97,7 @@ TEST_F(E2EFaults, FullDiskIsAWriteFailureBelowTheBarAndTheInputStays) {
       EXPECT_SEGMENTS(screen, 15, 1, {{U"Done Stripping.", MAGENTA}});
       EXPECT_TRUE(READ_FILE(dir.file("IN.TXT")) == input) << "the input must survive";
       EXPECT_TRUE(NAMES_IN(dir.file("ram")).empty()) << label;
+      EXPECT_TRUE(FILE_EXISTS(dir.file("full"))) << label << ": the device was removed";
     }
   }
 }

@@ -144,7 +144,8 @@ TEST_F(E2EStreamEdges, DashNamingAStreamStartedClosedIsItsFailureAndNothingElseT
 TEST_F(E2EStreamEdges, NamesLeadingToAStreamStartedClosedAreItsFailureAndTheOutputKeepsItsText) {
   // /dev/stdin, /dev/fd/N and /proc/self/fd/N lead to the stand-in that took the closed number:
   // read, it gave an empty input that cut the output to nothing; written, it lost the text; both
-  // with exit status 0.
+  // with exit status 0. An output is named through a link of the test's own to /dev/stdout or
+  // /dev/fd/1, never by that shared name, which a fault that removes outputs would take away.
   struct CASE {
     std::vector<std::string> arguments;
     bool stdin_closed;
@@ -154,9 +155,11 @@ TEST_F(E2EStreamEdges, NamesLeadingToAStreamStartedClosedAreItsFailureAndTheOutp
       {{"/dev/stdin", "OUT.TXT", "NORAM"}, true, "Unable to open input file for stripping"},
       {{"/proc/self/fd/0", "OUT.TXT", "ram/"}, true, "Unable to open input file for stripping"},
       {{"-t", "into", "/dev/fd/0"}, true, "Unable to open input file for stripping"},
-      {{"IN.TXT", "/dev/stdout", "NORAM"}, false, "Unable to open output file for stripping"},
-      {{"IN.TXT", "/dev/fd/1", "ram/"}, false, "Unable to open output file for stripping"},
+      {{"IN.TXT", "stdout", "NORAM"}, false, "Unable to open output file for stripping"},
+      {{"IN.TXT", "fd1", "ram/"}, false, "Unable to open output file for stripping"},
   };
+  ASSERT_EQ(symlink("/dev/stdout", dir.file("stdout").c_str()), 0);
+  ASSERT_EQ(symlink("/dev/fd/1", dir.file("fd1").c_str()), 0);
   ASSERT_EQ(mkdir(dir.file("ram").c_str(), 0755), 0);
   ASSERT_EQ(mkdir(dir.file("into").c_str(), 0755), 0);
   dir.write("IN.TXT", text);

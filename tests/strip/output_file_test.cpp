@@ -121,8 +121,10 @@ TEST(OutputFile, BytesPutInPlaceAreStoredAsTheyAreAcrossTheRing) {
 }
 
 TEST(OutputFile, RoomIsRefusedOnceAWriteHasFailed) {
-  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-  ASSERT_TRUE(OUTPUT_OPEN(OUTPUT, "/dev/full"));
+  TEMP_DIR dir;
+  const std::string full = MAKE_DEVICE_NODE(dir, "full", 1, 7);
+  if (full.empty()) GTEST_SKIP() << "needs root, to make a full disk's device node of its own";
+  ASSERT_TRUE(OUTPUT_OPEN(OUTPUT, full.c_str()));
   errno = 0;
   EXPECT_FALSE(PUT_IN_PLACE(TEXT((OUTPUT_BUFFER_COUNT + 2) * OUTPUT_BUFFER_SIZE), 512, false));
   EXPECT_EQ(errno, ENOSPC);
@@ -154,9 +156,11 @@ TEST(OutputFile, SlowReaderGetsEveryByteInOrder) {
 }
 
 TEST(OutputFile, FullDiskFailsAtTheCloseOrAtTheNextWrite) {
-  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  TEMP_DIR dir;
+  const std::string full = MAKE_DEVICE_NODE(dir, "full", 1, 7);
+  if (full.empty()) GTEST_SKIP() << "needs root, to make a full disk's device node of its own";
   // What fits one buffer is written only at the close.
-  ASSERT_TRUE(OUTPUT_OPEN(OUTPUT, "/dev/full"));
+  ASSERT_TRUE(OUTPUT_OPEN(OUTPUT, full.c_str()));
   EXPECT_TRUE(WRITE_IN_PIECES(TEXT(1000), 512));
   errno = 0;
   EXPECT_FALSE(OUTPUT_CLOSE(OUTPUT));
@@ -164,7 +168,7 @@ TEST(OutputFile, FullDiskFailsAtTheCloseOrAtTheNextWrite) {
 
   // A larger output: the writer thread's failure shows at a write within a ring of the first
   // buffer, stays, and the close reports it too.
-  ASSERT_TRUE(OUTPUT_OPEN(OUTPUT, "/dev/full"));
+  ASSERT_TRUE(OUTPUT_OPEN(OUTPUT, full.c_str()));
   errno = 0;
   EXPECT_FALSE(WRITE_IN_PIECES(TEXT((OUTPUT_BUFFER_COUNT + 2) * OUTPUT_BUFFER_SIZE), 512));
   EXPECT_EQ(errno, ENOSPC);

@@ -112,11 +112,15 @@ TEST(FileCopy, CopiesEveryByteFromTheStartOfTheHandleWhateverTheLength) {
   ASSERT_GE(from, 0);
   EXPECT_FALSE(FILECOPY(from, dir.file("no/such/dir").c_str()).copied);
   // A device cannot be removed as an incomplete output: it is no file of this run's making.
-  const COPY_RESULT full = FILECOPY(from, "/dev/full");
-  EXPECT_FALSE(full.copied);
-  EXPECT_FALSE(full.destination_removed);
-  EXPECT_TRUE(FILE_EXISTS("/dev/full"));
+  const std::string device = MAKE_DEVICE_NODE(dir, "full", 1, 7);
+  if (!device.empty()) {
+    const COPY_RESULT full = FILECOPY(from, device.c_str());
+    EXPECT_FALSE(full.copied);
+    EXPECT_FALSE(full.destination_removed);
+    EXPECT_TRUE(FILE_EXISTS(device));
+  }
   close(from);
+  if (device.empty()) GTEST_SKIP() << "the full disk needs root, to make a device node of its own";
 }
 
 // Real stripping runs with staging in force, in a temporary current directory.
@@ -276,7 +280,9 @@ TEST_F(StagingRun, MissingOrTooLongStagingDirectoryIsAnOutputFailure) {
 }
 
 TEST_F(StagingRun, FailedCopyKeepsTheStagedFileAndSaysWhere) {
-  for (const char* destination : {"no/such/dir/out.txt", "/dev/full"}) {
+  const std::string device = MAKE_DEVICE_NODE(dir, "full", 1, 7);
+  for (const char* destination : {"no/such/dir/out.txt", "full"}) {
+    if (destination == std::string("full") && device.empty()) continue;
     CONSOLE_RESET_FOR_TESTS(80, 25);
     RESET_FAILURES();
     RESET_TEMP_NAME_SERIAL();
@@ -293,6 +299,7 @@ TEST_F(StagingRun, FailedCopyKeepsTheStagedFileAndSaysWhere) {
     EXPECT_EQ(READ_FILE("stage/TMP1.$$$"), "AB\r\n") << destination;
     ASSERT_EQ(unlink("stage/TMP1.$$$"), 0);
   }
+  if (device.empty()) GTEST_SKIP() << "the full disk needs root, to make a device node of its own";
 }
 
 TEST_F(StagingRun, StagingDirectoryRemovedMidRunStillCopiesAndNeverNamesAFileGone) {

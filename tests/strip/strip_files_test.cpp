@@ -208,14 +208,14 @@ TEST_F(StripFiles, SameFileUnderAnyNameIsRefusedAndLeftAlone) {
 }
 
 TEST_F(StripFiles, FullDiskShowsTheWriteMessage) {
-  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  const std::string full = MAKE_DEVICE_NODE(dir, "full", 1, 7);
+  if (full.empty()) GTEST_SKIP() << "needs root, to make a full disk's device node of its own";
   // A small output fails only when the buffer goes out at the close; a large one in the loop.
   const std::string small = dir.write("small.txt", INPUT_TEXT);
   const std::string large = dir.write("large.txt", std::string(OUTPUT_BUFFER_SIZE + 1, 'x'));
   for (const std::string& in : {small, large}) {
     fresh_screen();
-    expect_failure(in, "/dev/full", "Unable to write output file",
-                   "/dev/full: No space left on device", 13);
+    expect_failure(in, full, "Unable to write output file", full + ": No space left on device", 13);
     EXPECT_LT(MODEL_FILLED_CELLS(11), 40) << "a failed run never shows a full bar";
   }
 }
@@ -238,9 +238,10 @@ TEST_F(StripFiles, ReadFailureShowsTheReadMessage) {
 }
 
 TEST_F(StripFiles, FailedRunLeavesNothingBehindForTheNextCall) {
-  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  const std::string full = MAKE_DEVICE_NODE(dir, "full", 1, 7);
+  if (full.empty()) GTEST_SKIP() << "needs root, to make a full disk's device node of its own";
   const std::string large = dir.write("large.txt", std::string(OUTPUT_BUFFER_SIZE + 1, 'x'));
-  EXPECT_EQ(STRIP_FILE(large.c_str(), "/dev/full"), 0);
+  EXPECT_EQ(STRIP_FILE(large.c_str(), full.c_str()), 0);
   ASSERT_TRUE(FAILURE_SHOWN());
   fresh_screen();
   EXPECT_EQ(strip(INPUT_TEXT), "AB\r\n");

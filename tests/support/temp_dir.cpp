@@ -6,6 +6,7 @@
 #include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -73,6 +74,19 @@ std::string RAM_BASE() {
   const char* base = "/dev/shm";
   if (statfs(base, &info) != 0 || info.f_type != TMPFS_MAGIC || access(base, W_OK) != 0) return "";
   return base;
+}
+
+std::string MAKE_DEVICE_NODE(const TEMP_DIR& dir, const std::string& name, unsigned major,
+                             unsigned minor) {
+  const std::string path = dir.file(name);
+  if (mknod(path.c_str(), S_IFCHR | 0666, makedev(major, minor)) != 0) return "";
+  const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) {
+    unlink(path.c_str());
+    return "";
+  }
+  close(fd);
+  return path;
 }
 
 std::string READ_FILE(const std::string& path, bool* exists) {

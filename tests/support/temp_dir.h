@@ -27,6 +27,14 @@ class TEMP_DIR {
 // none: where reading a large sparse file costs no page of its own for the holes.
 std::string RAM_BASE();
 
+// Makes the character device node `name` in `dir`, device `major`, `minor` (1, 7 is a full disk;
+// 1, 3 a null device), and returns its path, or "" when no working node can be made there (not
+// root, or a file system mounted nodev). A test hands the program a node of its own, never a
+// shared one such as /dev/full, which a fault that removes or replaces outputs would take from the
+// whole machine.
+std::string MAKE_DEVICE_NODE(const TEMP_DIR& dir, const std::string& name, unsigned major,
+                             unsigned minor);
+
 // The whole content of a file; `exists` is set to whether it could be opened.
 std::string READ_FILE(const std::string& path, bool* exists = nullptr);
 bool FILE_EXISTS(const std::string& path);
