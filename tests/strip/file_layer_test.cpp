@@ -20,6 +20,7 @@
 #include "strip/input_file.h"
 #include "strip/output_file.h"
 #include "support/failing_file.h"
+#include "support/same_bytes.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -101,7 +102,7 @@ TEST(StripFileLayer, RegularFileGivesWholeBlocksAcrossChunks) {
   expected.push_back(700 - 512);
   expected.push_back(0);
   EXPECT_EQ(READ_BLOCKS(received), expected);
-  EXPECT_EQ(received, sent);
+  EXPECT_TRUE(SAME_BYTES(received, sent));
   EXPECT_TRUE(INPUT_CLOSE(INPUT));
 }
 

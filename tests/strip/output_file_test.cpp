@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/interruptions.h"
+#include "support/same_bytes.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -75,7 +76,7 @@ TEST(OutputFile, StoresExactBytesAcrossBuffersAndTheRing) {
     ASSERT_TRUE(OUTPUT_OPEN(OUTPUT, name.c_str()));
     EXPECT_TRUE(WRITE_IN_PIECES(text, each.piece));
     EXPECT_TRUE(OUTPUT_CLOSE(OUTPUT));
-    EXPECT_EQ(READ_FILE(name), WITH_CR_LF(text));
+    EXPECT_TRUE(SAME_BYTES(READ_FILE(name), WITH_CR_LF(text)));
   }
 }
 
@@ -115,7 +116,7 @@ TEST(OutputFile, BytesPutInPlaceAreStoredAsTheyAreAcrossTheRing) {
         const std::string part = text.substr(at, piece);
         expected += mixed && turn % 2 == 1 ? WITH_CR_LF(part) : part;
       }
-      EXPECT_EQ(READ_FILE(name), expected);
+      EXPECT_TRUE(SAME_BYTES(READ_FILE(name), expected));
     }
   }
 }
@@ -152,7 +153,7 @@ TEST(OutputFile, SlowReaderGetsEveryByteInOrder) {
   EXPECT_TRUE(OUTPUT_CLOSE(OUTPUT));
   reader.join();
   close(ends[0]);
-  EXPECT_EQ(received, WITH_CR_LF(text));
+  EXPECT_TRUE(SAME_BYTES(received, WITH_CR_LF(text)));
 }
 
 TEST(OutputFile, FullDiskFailsAtTheCloseOrAtTheNextWrite) {
@@ -197,7 +198,7 @@ TEST(OutputFile, PipeWithNoReaderFailsAndTheFileWorksAgainAfter) {
   ASSERT_TRUE(OUTPUT_OPEN(OUTPUT, name.c_str()));
   EXPECT_TRUE(WRITE_IN_PIECES(text, 512));
   EXPECT_TRUE(OUTPUT_CLOSE(OUTPUT));
-  EXPECT_EQ(READ_FILE(name), WITH_CR_LF(text));
+  EXPECT_TRUE(SAME_BYTES(READ_FILE(name), WITH_CR_LF(text)));
 }
 
 // Whether the thread `task` of this process blocks every signal the program handles (an

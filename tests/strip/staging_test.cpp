@@ -21,6 +21,7 @@
 #include "strip/temp_name.h"
 #include "strip/temp_name_testing.h"
 #include "strip_test_support.h"
+#include "support/same_bytes.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ TEST(FileCopy, CopiesEveryByteFromTheStartOfTheHandleWhateverTheLength) {
     const COPY_RESULT result = FILECOPY(from, to.c_str());
     EXPECT_TRUE(result.copied) << size;
     EXPECT_FALSE(result.destination_removed) << size;
-    EXPECT_EQ(READ_FILE(to), bytes) << size;
+    EXPECT_TRUE(SAME_BYTES(READ_FILE(to), bytes)) << size;
     close(from);
   }
   const int from = open(dir.file("from").c_str(), O_RDONLY | O_CLOEXEC);
@@ -240,7 +241,7 @@ TEST_F(StagingRun, EmptyAndBlockSizedStagedFilesCopyWhole) {
   EXPECT_EQ(READ_FILE("out.txt", &exists), "");
   EXPECT_TRUE(exists);
   strip_staged(std::string(32768, 'x'), "stage/");
-  EXPECT_EQ(READ_FILE("out.txt"), std::string(32768, 'x'));
+  EXPECT_TRUE(SAME_BYTES(READ_FILE("out.txt"), std::string(32768, 'x')));
   EXPECT_FALSE(FAILURE_SHOWN());
 }
 

@@ -11,6 +11,7 @@
 #include "strip/input_file.h"
 #include "strip/output_file.h"
 #include "strip_test_support.h"
+#include "support/same_bytes.h"
 
 namespace {
 
@@ -49,7 +50,8 @@ TEST_F(StripDifferential, WholeFilesMatchTheRule) {
   for (const auto& named : MIXES) {
     for (std::size_t size : BOUNDARY_SIZES()) {
       const std::string input = RANDOM_BYTES(random, size, named.mix);
-      ASSERT_EQ(strip(input), STRIP_MODEL(input)) << named.name << ", " << size << " bytes";
+      ASSERT_TRUE(SAME_BYTES(strip(input), STRIP_MODEL(input)))
+          << named.name << ", " << size << " bytes";
     }
   }
 }
@@ -90,7 +92,8 @@ TEST(StripKernelDifferential, BlocksOfAnyLengthMatchTheRule) {
         kept.append(block, at, left);
         at += length;
       }
-      ASSERT_EQ(WITH_CR_LF(kept), STRIP_MODEL(input)) << named.name << ", round " << round;
+      ASSERT_TRUE(SAME_BYTES(WITH_CR_LF(kept), STRIP_MODEL(input)))
+          << named.name << ", round " << round;
     }
   }
 }

@@ -13,6 +13,7 @@
 
 #include "e2e/screen_table.h"
 #include "strip/strip_test_support.h"
+#include "support/same_bytes.h"
 #include "support/temp_dir.h"
 #include "windows/windows_paths.h"
 #include "windows/windows_run.h"
@@ -85,7 +86,8 @@ TEST_F(E2EWindows, EveryInputStripsToTheSameBytesDirectAndStaged) {
     for (const std::string staging : {"NORAM", "ram\\"}) {
       const WINDOWS_RUN result = run({"IN.TXT", "OUT.TXT", staging});
       EXPECT_EQ(result.exit_code, 0u) << label << ", " << staging;
-      EXPECT_EQ(READ_FILE(dir.file("OUT.TXT")), STRIP_MODEL(input)) << label << ", " << staging;
+      EXPECT_TRUE(SAME_BYTES(READ_FILE(dir.file("OUT.TXT")), STRIP_MODEL(input)))
+          << label << ", " << staging;
       EXPECT_TRUE(NAMES_IN(dir.file("ram")).empty()) << label << ": staged file left";
     }
   }
