@@ -413,4 +413,38 @@ TEST_F(E2EInterrupt, SignalDuringARunOfSeveralFilesEndsTheWholeRun) {
   EXPECT_TRUE(NAMES_IN(dir.file("ram")).empty());
 }
 
+TEST_F(E2EInterrupt, RunOfSeveralFilesSaysWhatItRemovedInsideTheWindow) {
+  // A run into a directory clears each file's rows down to the bottom one: the note of what the
+  // interruption removed still goes below what is drawn, not below row 25, which would scroll the
+  // banner away.
+  dir.write("first.txt", "a\n");
+  ASSERT_EQ(mkdir(dir.file("out").c_str(), 0755), 0);
+  PROGRAM_OPTIONS interrupted;
+  interrupted.arguments = {"--no-staging", "-t", "out", "first.txt", "BIG.BIN"};
+  interrupted.directory = dir.path();
+  interrupted.wait_for = "BIG.BIN";
+  // Once the second file's output holds some of its text, its rows are drawn and it is cut
+  // short.
+  bool sent = false;
+  interrupted.when_seen = [&](pid_t program) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (IO_BYTES(program) > size / 16) {
+        sent = kill(program, SIGINT) == 0;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  };
+  const PROGRAM_RESULT result = RUN_IN_TERMINAL(interrupted);
+  ASSERT_TRUE(sent) << "the second input was never read";
+  EXPECT_EQ(result.signal, SIGINT) << "exit " << result.exit_status;
+  const TERMINAL_SCREEN screen = SHOW(result);
+  const auto [column, row] = FIND_ON_SCREEN(screen, "out/BIG.BIN: removed, incomplete");
+  EXPECT_EQ(column, 1);
+  EXPECT_EQ(row, 13) << "below the bar, as in a run of one file";
+  EXPECT_NE(screen.row_text(2).find("The VORN Project"), std::string::npos) << "banner kept";
+  EXPECT_FALSE(FILE_EXISTS(dir.file("out/BIG.BIN")));
+}
+
 }  // namespace
