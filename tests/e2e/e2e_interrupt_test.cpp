@@ -90,28 +90,36 @@ TEST_F(E2EInterrupt, SignalInMidRunLeavesASaneTerminalAndNoStagedFile) {
 }
 
 TEST_F(E2EInterrupt, QuietRunSaysWhatTheInterruptionRemovedAsOneOfItsLines) {
-  PROGRAM_OPTIONS quiet;
-  quiet.arguments = {"-q", "BIG.BIN", "OUT.TXT", "NORAM"};
-  quiet.directory = dir.path();
-  bool sent = false;
-  // Nothing shows, and the output stays empty for most of the run (its text is at the input's
-  // ends): the signal goes once the program has read (and written, a little) a sixteenth of the
-  // input's size.
-  quiet.when_started = [&](pid_t program) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (IO_BYTES(program) > size / 16) {
-        sent = kill(program, SIGINT) == 0;
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+  // The handler's note shows a name as every line on standard error does: an ESC sequence, a BEL
+  // and an LF in it as their glyphs, the note one line.
+  const std::pair<std::string, std::string> names[] = {
+      {"OUT.TXT", "OUT.TXT"},
+      {"O\x1b[2J\x1b]2;X\a\nUT.TXT", "O\u2190[2J\u2190]2;X\u2022\u25D9UT.TXT"},
   };
-  const PROGRAM_RESULT result = RUN_WITHOUT_TERMINAL(quiet);
-  ASSERT_TRUE(sent) << "the input was never read";
-  EXPECT_EQ(result.signal, SIGINT) << "exit " << result.exit_status;
-  EXPECT_EQ(result.error, "vornstrip: OUT.TXT: removed, incomplete\n");
-  EXPECT_FALSE(FILE_EXISTS(dir.file("OUT.TXT")));
+  for (const auto& [name, shown] : names) {
+    PROGRAM_OPTIONS quiet;
+    quiet.arguments = {"-q", "BIG.BIN", name, "NORAM"};
+    quiet.directory = dir.path();
+    bool sent = false;
+    // Nothing shows, and the output stays empty for most of the run (its text is at the input's
+    // ends): the signal goes once the program has read (and written, a little) a sixteenth of the
+    // input's size.
+    quiet.when_started = [&](pid_t program) {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (std::chrono::steady_clock::now() < deadline) {
+        if (IO_BYTES(program) > size / 16) {
+          sent = kill(program, SIGINT) == 0;
+          return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    };
+    const PROGRAM_RESULT result = RUN_WITHOUT_TERMINAL(quiet);
+    ASSERT_TRUE(sent) << "the input was never read";
+    EXPECT_EQ(result.signal, SIGINT) << "exit " << result.exit_status;
+    EXPECT_EQ(result.error, "vornstrip: " + shown + ": removed, incomplete\n");
+    EXPECT_FALSE(FILE_EXISTS(dir.file(name)));
+  }
 }
 
 TEST_F(E2EInterrupt, OnATerminalThatTakesNothingTheEndRemovesTheStagedFileAtOnce) {
