@@ -47,6 +47,12 @@ struct SCREEN_MODEL {
 // The blank that fills an empty or cleared cell.
 constexpr uint8_t SCREEN_BLANK = 0x20;
 
+// True when `cell` shows nothing on a black background: a blank (or NUL, drawn as one) whose
+// background is black, as a row the run cleared is. Such a row is no row drawn on.
+constexpr bool SCREEN_CELL_SHOWS_NOTHING(CELL cell) {
+  return (cell.ch == SCREEN_BLANK || cell.ch == 0) && (cell.attr & 0x70) == 0;
+}
+
 // Sizes the window (allocating its cells once here), blanks it in 0x07, sets attribute 0x07, puts
 // the cursor at (cursor_x, cursor_y) and attaches `sink` (null for none). Nothing is sent.
 void SCREEN_RESET(SCREEN_MODEL& screen, int columns, int rows, int cursor_x, int cursor_y,

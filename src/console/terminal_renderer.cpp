@@ -151,7 +151,10 @@ void DRAW_CELL(TERMINAL_RENDERER& t, int column, int row, CELL cell) {
 
 void ON_DRAW(void* context, int column, int row, CELL cell) {
   TERMINAL_RENDERER& t = *static_cast<TERMINAL_RENDERER*>(context);
-  if (t.absolute && IS_EMERGENCY_RENDERER(t) && row > EMERGENCY_LAST_ROW) {
+  // A cleared row is not below what is shown: rows cleared down to the bottom one (the next file
+  // of a run of several) would put the interruption's lines below the window.
+  if (t.absolute && IS_EMERGENCY_RENDERER(t) && row > EMERGENCY_LAST_ROW &&
+      !SCREEN_CELL_SHOWS_NOTHING(cell)) {
     EMERGENCY_LAST_ROW = row;
   }
   DRAW_CELL(t, column, row, cell);

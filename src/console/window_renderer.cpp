@@ -78,7 +78,9 @@ void ON_DRAW(void* context, int column, int row, CELL cell) {
   if (row > r.rows) return;
   r.first[row - 1] = std::min(r.first[row - 1], column);
   r.last[row - 1] = std::max(r.last[row - 1], column);
-  if (&r == EMERGENCY_RENDERER && row > EMERGENCY_LAST_ROW) EMERGENCY_LAST_ROW = row;
+  // A cleared row is not below what is shown, as for the terminal renderer.
+  if (&r == EMERGENCY_RENDERER && row > EMERGENCY_LAST_ROW && !SCREEN_CELL_SHOWS_NOTHING(cell))
+    EMERGENCY_LAST_ROW = row;
 }
 
 void ON_SCROLL(void* context, uint8_t attribute) {

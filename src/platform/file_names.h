@@ -17,7 +17,8 @@ std::string FILE_NAME_IN_DIRECTORY(const char* directory, const char* name);
 // Windows also the same but for case.
 bool FILE_BASE_NAMES_EQUAL(const char* first, const char* second);
 
-// True when `name` leads to an existing directory.
+// True when `name` leads to an existing directory. False otherwise, with errno saying why:
+// ENOTDIR when it leads to something else, the system's failure when it leads nowhere.
 bool FILE_NAME_IS_DIRECTORY(const char* name);
 
 // True when the file `name` leads to may be reached by another name with another last part: the

@@ -23,7 +23,10 @@ bool FILE_BASE_NAMES_EQUAL(const char* first, const char* second) {
 
 bool FILE_NAME_IS_DIRECTORY(const char* name) {
   struct stat info {};
-  return stat(name, &info) == 0 && S_ISDIR(info.st_mode);
+  if (stat(name, &info) != 0) return false;
+  if (S_ISDIR(info.st_mode)) return true;
+  errno = ENOTDIR;
+  return false;
 }
 
 bool FILE_NAME_MAY_HAVE_OTHER_NAMES(const char* name) {

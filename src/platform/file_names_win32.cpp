@@ -5,6 +5,7 @@
 // clang-format on
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/file_names.h"
@@ -52,7 +53,16 @@ bool FILE_NAME_IS_DIRECTORY(const char* name) {
   wchar_t wide[WIDE_NAME_MAX];
   if (!WIDE_NAME(name, wide)) return false;
   const DWORD attributes = GetFileAttributesW(wide);
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    errno = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ENOENT
+            : error == ERROR_ACCESS_DENIED                                 ? EACCES
+                                                                           : EIO;
+    return false;
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return true;
+  errno = ENOTDIR;
+  return false;
 }
 
 bool FILE_NAME_MAY_HAVE_OTHER_NAMES(const char* name) {

@@ -26,8 +26,8 @@ int FILE_STANDARD_OUTPUT();
 
 // Writes `utf8` and the system's text line end (LF; CR LF on Windows) to standard output, a line
 // for a person or another program to read. A console window is given the characters themselves,
-// whatever its code page. False when the line could not be written, as when standard output was
-// closed when the program started.
+// whatever its code page. False when the line could not be written (errno set), as when standard
+// output was closed when the program started (EBADF).
 bool FILE_WRITE_STANDARD_OUTPUT_LINE(const char* utf8);
 // The same on standard error, for a message to the person who ran the program.
 bool FILE_WRITE_STANDARD_ERROR_LINE(const char* utf8);

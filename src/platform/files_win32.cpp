@@ -379,8 +379,12 @@ bool WRITE_STANDARD_LINE(int handle, const char* utf8) {
   wide[length++] = L'\r';
   wide[length++] = L'\n';
   DWORD written = 0;
-  return WriteConsoleW(stream, wide, static_cast<DWORD>(length), &written, nullptr) &&
-         written == length;
+  if (WriteConsoleW(stream, wide, static_cast<DWORD>(length), &written, nullptr) &&
+      written == length) {
+    return true;
+  }
+  errno = EIO;
+  return false;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // version line.
 #include "run/command_line.h"
 
+#include <cerrno>
 #include <cstring>
 #include <iterator>
 
@@ -11,6 +12,8 @@
 #include "run/command_line_messages.h"
 #include "run/run_messages.h"
 #include "run/say_text.h"
+#include "screen/failure.h"
+#include "screen/safe_text.h"
 #include "tables/cp437_glyphs.h"
 
 namespace {
@@ -131,6 +134,17 @@ bool WRITE_HELP_LINE(const std::string& line) {
   return FILE_WRITE_STANDARD_OUTPUT_LINE(line.c_str());
 }
 
+// The exit status of the help or the version: 0 when every line left, else 1, with the write's
+// failure said on standard error ("vornstrip: write error: No space left on device"), so that a
+// full disk or a closed stream is never taken for a shown text.
+int WRITTEN_STATUS(bool written) {
+  if (written) return 0;
+  const int error = errno;
+  SAY_ON_STANDARD_ERROR(std::string(PROGRAM_NAME) + ": " +
+                        SAY_TEXT(WRITE_ERROR_MESSAGE, SYSTEM_REASON_LINE(error).c_str()));
+  return 1;
+}
+
 }  // namespace
 
 COMMAND_LINE READ_COMMAND_LINE(int argc, char** argv) {
@@ -179,8 +193,8 @@ const char* STAGING_ARGUMENT(const COMMAND_LINE& line) {
 
 int SHOW_REFUSAL(const std::string& message, bool points_to_help) {
   // Nothing more can be said when standard error is gone; the status still tells.
-  FILE_WRITE_STANDARD_ERROR_LINE((std::string(PROGRAM_NAME) + ": " + message).c_str());
-  if (points_to_help) FILE_WRITE_STANDARD_ERROR_LINE(HELP_POINTER);
+  SAY_ON_STANDARD_ERROR(std::string(PROGRAM_NAME) + ": " + message);
+  if (points_to_help) SAY_ON_STANDARD_ERROR(HELP_POINTER);
   return REFUSED_STATUS;
 }
 
@@ -205,7 +219,7 @@ int SHOW_HELP_TEXT() {
     }
   }
   for (const char* text : HELP_TAIL) written = written && WRITE_HELP_LINE(text);
-  return written ? 0 : 1;
+  return WRITTEN_STATUS(written);
 }
 
 int SHOW_VERSION() {
@@ -216,5 +230,5 @@ int SHOW_VERSION() {
     line += CP437_GLYPH(static_cast<unsigned char>(*at));
   }
   // The line must really have left: a full disk or a closed pipe makes it a failure.
-  return FILE_WRITE_STANDARD_OUTPUT_LINE(line.c_str()) ? 0 : 1;
+  return WRITTEN_STATUS(FILE_WRITE_STANDARD_OUTPUT_LINE(line.c_str()));
 }

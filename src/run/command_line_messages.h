@@ -39,6 +39,9 @@ inline constexpr int HELP_DESCRIPTION_COLUMN = 36;
 
 inline constexpr char HELP_POINTER[] = "Try 'vornstrip --help' for more information.";
 
+// When the help or the version could not be written to standard output, with the system's reason.
+inline constexpr char WRITE_ERROR_MESSAGE[] = "write error: %s";
+
 // Refusals, through printf-style formatting with the words they name.
 inline constexpr char UNKNOWN_OPTION_MESSAGE[] = "unknown option '%s'";
 inline constexpr char AMBIGUOUS_OPTION_MESSAGE[] = "option '%s' is ambiguous";
@@ -47,6 +50,8 @@ inline constexpr char UNWANTED_VALUE_MESSAGE[] = "option '%s' doesn't allow an a
 inline constexpr char TOO_MANY_ARGUMENTS_MESSAGE[] = "too many arguments";
 inline constexpr char MISSING_INPUT_MESSAGE[] = "missing input file after '-t %s'";
 inline constexpr char NOT_A_DIRECTORY_MESSAGE[] = "target '%s' is not a directory";
+// ... and for a target that cannot be looked at, with the system's reason.
+inline constexpr char TARGET_FAILURE_MESSAGE[] = "target '%s': %s";
 inline constexpr char STANDARD_INPUT_IN_TARGET_MESSAGE[] =
     "standard input ('-') has no name to be written under in '%s'";
 inline constexpr char ANSI_VALUE_MESSAGE[] =

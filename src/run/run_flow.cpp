@@ -17,6 +17,7 @@
 #include "run/target_outputs.h"
 #include "screen/failure.h"
 #include "screen/myputs.h"
+#include "screen/safe_text.h"
 #include "screen/screen_layout.h"
 #include "screen/shown_name.h"
 #include "strip/check_exist.h"
@@ -108,25 +109,17 @@ void LIST_OUTCOME(const std::string& input, const std::string& output, OUTCOME o
       outcome == OUTCOME::STRIPPED
           ? SAY_TEXT(FILE_STRIPPED_TEXT, input.c_str(), output.c_str())
           : SAY_TEXT(FILE_FAILED_TEXT, input.c_str(), LAST_FAILURE_WORDS().c_str());
-  FILE_WRITE_STANDARD_ERROR_LINE(text.c_str());
-  if (!notice.empty()) {
-    FILE_WRITE_STANDARD_ERROR_LINE(
-        SAY_TEXT(FILE_FAILED_TEXT, input.c_str(), notice.c_str()).c_str());
-  }
+  SAY_ON_STANDARD_ERROR(text);
+  if (!notice.empty())
+    SAY_ON_STANDARD_ERROR(SAY_TEXT(FILE_FAILED_TEXT, input.c_str(), notice.c_str()));
 }
 
 // A file in the list below the count: its name shown as the file lines show names (its bytes
-// drawn as glyphs, never acted on, and shortened so that the text still fits the row where it
-// can), then `line` through FORMAT with what failed or what it left behind.
-void SHOW_LISTED_FILE(const std::string& name, const char* line, const std::string& text) {
-  constexpr int SHORTEST_NAME = 12;
-  const int room = std::max(
-      SHORTEST_NAME, CONSOLE_COLUMNS() - CONSOLE_CURSOR_X() - static_cast<int>(text.size()) - 2);
-  std::uint8_t cells[SHOWN_NAME_MAX];
-  const int shown = SHOWN_NAME(name.c_str(), room, cells);
-  MYPUTS(FILE_FAILED_NAME_COLOUR, 0);
-  for (int i = 0; i < shown; ++i) CONSOLE_PUT_GLYPH(cells[i]);
-  MYPUTS(FORMAT(line, text.c_str()), 0);
+// drawn as glyphs, never acted on), then `text`, what failed or what it left behind, in `colour`;
+// one row, the name shortened in the middle so that the text fits it where it can.
+void SHOW_LISTED_FILE(const std::string& name, const char* colour, const std::string& text) {
+  SHOW_NAMED_ROW(name.c_str(), text.c_str(), FILE_LISTED_NAME_COLOUR, FILE_LISTED_COLON_COLOUR,
+                 colour);
 }
 
 // The run of every input into the target directory: one screen, each file's lines and bar in
@@ -157,7 +150,8 @@ void RUN_SEVERAL(const COMMAND_LINE& line, const std::vector<std::string>& outpu
     std::string notice;
     if (outcome != OUTCOME::STRIPPED) {
       failures++;
-      listed.push_back({&line.names[i], true, LAST_FAILURE_TEXT()});
+      // With the system's reason, as the transcript gives it: the file's own rows are gone.
+      listed.push_back({&line.names[i], true, LAST_FAILURE_WORDS()});
     } else if (NOTICES_SHOWN() != notices_before) {
       notice = LAST_NOTICE_TEXT();
       listed.push_back({&line.names[i], false, notice});
@@ -170,7 +164,7 @@ void RUN_SEVERAL(const COMMAND_LINE& line, const std::vector<std::string>& outpu
   const auto count = static_cast<long>(line.names.size());
   MYPUTS(FORMAT(FILES_LINE, count - failures, count), 0);
   for (const LISTED_FILE& file : listed) {
-    SHOW_LISTED_FILE(*file.name, file.failed ? FILE_FAILED_LINE : FILE_NOTICE_LINE, file.text);
+    SHOW_LISTED_FILE(*file.name, file.failed ? FILE_FAILED_COLOUR : FILE_NOTICE_COLOUR, file.text);
   }
 }
 

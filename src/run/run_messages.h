@@ -33,12 +33,14 @@ inline constexpr char CLOSING_LINE[] = CRLF CC3 "Run Complete" CC0 CRLF;
 // and the files named.
 inline constexpr char FILES_LINE[] =
     CC1 "Files stripped" CC0 ":" CC2 " %ld " CC1 "of" CC2 " %ld" CC0 CRLF;
-// Below it one line for each file that failed: its name, drawn as the file lines draw names, in
-// this colour, then FILE_FAILED_LINE through FORMAT with what failed.
-inline constexpr char FILE_FAILED_NAME_COLOUR[] = CC2;
-inline constexpr char FILE_FAILED_LINE[] = CC0 ": " CC6 "%s" CC0 CRLF;
+// Below it one row for each file that failed: its name, drawn as the file lines draw names, in
+// this colour, a colon in the next, and what failed, with the system's reason, in the failure
+// colour ...
+inline constexpr char FILE_LISTED_NAME_COLOUR[] = CC2;
+inline constexpr char FILE_LISTED_COLON_COLOUR[] = CC0;
+inline constexpr char FILE_FAILED_COLOUR[] = CC6;
 // ... and so, in the notice's own colour, a file stripped whole that left something behind.
-inline constexpr char FILE_NOTICE_LINE[] = CC0 ": " CC2 "%s" CC0 CRLF;
+inline constexpr char FILE_NOTICE_COLOUR[] = CC2;
 // Without a terminal, each file's outcome as a line of the transcript, as it is known.
 inline constexpr char FILE_STRIPPED_TEXT[] = "%s: Stripped into %s";
 inline constexpr char FILE_FAILED_TEXT[] = "%s: %s";

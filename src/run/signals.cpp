@@ -9,6 +9,7 @@
 #include "platform/interruptions.h"
 #include "platform/terminal.h"
 #include "run/command_line_messages.h"
+#include "screen/safe_text.h"
 #include "strip/incomplete_output.h"
 #include "strip/staging.h"
 
@@ -20,6 +21,16 @@ void SAY(const char* text) {
   TERMINAL_WRITE_NOW(STANDARD_ERROR_HANDLE, text, std::strlen(text));
 }
 
+// Room for the longest name as SAFE_TEXT_INTO shows it: static, as a handler allocates nothing.
+// A second interruption that cuts into the handler ends the run before this one goes on.
+char SHOWN[FILE_NAME_MAX * SAFE_TEXT_BYTE_MAX + 1];
+
+// `text`, a file's name or words that may hold one, as every line on standard error shows it.
+void SAY_SAFELY(const char* text) {
+  SAFE_TEXT_INTO(text, SHOWN, sizeof SHOWN);
+  SAY(SHOWN);
+}
+
 // A plain line on standard error, below what the restore left: `first` then `second`. Given up
 // rather than waited for, as the restore is, when standard error is a terminal that takes nothing.
 // A quiet run drew nothing: its notes are lines like its failure lines, "vornstrip: " first.
@@ -28,8 +39,8 @@ void NOTE(const char* first, const char* second) {
     SAY(PROGRAM_NAME);
     SAY(": ");
   }
-  SAY(first);
-  SAY(second);
+  SAY_SAFELY(first);
+  SAY_SAFELY(second);
   SAY(QUIET != 0 ? STANDARD_LINE_END : "\r\n");
 }
 

@@ -1,12 +1,14 @@
 // The outputs of a run into one directory, and what refuses it.
 #include "run/target_outputs.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "platform/file_names.h"
 #include "platform/files.h"
 #include "run/command_line_messages.h"
 #include "run/say_text.h"
+#include "screen/failure.h"
 #include "strip/standard_stream.h"
 
 std::string OUTPUT_BASE_NAME(const char* base, const char* extension) {
@@ -57,7 +59,12 @@ std::string PLAN_TARGET_OUTPUTS(const char* directory, const std::vector<std::st
       return SAY_TEXT(STANDARD_INPUT_IN_TARGET_MESSAGE, directory);
     }
   }
-  if (!FILE_NAME_IS_DIRECTORY(directory)) return SAY_TEXT(NOT_A_DIRECTORY_MESSAGE, directory);
+  if (!FILE_NAME_IS_DIRECTORY(directory)) {
+    // A name that leads nowhere, or cannot be followed, is no directory either; the system says
+    // which it is ("No such file or directory").
+    if (errno == ENOTDIR) return SAY_TEXT(NOT_A_DIRECTORY_MESSAGE, directory);
+    return SAY_TEXT(TARGET_FAILURE_MESSAGE, directory, SYSTEM_REASON_LINE(errno).c_str());
+  }
   // Every output is in the one directory, so two outputs are one file exactly when their base
   // names are one name. An input that is another's output is found so too: its own output has
   // that name, since the extension put in place of its own is the one it already has.

@@ -2,6 +2,7 @@
 #include "screen/failure.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "screen/colour_codes.h"
 #include "screen/failure_testing.h"
 #include "screen/myputs.h"
+#include "screen/safe_text.h"
 #include "screen/shown_name.h"
 
 namespace {
@@ -48,10 +50,17 @@ const char* AFTER_FIRST_LINE(const char* message) {
 // tabs) becomes a blank, runs of blanks become one, and the blanks at either end go.
 void ONE_LINE(char (&words)[256], const char* reason) {
   std::size_t used = 0;
-  for (const char* p = reason; *p != '\0' && used < sizeof words - 1; p++) {
+  const char* p = reason;
+  for (; *p != '\0' && used < sizeof words - 1; p++) {
     const char c = static_cast<unsigned char>(*p) < 0x20 ? ' ' : *p;
     if (c == ' ' && (used == 0 || words[used - 1] == ' ')) continue;
     words[used++] = c;
+  }
+  // Words cut short end before the UTF-8 character the cut went through, so that the rest still
+  // shows the characters it spells.
+  if (*p != '\0') {
+    while (used > 0 && (static_cast<unsigned char>(words[used - 1]) & 0xC0) == 0x80) used--;
+    if (used > 0 && static_cast<unsigned char>(words[used - 1]) >= 0xC0) used--;
   }
   while (used > 0 && words[used - 1] == ' ') used--;
   words[used] = '\0';
@@ -62,7 +71,7 @@ void ONE_LINE(char (&words)[256], const char* reason) {
 // long for the room the reason leaves; the reason is cut only when even a short name leaves it
 // no room.
 std::size_t REASON_LINE(std::uint8_t (&line)[SHOWN_NAME_MAX], std::size_t width, const char* name,
-                        const char* reason) {
+                        const char* reason, std::size_t& name_cells) {
   char words[256];
   ONE_LINE(words, reason);
   // The system's words are UTF-8 too (on Windows, in the user's language): shown as the
@@ -74,6 +83,7 @@ std::size_t REASON_LINE(std::uint8_t (&line)[SHOWN_NAME_MAX], std::size_t width,
   const std::size_t room =
       width > words_size + 2 + SHORTEST_NAME ? width - words_size - 2 : SHORTEST_NAME;
   std::size_t used = static_cast<std::size_t>(SHOWN_NAME(name, static_cast<int>(room), line));
+  name_cells = used;
   auto add = [&](const std::uint8_t* cells, std::size_t size) {
     for (std::size_t i = 0; i < size && used < width; i++) line[used++] = cells[i];
   };
@@ -101,16 +111,19 @@ void START_WHERE_IT_FITS(const char* message) {
 
 // Writes "NAME: reason" at the cursor in the failure colour, cut to fit its row, and its line end.
 void PUT_REASON_LINE(const char* name, const char* reason) {
-  // One column short of the row: a line that fills it would move the cursor down by itself.
-  std::uint8_t line[SHOWN_NAME_MAX];
-  const int columns = CONSOLE_COLUMNS();
-  const std::size_t width = columns > 1 ? static_cast<std::size_t>(columns - 1) : 1;
-  const std::size_t used = REASON_LINE(line, width, name, reason);
   REASON_ROW = std::max(REASON_ROW, CONSOLE_CURSOR_Y());
-  MYPUTS(CC6, 0);
-  // Drawn, never acted on: a name's control bytes show as glyphs (the reason has none left).
-  for (std::size_t i = 0; i < used; i++) CONSOLE_PUT_GLYPH(line[i]);
-  MYPUTS(CC0 CRLF, 0);
+  SHOW_NAMED_ROW(name, reason, CC6, CC6, CC6);
+}
+
+// `message` with `name` in its one "%s", at any length, for the words of a failure or a notice:
+// the name as standard error shows it, so that its line ends and colour codes stay (as glyphs)
+// when the words lose the message's own.
+std::string NAMED_TEXT(const char* message, const char* name) {
+  const std::string shown = SAFE_TEXT(name);
+  const int length = std::snprintf(nullptr, 0, message, shown.c_str());
+  std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
+  std::snprintf(text.data(), text.size() + 1, message, shown.c_str());
+  return text;
 }
 
 // Counts a failure shown, and says it on standard error when the run draws no screen: the file
@@ -126,7 +139,7 @@ void RECORD_FAILURE(const char* message, const char* name = nullptr, const char*
     char one_line[256];
     ONE_LINE(one_line, reason);
     LAST_WORDS += ": ";
-    if (std::strcmp(name, subject) != 0) LAST_WORDS += std::string(name) + ": ";
+    if (std::strcmp(name, subject) != 0) LAST_WORDS += SAFE_TEXT(name) + ": ";
     LAST_WORDS += one_line;
   }
   if (ON_STANDARD_ERROR) WRITE_FAILURE_LINE(subject, LAST_WORDS.c_str());
@@ -143,13 +156,13 @@ void SHOW_FAILURE(const char* message) {
 void SHOW_FAILURE_NAMING(const char* message, const char* name) {
   START_WHERE_IT_FITS(message);
   MYPUTS_NAME(message, name);
-  RECORD_FAILURE(FORMAT(message, name));
+  RECORD_FAILURE(NAMED_TEXT(message, name).c_str());
 }
 
 void SHOW_NOTICE_NAMING(const char* message, const char* name) {
   MYPUTS_NAME(message, name);
   NOTICES++;
-  LAST_NOTICE = FAILURE_TEXT(FORMAT(message, name));
+  LAST_NOTICE = FAILURE_TEXT(NAMED_TEXT(message, name).c_str());
   if (ON_STANDARD_ERROR) WRITE_FAILURE_LINE(SUBJECT != nullptr ? SUBJECT : "", LAST_NOTICE.c_str());
 }
 
@@ -200,8 +213,7 @@ void SET_FAILURE_SUBJECT(const char* name) {
 
 void WRITE_FAILURE_LINE(const char* name, const char* message) {
   // Nothing more can be said when standard error is gone; the exit status still tells.
-  FILE_WRITE_STANDARD_ERROR_LINE(
-      (std::string("vornstrip: ") + name + ": " + FAILURE_TEXT(message)).c_str());
+  SAY_ON_STANDARD_ERROR(std::string("vornstrip: ") + name + ": " + FAILURE_TEXT(message));
 }
 
 void RESET_FAILURES() {
@@ -243,13 +255,39 @@ void SHOW_FAILURE_NAMING(const char* message, const char* name, const char* reas
   }
   PUT_REASON_LINE(reason_name, reason);
   MYPUTS(rest, 0);
-  RECORD_FAILURE(name != nullptr ? FORMAT(message, name) : message, reason_name, reason);
+  RECORD_FAILURE(name != nullptr ? NAMED_TEXT(message, name).c_str() : message, reason_name,
+                 reason);
 }
 
 const char* SYSTEM_REASON(int error) {
   static char text[256];
   FILE_ERROR_TEXT(error, text, sizeof text);
   return text;
+}
+
+std::string SYSTEM_REASON_LINE(int error) {
+  char words[256];
+  ONE_LINE(words, SYSTEM_REASON(error));
+  return words;
+}
+
+void SHOW_NAMED_ROW(const char* name, const char* words, const char* name_colour,
+                    const char* colon_colour, const char* words_colour) {
+  // Up to one column short of the row: a line that fills it would move the cursor down by itself.
+  std::uint8_t line[SHOWN_NAME_MAX];
+  const int room = CONSOLE_COLUMNS() - CONSOLE_CURSOR_X();
+  const std::size_t width = room > 1 ? static_cast<std::size_t>(room) : 1;
+  std::size_t name_cells = 0;
+  const std::size_t used = REASON_LINE(line, width, name, words, name_cells);
+  // Drawn, never acted on: a name's control bytes show as glyphs (the words have none left).
+  const auto put = [&](const char* colour, std::size_t from, std::size_t to) {
+    MYPUTS(colour, 0);
+    for (std::size_t i = from; i < to && i < used; i++) CONSOLE_PUT_GLYPH(line[i]);
+  };
+  put(name_colour, 0, name_cells);
+  put(colon_colour, name_cells, name_cells + 2);
+  put(words_colour, name_cells + 2, used);
+  MYPUTS(CC0 CRLF, 0);
 }
 
 void SHOW_REMOVED_INCOMPLETE(const char* name) {

@@ -40,6 +40,8 @@ void SHOW_FAILURE(const char* message, const char* name, const char* reason);
 // The system's words for the errno value `error` of a failed file call, for a reason line. The
 // text lasts until the next call.
 const char* SYSTEM_REASON(int error);
+// The same made one line, as a reason line shows it: for a line of its own on standard error.
+std::string SYSTEM_REASON_LINE(int error);
 
 // Writes a failure message whose one "%s" takes a file's name, shown as MYPUTS_NAME shows it, and
 // records that the run has failed.
@@ -58,6 +60,13 @@ int FAILURE_REASON_ROW();
 // The rows of the reason lines shown so far were cleared (the next file of a run of several):
 // what follows no longer goes below them.
 void FORGET_FAILURE_REASON_ROWS();
+
+// Writes at the cursor `name` in `name_colour`, ": " in `colon_colour` and `words` in
+// `words_colour` (each a colour code), then a line end: one row that never wraps, fitted as a
+// reason line is (the name shortened in the middle, the words made one line and cut only when
+// even a short name leaves them no room), every cell drawn as its glyph.
+void SHOW_NAMED_ROW(const char* name, const char* words, const char* name_colour,
+                    const char* colon_colour, const char* words_colour);
 
 // Writes "NAME: removed, incomplete" as a reason line (failure colour, cut to fit its row) on the
 // row right below the failure message and reason line just shown: an output that could not be

@@ -114,7 +114,7 @@ inline const std::vector<COMMAND_CASE> COMMAND_CASES = {
      TWO,
      2,
      "",
-     REFUSAL("target 'nowhere' is not a directory", false),
+     REFUSAL("target 'nowhere': " + NO_SUCH_FILE, false),
      TWO},
     {"-t into a file",
      {"-t", "b.txt", "a.txt"},

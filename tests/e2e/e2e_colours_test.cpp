@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "e2e/screen_expect.h"
 #include "support/colour_model.h"
@@ -15,6 +17,8 @@
 #include "support/program_run.h"
 #include "support/temp_dir.h"
 #include "support/terminal_screen.h"
+#include "support/tool_run.h"
+#include "tables/cp437_glyphs.h"
 
 namespace {
 
@@ -136,6 +140,49 @@ TEST_F(E2EColours, IntoADirectoryEachOutputTakesTheFormsExtension) {
   EXPECT_EQ(both.exit_status, 2);
   EXPECT_NE(both.terminal.find("would both be written to"), std::string::npos);
   EXPECT_EQ(READ_FILE(dir.file("out/a.html")), CONVERT_HTML(text, "a.TXT"));
+}
+
+// An input named with every control byte and DEL: the page's title shows each as its glyph, in
+// each way the page is made (directly, staged, into a directory), and the page stays valid HTML.
+TEST_F(E2EColours, PageTitleShowsEveryControlByteOfTheNameAsItsGlyph) {
+  std::string name = "t";
+  std::string title = "t";
+  for (int byte = 1; byte < 0x20; ++byte) {
+    name += static_cast<char>(byte);
+    title += CP437_GLYPH(static_cast<std::uint8_t>(byte));
+  }
+  name += "\x7F.txt";
+  title += "\u2302.txt";
+  dir.write(name, BULLETIN());
+  ASSERT_EQ(mkdir(dir.file("ram").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(dir.file("out").c_str(), 0755), 0);
+  const std::string into_directory = "out/" + name.substr(0, name.size() - 4) + ".html";
+  const std::vector<std::pair<std::vector<std::string>, std::string>> runs = {
+      {{"--html", name, "direct.html", "NORAM"}, "direct.html"},
+      {{"--html", name, "staged.html", "ram/"}, "staged.html"},
+      {{"--html", "-t", "out", name}, into_directory},
+  };
+  for (const auto& [arguments, output] : runs) {
+    const PROGRAM_RESULT result = run(arguments);
+    ASSERT_EQ(result.exit_status, 0) << output;
+    const std::string page = READ_FILE(dir.file(output));
+    const std::size_t start = page.find("<title>");
+    const std::size_t end = page.find("</title>");
+    ASSERT_NE(start, std::string::npos) << output;
+    ASSERT_NE(end, std::string::npos) << output;
+    const std::string shown = page.substr(start + 7, end - start - 7);
+    EXPECT_EQ(shown, title) << output;
+    for (const char c : shown) {
+      const auto byte = static_cast<unsigned char>(c);
+      EXPECT_TRUE(byte >= 0x20 && byte != 0x7F) << output << ": raw byte " << int{byte};
+    }
+    if (!HAVE_TOOL("/usr/bin/python3")) continue;
+    // Under a plain name: the shell reads the command.
+    const int status =
+        RUN_TOOL(PAGE_TOOL() + " page-cells " + dir.write("check.html", page) + " >/dev/null");
+    if (status == PAGE_TOOL_NO_HTML5LIB) continue;
+    EXPECT_EQ(status, 0) << output << ": html5lib found a fault in the page";
+  }
 }
 
 TEST_F(E2EColours, FormWordsAfterDoubleDashAreNames) {

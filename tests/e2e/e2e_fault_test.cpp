@@ -196,11 +196,16 @@ TEST_F(E2EFaults, FullDiskInARunOfSeveralLeavesTheClosingRowsInPlace) {
   const TERMINAL_SCREEN screen = SHOW(result);
   EXPECT_SEGMENTS(screen, 15, 1, {{U"Done Stripping.", MAGENTA}});
   EXPECT_EQ(screen.row_text(17), "Files stripped: 1 of 4");
-  EXPECT_EQ(screen.row_text(18), "BIG.TXT: Unable to write output file");
-  EXPECT_EQ(screen.row_text(19), "a♪b•♥4c.txt: That file was not able to be opened");
+  // Each with the system's reason, as the transcript gives it.
+  EXPECT_EQ(screen.row_text(18),
+            "BIG.TXT: Unable to write output file: disk/BIG.TXT: No space left on device");
+  EXPECT_EQ(screen.row_text(19),
+            "a♪b•♥4c.txt: That file was not able to be opened: No such file or directory");
   // Shortened so that what failed fits its row: nothing wraps into the row below.
-  EXPECT_TRUE(screen.row_text(20).ends_with("...x.txt: That file was not able to be opened"))
-      << screen.row_text(20);
+  const std::string failed =
+      "...x.txt: That file was not able to be opened: No such file or directory";
+  EXPECT_TRUE(screen.row_text(20).ends_with(failed)) << screen.row_text(20);
+  EXPECT_EQ(screen.row_text(20).size(), 79u) << screen.row_text(20);
   EXPECT_EQ(screen.row_text(21), "");
   EXPECT_SEGMENTS(screen, 22, 1, {{U"Run Complete", MAGENTA}});
   EXPECT_EQ(READ_FILE(dir.file("disk/GOOD.TXT")), STRIPPED);

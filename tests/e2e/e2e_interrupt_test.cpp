@@ -90,28 +90,36 @@ TEST_F(E2EInterrupt, SignalInMidRunLeavesASaneTerminalAndNoStagedFile) {
 }
 
 TEST_F(E2EInterrupt, QuietRunSaysWhatTheInterruptionRemovedAsOneOfItsLines) {
-  PROGRAM_OPTIONS quiet;
-  quiet.arguments = {"-q", "BIG.BIN", "OUT.TXT", "NORAM"};
-  quiet.directory = dir.path();
-  bool sent = false;
-  // Nothing shows, and the output stays empty for most of the run (its text is at the input's
-  // ends): the signal goes once the program has read (and written, a little) a sixteenth of the
-  // input's size.
-  quiet.when_started = [&](pid_t program) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (IO_BYTES(program) > size / 16) {
-        sent = kill(program, SIGINT) == 0;
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+  // The handler's note shows a name as every line on standard error does: an ESC sequence, a BEL
+  // and an LF in it as their glyphs, the note one line.
+  const std::pair<std::string, std::string> names[] = {
+      {"OUT.TXT", "OUT.TXT"},
+      {"O\x1b[2J\x1b]2;X\a\nUT.TXT", "O\u2190[2J\u2190]2;X\u2022\u25D9UT.TXT"},
   };
-  const PROGRAM_RESULT result = RUN_WITHOUT_TERMINAL(quiet);
-  ASSERT_TRUE(sent) << "the input was never read";
-  EXPECT_EQ(result.signal, SIGINT) << "exit " << result.exit_status;
-  EXPECT_EQ(result.error, "vornstrip: OUT.TXT: removed, incomplete\n");
-  EXPECT_FALSE(FILE_EXISTS(dir.file("OUT.TXT")));
+  for (const auto& [name, shown] : names) {
+    PROGRAM_OPTIONS quiet;
+    quiet.arguments = {"-q", "BIG.BIN", name, "NORAM"};
+    quiet.directory = dir.path();
+    bool sent = false;
+    // Nothing shows, and the output stays empty for most of the run (its text is at the input's
+    // ends): the signal goes once the program has read (and written, a little) a sixteenth of the
+    // input's size.
+    quiet.when_started = [&](pid_t program) {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (std::chrono::steady_clock::now() < deadline) {
+        if (IO_BYTES(program) > size / 16) {
+          sent = kill(program, SIGINT) == 0;
+          return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    };
+    const PROGRAM_RESULT result = RUN_WITHOUT_TERMINAL(quiet);
+    ASSERT_TRUE(sent) << "the input was never read";
+    EXPECT_EQ(result.signal, SIGINT) << "exit " << result.exit_status;
+    EXPECT_EQ(result.error, "vornstrip: " + shown + ": removed, incomplete\n");
+    EXPECT_FALSE(FILE_EXISTS(dir.file(name)));
+  }
 }
 
 TEST_F(E2EInterrupt, OnATerminalThatTakesNothingTheEndRemovesTheStagedFileAtOnce) {
@@ -411,6 +419,40 @@ TEST_F(E2EInterrupt, SignalDuringARunOfSeveralFilesEndsTheWholeRun) {
   EXPECT_FALSE(FILE_EXISTS(dir.file("out/BIG.BIN"))) << "destination made early";
   EXPECT_FALSE(FILE_EXISTS(dir.file("out/third.txt"))) << "the run went on";
   EXPECT_TRUE(NAMES_IN(dir.file("ram")).empty());
+}
+
+TEST_F(E2EInterrupt, RunOfSeveralFilesSaysWhatItRemovedInsideTheWindow) {
+  // A run into a directory clears each file's rows down to the bottom one: the note of what the
+  // interruption removed still goes below what is drawn, not below row 25, which would scroll the
+  // banner away.
+  dir.write("first.txt", "a\n");
+  ASSERT_EQ(mkdir(dir.file("out").c_str(), 0755), 0);
+  PROGRAM_OPTIONS interrupted;
+  interrupted.arguments = {"--no-staging", "-t", "out", "first.txt", "BIG.BIN"};
+  interrupted.directory = dir.path();
+  interrupted.wait_for = "BIG.BIN";
+  // Once the second file's output holds some of its text, its rows are drawn and it is cut
+  // short.
+  bool sent = false;
+  interrupted.when_seen = [&](pid_t program) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (IO_BYTES(program) > size / 16) {
+        sent = kill(program, SIGINT) == 0;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  };
+  const PROGRAM_RESULT result = RUN_IN_TERMINAL(interrupted);
+  ASSERT_TRUE(sent) << "the second input was never read";
+  EXPECT_EQ(result.signal, SIGINT) << "exit " << result.exit_status;
+  const TERMINAL_SCREEN screen = SHOW(result);
+  const auto [column, row] = FIND_ON_SCREEN(screen, "out/BIG.BIN: removed, incomplete");
+  EXPECT_EQ(column, 1);
+  EXPECT_EQ(row, 13) << "below the bar, as in a run of one file";
+  EXPECT_NE(screen.row_text(2).find("The VORN Project"), std::string::npos) << "banner kept";
+  EXPECT_FALSE(FILE_EXISTS(dir.file("out/BIG.BIN")));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 #include "e2e/screen_expect.h"
 #include "e2e/screen_table.h"
@@ -122,6 +123,61 @@ TEST_F(E2ENames, AFailureReasonNamesTheFileAsTheFileLinesDo) {
   EXPECT_SEGMENTS(screen, 7, 1,
                   {{U"Output File  ", YELLOW}, {U":", WHITE}, {U" no dir/café•♪.txt", CYAN}});
   EXPECT_SEGMENTS(screen, 9, 1, {{U"no dir/café•♪.txt: No such file or directory", BLINKING_RED}});
+}
+
+// A name from an archive that would clear the terminal, turn it red, retitle it and, with its LF,
+// split the line in two: every line on standard error that names it shows its glyphs instead.
+const std::string HOSTILE = "zz\x1b[2J\x1b[H\x1b[41mX\x1b]2;PWNED\a\nline2\x7F";
+const std::string HOSTILE_SHOWN = "zz←[2J←[H←[41mX←]2;PWNED•◙line2⌂";
+
+// True when `text` holds a byte that acts on a terminal, other than the LF that ends its lines.
+bool HOLDS_CONTROL_BYTES(const std::string& text) {
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && byte != '\n') || byte == 0x7F) return true;
+  }
+  return false;
+}
+
+TEST_F(E2ENames, NamesOnStandardErrorShowTheirControlBytesAsGlyphs) {
+  dir.write("a.txt", TEXT);
+  ASSERT_EQ(mkdir(dir.file("out").c_str(), 0755), 0);
+  const std::string no_file = ": That file was not able to be opened: No such file or directory";
+  struct ROW {
+    const char* what;
+    std::vector<std::string> arguments;
+    int exit_status;
+    std::string line;  // a line standard error must hold whole
+  };
+  const ROW rows[] = {
+      {"a quiet run's failure line",
+       {"-q", HOSTILE, "OUT.TXT"},
+       1,
+       "vornstrip: " + HOSTILE_SHOWN + no_file + "\n"},
+      {"a failure line naming another file",
+       {"-q", "a.txt", "no dir/" + HOSTILE, "NORAM"},
+       1,
+       "vornstrip: a.txt: Unable to open output file for stripping: no dir/" + HOSTILE_SHOWN +
+           ": No such file or directory\n"},
+      {"the transcript's list of a run of several",
+       {"-t", "out", HOSTILE, "a.txt"},
+       1,
+       HOSTILE_SHOWN + no_file + "\n"},
+      {"a refused target",
+       {"-t", HOSTILE, "a.txt"},
+       2,
+       "vornstrip: target '" + HOSTILE_SHOWN + "': No such file or directory\n"},
+      {"a refused option",
+       {"--" + HOSTILE},
+       2,
+       "vornstrip: unknown option '--" + HOSTILE_SHOWN + "'\n"},
+  };
+  for (const ROW& row : rows) {
+    const PROGRAM_RESULT result = RUN_WITHOUT_TERMINAL(RUN_OPTIONS(row.arguments, dir.path()));
+    EXPECT_EQ(result.exit_status, row.exit_status) << row.what;
+    EXPECT_NE(result.error.find(row.line), std::string::npos) << row.what << ": " << result.error;
+    EXPECT_FALSE(HOLDS_CONTROL_BYTES(result.error)) << row.what << ": " << result.error;
+  }
 }
 
 }  // namespace

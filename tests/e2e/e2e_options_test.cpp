@@ -2,7 +2,12 @@
 // "--" ending the options, run as a user types them, in a pseudo-terminal read back by libvterm.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "e2e/screen_expect.h"
 #include "support/program_run.h"
@@ -59,12 +64,6 @@ TEST_F(E2EOptions, SlashQuestionMarkDrawsTheUsageScreenAndHelpIsTextOnStandardOu
       EXPECT_LE(end - start, 79u) << word << ": " << text.substr(start, end - start);
     }
   }
-  // Help that cannot be written is a failure, still with nothing drawn.
-  const PROGRAM_RESULT full = run({"--help"}, "/dev/full");
-  EXPECT_EQ(full.exit_status, 1);
-  EXPECT_EQ(full.terminal, "");
-  EXPECT_FALSE(FILE_EXISTS(dir.file("OUT.TXT")));
-  EXPECT_FALSE(FILE_EXISTS(dir.file("1.OUT")));
 }
 
 TEST_F(E2EOptions, VersionIsOneUtf8LineOnStandardOutputAndNothingIsDrawn) {
@@ -79,11 +78,23 @@ TEST_F(E2EOptions, VersionIsOneUtf8LineOnStandardOutputAndNothingIsDrawn) {
   EXPECT_EQ(READ_FILE(dir.file("version.txt")), "vornstrip 1.00\xC3\x9F\n");
   EXPECT_EQ(redirected.terminal, "");
   EXPECT_FALSE(FILE_EXISTS(dir.file("1.OUT")));
+}
 
-  // A line that cannot be written is a failure, still with nothing drawn.
-  const PROGRAM_RESULT full = run({"--version"}, "/dev/full");
-  EXPECT_EQ(full.exit_status, 1);
-  EXPECT_EQ(full.terminal, "");
+TEST_F(E2EOptions, HelpOrVersionThatCannotBeWrittenSaysTheWriteErrorAndNothingElse) {
+  // A full disk as standard output: a device node of the test's own, the one /dev/full is.
+  const std::string full = dir.file("full");
+  if (mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
+    GTEST_SKIP() << "making a full device node needs root: " << std::strerror(errno);
+  }
+  dir.write("IN.TXT", "text\n");
+  for (const char* word : {"--help", "-h", "--version", "-V"}) {
+    const PROGRAM_RESULT result = run({word, "IN.TXT", "OUT.TXT"}, full);
+    EXPECT_EQ(result.exit_status, 1) << word;
+    // Said as other tools say it, and nothing drawn.
+    EXPECT_EQ(result.terminal, "vornstrip: write error: No space left on device\r\n") << word;
+  }
+  EXPECT_FALSE(FILE_EXISTS(dir.file("OUT.TXT")));
+  EXPECT_FALSE(FILE_EXISTS(dir.file("1.OUT")));
 }
 
 // Words that look like options but are names: after "--", after the first name, and "./-x".

@@ -66,7 +66,8 @@ TEST(E2ESeveralFiles, OneScreenEachFileInTheRowsOfOneAndTheCountAtTheEnd) {
   EXPECT_EQ(end.row_text(15), "Done Stripping.");
   EXPECT_EQ(end.row_text(16).rfind("Total Time was: ", 0), 0u);
   EXPECT_EQ(end.row_text(17), "Files stripped: 2 of 3");
-  EXPECT_EQ(end.row_text(18), "missing.txt: That file was not able to be opened");
+  EXPECT_EQ(end.row_text(18),
+            "missing.txt: That file was not able to be opened: No such file or directory");
   EXPECT_SEGMENTS(end, 20, 1, {{U"Run Complete", MAGENTA}});
 }
 
@@ -142,7 +143,8 @@ TEST(E2ESeveralFiles, WithoutATerminalTheTranscriptListsEveryFileAndQuietOnlyThe
                                "The VORN Project Presents"))
       << listed.error;
   EXPECT_NE(listed.error.find("\nFiles stripped: 2 of 3\n"
-                              "missing.txt: That file was not able to be opened\n"),
+                              "missing.txt: That file was not able to be opened: No such "
+                              "file or directory\n"),
             std::string::npos)
       << listed.error;
   EXPECT_TRUE(listed.error.ends_with("\nRun Complete\n")) << listed.error;
@@ -201,7 +203,8 @@ TEST(E2ESeveralFiles, AStagedFileLeftBehindIsListedAtTheEndAndSaidByAQuietRun) {
   const TERMINAL_SCREEN end = SHOW(RUN_IN_TERMINAL(options));
   EXPECT_EQ(end.row_text(17), "Files stripped: 1 of 2");
   EXPECT_EQ(end.row_text(18), "first.txt: " + left);
-  EXPECT_EQ(end.row_text(19), "missing.txt: That file was not able to be opened");
+  EXPECT_EQ(end.row_text(19),
+            "missing.txt: That file was not able to be opened: No such file or directory");
   EXPECT_EQ(READ_FILE(dir.file("out/first.txt")), "a\r\n");
 
   const PROGRAM_RESULT listed = RUN_WITHOUT_TERMINAL(options);

@@ -92,7 +92,8 @@ TEST_F(E2EStreamEdges, DashNamingAStreamStartedClosedIsItsFailureAndNothingElseT
     std::vector<std::string> arguments;
     bool stdin_closed;
     bool stdout_closed;
-    const char* failure;  // the line shown, or null for a run that shows none (the version line)
+    const char* failure;  // the line shown, or null for the version line, which only says the
+                          // write error
   };
   const CASE cases[] = {
       {{"IN.TXT", "-", "NORAM"}, false, true, "Unable to write output file"},
@@ -125,7 +126,9 @@ TEST_F(E2EStreamEdges, DashNamingAStreamStartedClosedIsItsFailureAndNothingElseT
       EXPECT_EQ(shown.find("ONLY-IN-THE-INPUT"), std::string::npos) << label << ": " << shown;
       EXPECT_EQ(shown.find("same file"), std::string::npos) << label;
       if (run.failure == nullptr) {
-        EXPECT_EQ(shown.find("vornstrip"), std::string::npos) << label << ": " << shown;
+        EXPECT_EQ(shown, std::string("vornstrip: write error: Bad file descriptor") +
+                             (with_terminal ? "\r\n" : "\n"))
+            << label;
         continue;
       }
       EXPECT_NE(shown.find(run.failure), std::string::npos) << label << ": " << shown;

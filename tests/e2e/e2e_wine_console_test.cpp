@@ -113,7 +113,9 @@ TEST_F(E2EWineConsole, ClosedStandardStreamsTakeNothingAndGiveNothing) {
 
   const PROGRAM_RESULT version = run({"--version"}, 25, false, true);
   EXPECT_EQ(version.exit_status, 1);
-  EXPECT_EQ(version.terminal.find("vornstrip"), std::string::npos) << version.terminal;
+  // Only the write error reaches the console, on standard error, in the system's words.
+  EXPECT_EQ(version.terminal.find("vornstrip 1.00"), std::string::npos) << version.terminal;
+  EXPECT_EQ(FIND_ON_SCREEN(SHOW(version), "vornstrip: write error: ").first, 1) << version.terminal;
 
   // With descriptor 0 closed, Wine hands over a directory: the input cannot be opened, and the
   // output is never opened, so it keeps its text.

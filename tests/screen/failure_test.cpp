@@ -103,4 +103,29 @@ TEST_F(FailureReason, AReasonLineEndsInTheColumnBeforeTheRowsLast) {
   EXPECT_EQ(CONSOLE_CURSOR_Y(), 4);
 }
 
+TEST_F(FailureReason, ANamedRowFitsItsRowInItsThreeColours) {
+  // As the end list of a run of several draws a failed file: a name too long for what failed to
+  // fit beside it is shortened in the middle, and the row never wraps into the next.
+  const std::string name = std::string(100, 'n') + "/x.txt";
+  const std::string words = "That file was not able to be opened: No such file or directory";
+  SHOW_NAMED_ROW(name.c_str(), words.c_str(), CC2, CC0, CC6);
+  const std::string row = CELLS(1);
+  EXPECT_EQ(row.size(), 79u) << row;
+  EXPECT_TRUE(row.ends_with("...x.txt: " + words)) << row;
+  EXPECT_EQ(CELLS(2), "");
+  EXPECT_EQ(CONSOLE_CURSOR_X(), 1);
+  EXPECT_EQ(CONSOLE_CURSOR_Y(), 2);
+  const std::size_t colon = row.size() - words.size() - 2;
+  EXPECT_NE(CONSOLE_CELL(1, 1).attr, CONSOLE_CELL(colon + 1, 1).attr) << "name, colon";
+  EXPECT_NE(CONSOLE_CELL(colon + 1, 1).attr, CONSOLE_CELL(79, 1).attr) << "colon, words";
+  EXPECT_EQ(CONSOLE_CELL(colon, 1).attr, CONSOLE_CELL(1, 1).attr) << "the name in one colour";
+
+  // Started past the first column, it still ends before the last one; the words of a name
+  // shown as standard error shows it go back to the name's own cells.
+  CONSOLE_RESET_FOR_TESTS(80, 25);
+  GOTOXY(11, 1);
+  SHOW_NAMED_ROW("a\x1b.txt", "kept in a\u2190.txt", CC2, CC0, CC6);
+  EXPECT_EQ(CELLS(1), std::string(10, ' ') + "a\x1b.txt: kept in a\x1b.txt");
+}
+
 }  // namespace

@@ -111,7 +111,8 @@ TEST(E2EWindowsCommandTable, SeveralFilesShowOneScreenWithTheCountInAConsoleWind
   EXPECT_EQ(shot.row_text(8), "") << "the second file's failure is cleared";
   EXPECT_EQ(shot.row_text(15), "Done Stripping.");
   EXPECT_EQ(shot.row_text(17), "Files stripped: 2 of 3");
-  EXPECT_EQ(shot.row_text(18), "missing.txt: That file was not able to be opened");
+  // With the system's reason, as the transcript gives it.
+  EXPECT_EQ(shot.row_text(18), "missing.txt: That file was not able to be opened: " + NO_SUCH_FILE);
   EXPECT_EQ(shot.row_text(20), "Run Complete");
   EXPECT_EQ(READ_FILE(dir.file("out/first.txt")), STRIPPED);
   EXPECT_EQ(READ_FILE(dir.file("out/third.txt")), OTHER_STRIPPED);

@@ -151,7 +151,7 @@ TEST_F(E2EWindowsStreams, NoStandardOutputIsAWriteFailure) {
   struct CASE {
     std::vector<std::string> arguments;
     unsigned long exit_code;
-    const char* shown;  // in the transcript, or null for none
+    const char* shown;  // in the transcript, or null for the version, which says the write error
   };
   const CASE cases[] = {
       {{"IN.TXT", "-"}, 1, "Unable to write output file"},
@@ -165,7 +165,7 @@ TEST_F(E2EWindowsStreams, NoStandardOutputIsAWriteFailure) {
     EXPECT_EQ(result.exit_code, c.exit_code) << label << "\n" << result.error;
     EXPECT_TRUE(READ_FILE(dir.file("IN.TXT")) == text) << label;
     if (c.shown == nullptr) {
-      EXPECT_EQ(result.error, "") << label;
+      EXPECT_EQ(result.error, "vornstrip: write error: Bad file descriptor\r\n") << label;
       continue;
     }
     EXPECT_NE(result.error.find(c.shown), std::string::npos) << label << "\n" << result.error;
