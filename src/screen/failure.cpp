@@ -253,12 +253,16 @@ const char* SYSTEM_REASON(int error) {
 }
 
 void SHOW_REMOVED_INCOMPLETE(const char* name) {
+  SHOW_INCOMPLETE_OUTPUT(name, REMOVED_INCOMPLETE);
+}
+
+void SHOW_INCOMPLETE_OUTPUT(const char* name, const char* words) {
   // A failure message that ends in a blank line leaves the cursor below that: this line belongs
   // to the failure, so it takes the blank row.
   const int row = CONSOLE_CURSOR_Y();
   if (CONSOLE_CURSOR_X() == 1 && row > 1 && ROW_IS_BLANK(row - 1)) GOTOXY(1, row - 1);
-  PUT_REASON_LINE(name, REMOVED_INCOMPLETE);
+  PUT_REASON_LINE(name, words);
   if (ON_STANDARD_ERROR) {
-    WRITE_FAILURE_LINE(name, REMOVED_INCOMPLETE);
+    WRITE_FAILURE_LINE(name, words);
   }
 }
