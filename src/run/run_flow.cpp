@@ -158,7 +158,9 @@ void RUN_SEVERAL(const COMMAND_LINE& line, const std::vector<std::string>& outpu
     if (outcome != OUTCOME::STRIPPED) {
       failures++;
       listed.push_back({&line.names[i], true, LAST_FAILURE_TEXT()});
-    } else if (NOTICES_SHOWN() != notices_before) {
+    }
+    // A file left behind is told whether or not the file failed: its rows are cleared next.
+    if (NOTICES_SHOWN() != notices_before) {
       notice = LAST_NOTICE_TEXT();
       listed.push_back({&line.names[i], false, notice});
     }

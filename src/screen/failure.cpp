@@ -252,11 +252,10 @@ const char* SYSTEM_REASON(int error) {
   return text;
 }
 
-void SHOW_REMOVED_INCOMPLETE(const char* name) {
-  SHOW_INCOMPLETE_OUTPUT(name, REMOVED_INCOMPLETE);
-}
+namespace {
 
-void SHOW_INCOMPLETE_OUTPUT(const char* name, const char* words) {
+// "NAME: WORDS" of an output the run could not finish, right below its failure.
+void PUT_OUTPUT_LINE(const char* name, const char* words) {
   // A failure message that ends in a blank line leaves the cursor below that: this line belongs
   // to the failure, so it takes the blank row.
   const int row = CONSOLE_CURSOR_Y();
@@ -265,4 +264,16 @@ void SHOW_INCOMPLETE_OUTPUT(const char* name, const char* words) {
   if (ON_STANDARD_ERROR) {
     WRITE_FAILURE_LINE(name, words);
   }
+}
+
+}  // namespace
+
+void SHOW_REMOVED_INCOMPLETE(const char* name) {
+  PUT_OUTPUT_LINE(name, REMOVED_INCOMPLETE);
+}
+
+void SHOW_INCOMPLETE_OUTPUT(const char* name, const char* words) {
+  PUT_OUTPUT_LINE(name, words);
+  NOTICES++;
+  LAST_NOTICE = std::string(name) + ": " + words;
 }

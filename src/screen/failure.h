@@ -65,7 +65,8 @@ void FORGET_FAILURE_REASON_ROWS();
 void SHOW_REMOVED_INCOMPLETE(const char* name);
 
 // Writes "NAME: WORDS" as SHOW_REMOVED_INCOMPLETE writes its line, for an output that could not
-// be finished and is still there ("OUT.TXT: incomplete, could not be removed: ...").
+// be finished and is still there ("OUT.TXT: incomplete, could not be removed: ..."); a run of
+// several lists it at its end as a notice (LAST_NOTICE_TEXT).
 void SHOW_INCOMPLETE_OUTPUT(const char* name, const char* words);
 
 // SHOW_FAILURE_NAMING with a reason line, as SHOW_FAILURE with a reason writes it, after the

@@ -32,12 +32,13 @@ bool REMOVE_AT(const char* name, int handle, INCOMPLETE_OUTPUT& result) {
 }  // namespace
 
 void WATCH_OUTPUT(const char* name, int handle) {
+  const bool same_name = name != nullptr && name == WATCHED_NAME;
   WATCHED_HANDLE = -1;
   WATCHED_NAME = name;
   if (name == nullptr) return;
   // Resolved here, not at the removal: the handler may not allocate, and by then a link could
-  // lead elsewhere.
-  FILE_REAL_NAME(name, handle, WATCHED_REAL_NAME);
+  // lead elsewhere. Another handle of the output already watched keeps what was noted first.
+  if (!same_name) FILE_REAL_NAME(name, handle, WATCHED_REAL_NAME);
   WATCHED_HANDLE = handle;
 }
 

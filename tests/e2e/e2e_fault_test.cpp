@@ -266,6 +266,21 @@ TEST_F(E2EFaults, FileAFailedRunCannotRemoveIsNamedEvenWhenQuiet) {
     EXPECT_EQ(NAMES_IN(dir.file("locked")).count(c.left), 1u) << c.left;
     EXPECT_FALSE(FILE_EXISTS(dir.file("OUT.TXT"))) << c.left;
   }
+  // In a run of several, whose rows are cleared for the next file, the list at the end tells
+  // both what failed and what was left.
+  make_directory("out");
+  dir.write("GOOD.TXT", TEXT);
+  PROGRAM_OPTIONS several = options({"--staging=locked/", "-t", "out", "IN.TXT", "GOOD.TXT"});
+  several.command = {"/usr/bin/prlimit", "--fsize=51200", "--", PROGRAM_PATH()};
+  const PROGRAM_RESULT result = RUN_IN_TERMINAL(several);
+  EXPECT_EQ(result.exit_status, 1);
+  const TERMINAL_SCREEN screen = SHOW(result);
+  EXPECT_EQ(screen.row_text(17), "Files stripped: 1 of 2");
+  EXPECT_EQ(screen.row_text(18), "IN.TXT: Unable to write output file");
+  // The first serial's name is taken by the staged file the quiet run left.
+  EXPECT_EQ(screen.row_text(19),
+            "IN.TXT: The staged file could not be removed; it is left in locked/TMP2.$$$");
+  EXPECT_EQ(READ_FILE(dir.file("out/GOOD.TXT")), STRIPPED);
 }
 
 TEST_F(E2EFaults, FullStagingDiskDropsThePartAndLeavesTheDestination) {
