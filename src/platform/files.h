@@ -135,8 +135,13 @@ bool FILE_GIVE_ORDINARY_RIGHTS(const char* name);
 // several lines and end in a line end.
 void FILE_ERROR_TEXT(int error, char* text, std::size_t size);
 
-// Removes the name `name`. False on failure. Async-signal-safe.
+// Removes the name `name`. False on failure (errno set). Async-signal-safe.
 bool FILE_REMOVE(const char* name);
+
+// Where `name`, open as `handle`, leads with every link on the way followed: a full name in
+// `real`, for a removal that must reach the file itself rather than a link to it. False (errno
+// set, `real` empty) when the system cannot tell.
+bool FILE_REAL_NAME(const char* name, int handle, char (&real)[FILE_NAME_MAX]);
 
 // The separator between a directory and a name in it: '/', and '\\' on Windows.
 extern const char FILE_NAME_SEPARATOR;

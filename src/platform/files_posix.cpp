@@ -372,6 +372,12 @@ bool FILE_REMOVE(const char* name) {
   return unlink(name) == 0;
 }
 
+bool FILE_REAL_NAME(const char* name, int, char (&real)[FILE_NAME_MAX]) {
+  if (realpath(name, real) != nullptr) return true;
+  real[0] = '\0';
+  return false;
+}
+
 const char FILE_NAME_SEPARATOR = '/';
 
 bool FILE_NAME_NEEDS_SEPARATOR(const char* directory) {

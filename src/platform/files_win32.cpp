@@ -571,7 +571,28 @@ bool FILE_GIVE_ORDINARY_RIGHTS(const char* name) {
 
 bool FILE_REMOVE(const char* name) {
   wchar_t wide[WIDE_NAME_MAX];
-  return WIDE_NAME(name, wide) && DeleteFileW(wide);
+  if (!WIDE_NAME(name, wide)) return false;
+  if (DeleteFileW(wide)) return true;
+  SET_ERRNO(GetLastError());
+  return false;
+}
+
+bool FILE_REAL_NAME(const char*, int handle, char (&real)[FILE_NAME_MAX]) {
+  // The handle's own path, every link and junction on the way resolved, as \\?\C:\... .
+  real[0] = '\0';
+  wchar_t wide[WIDE_NAME_MAX];
+  const DWORD length = GetFinalPathNameByHandleW(SYSTEM_HANDLE(handle), wide, WIDE_NAME_MAX,
+                                                 FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (length == 0 || length >= WIDE_NAME_MAX) {
+    SET_ERRNO(length == 0 ? GetLastError() : ERROR_FILENAME_EXCED_RANGE);
+    return false;
+  }
+  const int size = WideCharToMultiByte(CP_UTF8, 0, wide, -1, real, static_cast<int>(sizeof real),
+                                       nullptr, nullptr);
+  if (size > 0) return true;
+  real[0] = '\0';
+  errno = ENAMETOOLONG;
+  return false;
 }
 
 const char FILE_NAME_SEPARATOR = '\\';

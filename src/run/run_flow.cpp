@@ -152,7 +152,9 @@ void RUN_SEVERAL(const COMMAND_LINE& line, const std::vector<std::string>& outpu
       failures++;
       // With the system's reason, as the transcript gives it: the file's own rows are gone.
       listed.push_back({&line.names[i], true, LAST_FAILURE_WORDS()});
-    } else if (NOTICES_SHOWN() != notices_before) {
+    }
+    // A file left behind is told whether or not the file failed: its rows are cleared next.
+    if (NOTICES_SHOWN() != notices_before) {
       notice = LAST_NOTICE_TEXT();
       listed.push_back({&line.names[i], false, notice});
     }

@@ -44,16 +44,33 @@ void NOTE(const char* first, const char* second) {
   SAY(QUIET != 0 ? STANDARD_LINE_END : "\r\n");
 }
 
+// What became of the output the interruption cut short, when there is anything to say: the
+// reason of a failed removal is not told, the system's words being no async-signal-safe call.
+void NOTE_INCOMPLETE(const INCOMPLETE_OUTPUT& output) {
+  if (output.fate == INCOMPLETE_FATE::REMOVED) NOTE(output.name, ": removed, incomplete");
+  if (output.fate == INCOMPLETE_FATE::LEFT) NOTE(output.name, ": incomplete, could not be removed");
+  if (output.fate == INCOMPLETE_FATE::NOT_AT_NAME) {
+    NOTE(output.name, ": incomplete, no longer at this name");
+  }
+}
+
 // Only async-signal-safe work here. The files come first: the terminal may take nothing (its
 // output paused), and a second interruption would end the run before anything after it.
 void END_OF_RUN() {
   // An output cut short is no finished file; a staged file in its copy back is the one whole
   // copy, and stays.
-  const char* removed = REMOVE_WATCHED_OUTPUT_ON_SIGNAL();
+  const INCOMPLETE_OUTPUT output = REMOVE_WATCHED_OUTPUT();
   const char* kept = FINISH_STAGING_ON_SIGNAL();
+  bool left_at_name = false;
+  const char* left = STAGED_FILE_LEFT_ON_SIGNAL(left_at_name);
   CONSOLE_EMERGENCY_RESTORE();
-  if (removed != nullptr) NOTE(removed, ": removed, incomplete");
+  NOTE_INCOMPLETE(output);
   if (kept != nullptr) NOTE("Interrupted in the copy back; the stripped text is kept in ", kept);
+  if (left != nullptr) {
+    NOTE(left_at_name ? "The staged file could not be removed; it is left in "
+                      : "The staged file could not be removed; it is no longer at ",
+         left);
+  }
 }
 
 }  // namespace

@@ -290,13 +290,28 @@ void SHOW_NAMED_ROW(const char* name, const char* words, const char* name_colour
   MYPUTS(CC0 CRLF, 0);
 }
 
-void SHOW_REMOVED_INCOMPLETE(const char* name) {
+namespace {
+
+// "NAME: WORDS" of an output the run could not finish, right below its failure.
+void PUT_OUTPUT_LINE(const char* name, const char* words) {
   // A failure message that ends in a blank line leaves the cursor below that: this line belongs
   // to the failure, so it takes the blank row.
   const int row = CONSOLE_CURSOR_Y();
   if (CONSOLE_CURSOR_X() == 1 && row > 1 && ROW_IS_BLANK(row - 1)) GOTOXY(1, row - 1);
-  PUT_REASON_LINE(name, REMOVED_INCOMPLETE);
+  PUT_REASON_LINE(name, words);
   if (ON_STANDARD_ERROR) {
-    WRITE_FAILURE_LINE(name, REMOVED_INCOMPLETE);
+    WRITE_FAILURE_LINE(name, words);
   }
+}
+
+}  // namespace
+
+void SHOW_REMOVED_INCOMPLETE(const char* name) {
+  PUT_OUTPUT_LINE(name, REMOVED_INCOMPLETE);
+}
+
+void SHOW_INCOMPLETE_OUTPUT(const char* name, const char* words) {
+  PUT_OUTPUT_LINE(name, words);
+  NOTICES++;
+  LAST_NOTICE = std::string(name) + ": " + words;
 }

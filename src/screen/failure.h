@@ -73,6 +73,11 @@ void SHOW_NAMED_ROW(const char* name, const char* words, const char* name_colour
 // finished was removed. A run without a screen says it on standard error.
 void SHOW_REMOVED_INCOMPLETE(const char* name);
 
+// Writes "NAME: WORDS" as SHOW_REMOVED_INCOMPLETE writes its line, for an output that could not
+// be finished and is still there ("OUT.TXT: incomplete, could not be removed: ..."); a run of
+// several lists it at its end as a notice (LAST_NOTICE_TEXT).
+void SHOW_INCOMPLETE_OUTPUT(const char* name, const char* words);
+
 // SHOW_FAILURE_NAMING with a reason line, as SHOW_FAILURE with a reason writes it, after the
 // message's first line: `reason_name`, a colon and `reason`.
 void SHOW_FAILURE_NAMING(const char* message, const char* name, const char* reason_name,

@@ -40,8 +40,10 @@ COPY_RESULT FILECOPY(int infile, const char* output_file) {
   const int kept = FILE_DUPLICATE(outfile);
   WATCH_OUTPUT(output_file, kept);
   if (!FILE_CLOSE(outfile) && result.copied) result = {false, false, errno, true};
-  if (!result.copied && kept >= 0)
-    result.destination_removed = REMOVE_INCOMPLETE_OUTPUT(output_file, kept);
+  if (!result.copied && kept >= 0) {
+    result.destination = REMOVE_WATCHED_OUTPUT();
+    result.destination_removed = result.destination.fate == INCOMPLETE_FATE::REMOVED;
+  }
   WATCH_OUTPUT(nullptr, -1);
   if (kept >= 0) FILE_CLOSE(kept);
   return result;

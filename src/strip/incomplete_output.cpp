@@ -1,40 +1,60 @@
-// Incomplete outputs: the check that a name still leads to the file written, and the watch an
-// interruption reads.
+// Incomplete outputs: the watch an interruption reads, and the removal of the file it names
+// through its name or where that leads.
 #include "strip/incomplete_output.h"
 
 #include <atomic>
+#include <cerrno>
 
 #include "platform/files.h"
 
 namespace {
 
-// Read by the interruption handler; the name is set before the handle and cleared after it.
+// Read by the interruption handler; the handle is cleared before the rest changes and set after
+// it, and the handler reads nothing while it is -1.
 std::atomic<const char*> WATCHED_NAME = nullptr;
 std::atomic<int> WATCHED_HANDLE = -1;
 static_assert(std::atomic<const char*>::is_always_lock_free, "read by the interruption handler");
 static_assert(std::atomic<int>::is_always_lock_free, "read by the interruption handler");
+// Where the watched name led when the watch began; empty when the system could not tell.
+char WATCHED_REAL_NAME[FILE_NAME_MAX];
+
+// Removes `name` when its entry is the open file; the fate, or null when the entry is another.
+bool REMOVE_AT(const char* name, int handle, INCOMPLETE_OUTPUT& result) {
+  if (name[0] == '\0' || !FILE_ENTRY_IS(name, handle)) return false;
+  if (FILE_REMOVE(name)) {
+    result = {INCOMPLETE_FATE::REMOVED, name, 0};
+  } else {
+    result = {INCOMPLETE_FATE::LEFT, name, errno};
+  }
+  return true;
+}
 
 }  // namespace
 
-bool REMOVE_INCOMPLETE_OUTPUT(const char* name, int handle) {
-  FILE_STATUS status{};
-  return FILE_STATUS_OF(handle, status) && status.kind == FILE_KIND::REGULAR &&
-         FILE_ENTRY_IS(name, handle) && FILE_REMOVE(name);
-}
-
 void WATCH_OUTPUT(const char* name, int handle) {
-  if (name == nullptr) {
-    WATCHED_HANDLE = -1;
-    WATCHED_NAME = nullptr;
-    return;
-  }
+  const bool same_name = name != nullptr && name == WATCHED_NAME;
+  WATCHED_HANDLE = -1;
   WATCHED_NAME = name;
+  if (name == nullptr) return;
+  // Resolved here, not at the removal: the handler may not allocate, and by then a link could
+  // lead elsewhere. Another handle of the output already watched keeps what was noted first.
+  if (!same_name) FILE_REAL_NAME(name, handle, WATCHED_REAL_NAME);
   WATCHED_HANDLE = handle;
 }
 
-const char* REMOVE_WATCHED_OUTPUT_ON_SIGNAL() {
+INCOMPLETE_OUTPUT REMOVE_WATCHED_OUTPUT() {
   const int handle = WATCHED_HANDLE;
   const char* name = WATCHED_NAME;
-  if (handle < 0 || name == nullptr) return nullptr;
-  return REMOVE_INCOMPLETE_OUTPUT(name, handle) ? name : nullptr;
+  INCOMPLETE_OUTPUT result{INCOMPLETE_FATE::LEFT_ALONE, nullptr, 0};
+  FILE_STATUS status{};
+  if (handle < 0 || name == nullptr || !FILE_STATUS_OF(handle, status) ||
+      status.kind != FILE_KIND::REGULAR) {
+    return result;
+  }
+  if (REMOVE_AT(name, handle, result) || REMOVE_AT(WATCHED_REAL_NAME, handle, result)) {
+    return result;
+  }
+  // Moved or replaced by others: it is not ours to hunt down, but it is told of.
+  if (FILE_HAS_A_NAME(handle)) return {INCOMPLETE_FATE::NOT_AT_NAME, name, 0};
+  return {INCOMPLETE_FATE::GONE, nullptr, 0};
 }

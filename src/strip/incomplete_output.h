@@ -2,15 +2,30 @@
 // finished files, also when an interruption ends the run while one is being written.
 #pragma once
 
-// Removes `name` when it still leads to the regular file `handle` has open; a device, a FIFO or
-// a name that now leads elsewhere (or through a link) is left alone. The handle stays open. True
-// when the name was removed. Async-signal-safe.
-bool REMOVE_INCOMPLETE_OUTPUT(const char* name, int handle);
+// What became of an output that could not be finished.
+enum class INCOMPLETE_FATE {
+  LEFT_ALONE,   // not a regular file (a device, a FIFO), or none watched: nothing to say
+  REMOVED,      // removed, at `name`
+  LEFT,         // still at `name`: its removal failed with `error`
+  NOT_AT_NAME,  // neither `name` nor where it led leads to it now, and it lives on elsewhere
+  GONE,         // removed by others: no name of it is left
+};
 
-// Names the output being written from now on, for an interruption that ends the run: `name`,
-// which must last until the next call, and a handle open on it. A null name ends the watch.
+struct INCOMPLETE_OUTPUT {
+  INCOMPLETE_FATE fate;
+  const char* name;  // the name it was removed at or is left at: the watched one, or where that
+                     // led through its links; null for LEFT_ALONE and GONE
+  int error;         // for LEFT: the removal's errno
+};
+
+// Names the output being written from now on: `name`, which must last until the next call, and
+// a handle open on it; where the name leads, its links followed, is noted now, before anything
+// is written; a call for the name watched now (another handle of the same file) keeps what was
+// noted. A null name ends the watch.
 void WATCH_OUTPUT(const char* name, int handle);
 
-// Async-signal-safe: removes the watched output as REMOVE_INCOMPLETE_OUTPUT does; gives its name
-// when it was removed, else null.
-const char* REMOVE_WATCHED_OUTPUT_ON_SIGNAL();
+// Removes the watched output while it is the regular file the handle has open: at its name when
+// that entry is the file itself, else where the name led when the watch began (the file a link
+// leads to). A device, a FIFO or an entry that now leads elsewhere is left alone. The handle
+// stays open and the watch goes on. Async-signal-safe.
+INCOMPLETE_OUTPUT REMOVE_WATCHED_OUTPUT();

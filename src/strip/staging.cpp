@@ -3,6 +3,7 @@
 #include "strip/staging.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -30,6 +31,11 @@ static_assert(std::atomic<bool>::is_always_lock_free, "read by the interruption 
 std::atomic<int> STAGED_HANDLE = -1;
 static_assert(std::atomic<int>::is_always_lock_free, "read by the interruption handler");
 
+// What the interruption's removal of the staged file came to, for its note.
+std::atomic<STAGED_FILE_FATE> FATE_ON_SIGNAL = STAGED_FILE_FATE::REMOVED;
+static_assert(std::atomic<STAGED_FILE_FATE>::is_always_lock_free,
+              "set by the interruption handler");
+
 bool IS_NO_STAGING_KEYWORD(const char* argument) {
   for (int at = 0;; ++at) {
     const char c = argument[at];
@@ -52,6 +58,15 @@ STAGED_FILE_FATE SETTLE_STAGED_FILE(const char* output_filename2, bool copied) {
   if (FILE_ENTRY_IS(output_filename2, STAGED_HANDLE)) {
     if (copied && FILE_REMOVE(output_filename2)) return STAGED_FILE_FATE::REMOVED;
     return STAGED_FILE_FATE::LEFT;
+  }
+  return FILE_HAS_A_NAME(STAGED_HANDLE) ? STAGED_FILE_FATE::NOT_AT_NAME : STAGED_FILE_FATE::REMOVED;
+}
+
+// Removes the staged file's name while it still leads to the file, and tells what became of it.
+// Async-signal-safe.
+STAGED_FILE_FATE REMOVE_STAGED_FILE(const char* output_filename2) {
+  if (FILE_ENTRY_IS(output_filename2, STAGED_HANDLE)) {
+    return FILE_REMOVE(output_filename2) ? STAGED_FILE_FATE::REMOVED : STAGED_FILE_FATE::LEFT;
   }
   return FILE_HAS_A_NAME(STAGED_HANDLE) ? STAGED_FILE_FATE::NOT_AT_NAME : STAGED_FILE_FATE::REMOVED;
 }
@@ -105,7 +120,10 @@ int CREATE_STAGED_FILE(char (&output_filename2)[FILE_NAME_MAX]) {
     // directory (the exclusive create below finds that one).
     if (FILE_NAME_EXISTS(name)) continue;
     const std::size_t length = std::strlen(name);
-    if (prefix + length >= sizeof output_filename2) return -1;
+    if (prefix + length >= sizeof output_filename2) {
+      errno = ENAMETOOLONG;
+      return -1;
+    }
     std::memcpy(output_filename2, TEMP_PATH, path_length);
     if (separated) output_filename2[path_length] = FILE_NAME_SEPARATOR;
     std::memcpy(output_filename2 + prefix, name, length + 1);
@@ -119,13 +137,17 @@ int CREATE_STAGED_FILE(char (&output_filename2)[FILE_NAME_MAX]) {
       STAGED_HANDLE = handle;
       STAGED_FILE_ACTIVE = true;
     } else if (handle >= 0) {
+      // The reason told is the failed duplicate's, not what the clean-up leaves in errno.
+      const int error = errno;
       FILE_CLOSE(handle);
       FILE_REMOVE(output_filename2);
+      errno = error;
     }
     RELEASE_INTERRUPTIONS();
     if (writer >= 0) return writer;
     if (handle != FILE_NAME_TAKEN) return -1;
   }
+  errno = EEXIST;  // every serial is taken
   return -1;
 }
 
@@ -153,18 +175,25 @@ COPY_BACK_RESULT COPY_BACK_STAGED_FILE(const char* output_filename2, const char*
   return result;
 }
 
-void DISCARD_STAGED_FILE(const char* output_filename2) {
+STAGED_FILE_FATE DISCARD_STAGED_FILE(const char* output_filename2) {
   HOLD_INTERRUPTIONS();
-  if (FILE_ENTRY_IS(output_filename2, STAGED_HANDLE)) FILE_REMOVE(output_filename2);
+  const STAGED_FILE_FATE fate = REMOVE_STAGED_FILE(output_filename2);
   CLOSE_STAGED_HANDLE();
   STAGED_FILE_ACTIVE = false;
   RELEASE_INTERRUPTIONS();
+  return fate;
 }
 
 const char* FINISH_STAGING_ON_SIGNAL() {
   if (!STAGED_FILE_ACTIVE) return nullptr;
   // In the copy back the staged file is the one whole copy: it stays, and the user is told.
   if (COPYING) return STAGED_NAME;
-  if (FILE_ENTRY_IS(STAGED_NAME, STAGED_HANDLE)) FILE_REMOVE(STAGED_NAME);
+  FATE_ON_SIGNAL = REMOVE_STAGED_FILE(STAGED_NAME);
   return nullptr;
+}
+
+const char* STAGED_FILE_LEFT_ON_SIGNAL(bool& at_name) {
+  const STAGED_FILE_FATE fate = FATE_ON_SIGNAL;
+  at_name = fate == STAGED_FILE_FATE::LEFT;
+  return fate == STAGED_FILE_FATE::REMOVED ? nullptr : STAGED_NAME;
 }

@@ -33,7 +33,7 @@ void SETUP_STAGING_OF(const char* output_filename, const char* staging_argument)
 // an existing directory without a trailing separator, that directory. Returns a handle for
 // writing it, which the caller closes, or -1 when it cannot be made (the name too long, every
 // serial taken, or the directory unusable). The staging keeps a handle of its own, through which
-// the copy back reads what was written.
+// the copy back reads what was written. Every failure sets errno to its reason.
 int CREATE_STAGED_FILE(char (&output_filename2)[FILE_NAME_MAX]);
 
 // What became of the staged file in the copy back.
@@ -55,10 +55,16 @@ struct COPY_BACK_RESULT {
 // at once and keeps the staged file.
 COPY_BACK_RESULT COPY_BACK_STAGED_FILE(const char* output_filename2, const char* output_filename);
 
-// Deletes a staged file that will not be copied (the stripping failed).
-void DISCARD_STAGED_FILE(const char* output_filename2);
+// Deletes a staged file that will not be copied (the stripping failed), while its name still
+// leads to it, and tells what became of it: LEFT when its removal failed.
+STAGED_FILE_FATE DISCARD_STAGED_FILE(const char* output_filename2);
 
 // Async-signal-safe, for the interruption that ends the run: removes the staged file, if one is
 // being written at the moment, except during the copy back, when it is kept. Gives the kept
 // file's name, or null.
 const char* FINISH_STAGING_ON_SIGNAL();
+
+// Async-signal-safe, after FINISH_STAGING_ON_SIGNAL: the name of the staged file its removal
+// left behind, or null; `at_name` is true when the file is still there, false when the name no
+// longer leads to it (moved or replaced by others) and it lives on elsewhere.
+const char* STAGED_FILE_LEFT_ON_SIGNAL(bool& at_name);

@@ -4,9 +4,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "console/console.h"
 #include "platform/files.h"
+#include "platform/interruptions.h"
 #include "screen/byte_counter.h"
 #include "screen/failure.h"
 #include "screen/myputs.h"
@@ -76,11 +78,32 @@ const char* OPEN_INPUT(const char* input_filename, std::int64_t& total_size) {
   return INPUT_OPEN(INPUT, input_filename) ? nullptr : INPUT_OPEN_FAILED_MESSAGE;
 }
 
+// Opens the destination itself for a direct write and, when it opened, starts the watch of it
+// (WATCH_OUTPUT) through a second handle left in `watched`, which tells after the close whether
+// its name still leads to it. False when it could not be opened (errno set).
+bool OPEN_DIRECT_OUTPUT(const char* output_filename2, int& watched) {
+  // The open cuts the file: an interruption before the watch begins would leave it cut and
+  // unsaid, so none takes effect between the two. Only a stream's open may wait (a FIFO for its
+  // reader), and that one must stay interruptible; a stream is never removed anyway.
+  const bool hold = !FILE_NAMES_STREAM(output_filename2);
+  if (hold) HOLD_INTERRUPTIONS();
+  const bool opened = OUTPUT_OPEN(OUTPUT, output_filename2);
+  const int error = errno;
+  if (opened) {
+    watched = FILE_DUPLICATE(OUTPUT.fd);
+    if (watched >= 0) WATCH_OUTPUT(output_filename2, watched);
+  }
+  if (hold) RELEASE_INTERRUPTIONS();
+  errno = error;
+  return opened;
+}
+
 // Opens what the stripper writes to and leaves its name in `output_filename2`: standard output,
-// the staged file when staging is in force, otherwise the destination itself. Identities are
-// compared before anything is opened for writing. Returns the failure message to show, or null.
+// the staged file when staging is in force, otherwise the destination itself, watched as
+// OPEN_DIRECT_OUTPUT watches it. Identities are compared before anything is opened for writing.
+// Returns the failure message to show, or null.
 const char* OPEN_OUTPUT(char (&output_filename2)[FILE_NAME_MAX], const char* output_filename,
-                        bool input_is_stream) {
+                        bool input_is_stream, int& watched) {
   if (TEMP_PATH != nullptr) {
     const int fd = CREATE_STAGED_FILE(output_filename2);
     if (fd < 0) return OUTPUT_OPEN_FAILED_MESSAGE;
@@ -94,8 +117,28 @@ const char* OPEN_OUTPUT(char (&output_filename2)[FILE_NAME_MAX], const char* out
     // it, but takes no byte: a write failure, reported before anything is read.
     return OUTPUT_OPEN_STANDARD(OUTPUT) ? nullptr : WRITE_FAILED_MESSAGE;
   }
-  if (!OUTPUT_OPEN(OUTPUT, output_filename2)) return OUTPUT_OPEN_FAILED_MESSAGE;
+  if (!OPEN_DIRECT_OUTPUT(output_filename2, watched)) return OUTPUT_OPEN_FAILED_MESSAGE;
   return nullptr;
+}
+
+// Tells what became of an output that could not be finished, below its failure.
+void SHOW_INCOMPLETE(const INCOMPLETE_OUTPUT& output) {
+  switch (output.fate) {
+    case INCOMPLETE_FATE::REMOVED:
+      SHOW_REMOVED_INCOMPLETE(output.name);
+      break;
+    case INCOMPLETE_FATE::LEFT:
+      SHOW_INCOMPLETE_OUTPUT(
+          output.name,
+          (std::string(INCOMPLETE_LEFT_WORDS) + ": " + SYSTEM_REASON(output.error)).c_str());
+      break;
+    case INCOMPLETE_FATE::NOT_AT_NAME:
+      SHOW_INCOMPLETE_OUTPUT(output.name, INCOMPLETE_NOT_AT_NAME_WORDS);
+      break;
+    case INCOMPLETE_FATE::LEFT_ALONE:
+    case INCOMPLETE_FATE::GONE:
+      break;
+  }
 }
 
 }  // namespace
@@ -124,8 +167,11 @@ int STRIP_CHECKED_FILE(const char* input_filename, const char* output_filename,
   }
   const bool input_is_stream = total_size < 0;
 
+  // A regular file written directly is watched, so that one cut short is removed.
   char output_filename2[FILE_NAME_MAX] = {};
-  if (const char* failure = OPEN_OUTPUT(output_filename2, output_filename, input_is_stream)) {
+  int watched = -1;
+  if (const char* failure =
+          OPEN_OUTPUT(output_filename2, output_filename, input_is_stream, watched)) {
     if (failure == SAME_FILE_MESSAGE) {
       SHOW_FAILURE(failure);  // the message says why; no call of the system failed
     } else {
@@ -135,14 +181,6 @@ int STRIP_CHECKED_FILE(const char* input_filename, const char* output_filename,
     }
     INPUT_CLOSE(INPUT);
     return 0;
-  }
-
-  // A regular file written directly is watched, so that one cut short is removed; a second
-  // handle of it tells, after the close, whether its name still leads to it.
-  int watched = -1;
-  if (TEMP_PATH == nullptr && !NAMES_STANDARD_STREAM(output_filename2)) {
-    watched = FILE_DUPLICATE(OUTPUT.fd);
-    WATCH_OUTPUT(output_filename2, watched);
   }
 
   bool read_failed = false;
@@ -216,15 +254,15 @@ int STRIP_CHECKED_FILE(const char* input_filename, const char* output_filename,
   COPY_BACK_RESULT copy_back{{true, false, 0, false}, STAGED_FILE_FATE::REMOVED};
   if (TEMP_PATH != nullptr) {
     if (read_failed || write_failed) {
-      DISCARD_STAGED_FILE(output_filename2);
+      copy_back.staged = DISCARD_STAGED_FILE(output_filename2);
     } else {
       copy_back = COPY_BACK_STAGED_FILE(output_filename2, output_filename);
       copy_failed = !copy_back.copy.copied;
     }
   }
-  // A direct output the writes could not finish is no finished file.
-  const bool output_removed =
-      write_failed && watched >= 0 && REMOVE_INCOMPLETE_OUTPUT(output_filename2, watched);
+  // A direct output the run could not finish (a write or a read failed) is no finished file.
+  INCOMPLETE_OUTPUT incomplete{INCOMPLETE_FATE::LEFT_ALONE, nullptr, 0};
+  if ((read_failed || write_failed) && watched >= 0) incomplete = REMOVE_WATCHED_OUTPUT();
   WATCH_OUTPUT(nullptr, -1);
   if (watched >= 0) FILE_CLOSE(watched);
 
@@ -243,16 +281,17 @@ int STRIP_CHECKED_FILE(const char* input_filename, const char* output_filename,
     SHOW_FAILURE(WRITE_FAILED_MESSAGE, FAILED_OUTPUT_NAME(output_filename2, output_filename),
                  SYSTEM_REASON(write_error));
   }
-  if (output_removed) SHOW_REMOVED_INCOMPLETE(output_filename2);
+  SHOW_INCOMPLETE(incomplete);
   if (copy_failed) {
     const bool kept = copy_back.staged == STAGED_FILE_FATE::LEFT;
     SHOW_FAILURE_NAMING(kept ? COPY_FAILED_MESSAGE : COPY_FAILED_NOT_AT_NAME_MESSAGE,
                         output_filename2,
                         copy_back.copy.destination_failed ? output_filename : output_filename2,
                         SYSTEM_REASON(copy_back.copy.error));
-    if (copy_back.copy.destination_removed) SHOW_REMOVED_INCOMPLETE(output_filename);
+    SHOW_INCOMPLETE(copy_back.copy.destination);
   } else if (staged_left) {
-    // The output is whole, so the run has not failed; the file left behind is told all the same.
+    // After a good copy back the output is whole, so the run has not failed; after a failed
+    // write the failure is told already. Either way the file left behind is told too.
     const bool left = copy_back.staged == STAGED_FILE_FATE::LEFT;
     SHOW_NOTICE_NAMING(left ? STAGED_LEFT_MESSAGE : STAGED_NOT_AT_NAME_MESSAGE, output_filename2);
   }

@@ -25,3 +25,8 @@ inline constexpr char STAGED_LEFT_MESSAGE[] =
     CC2 "The staged file could not be removed; it is left in " CC1 "%s" CC0 CRLF;
 inline constexpr char STAGED_NOT_AT_NAME_MESSAGE[] =
     CC2 "The staged file could not be removed; it is no longer at " CC1 "%s" CC0 CRLF;
+
+// What a reason line says of an output that could not be finished and is still there: its
+// removal failed (the system's reason follows), or it was moved or replaced meanwhile.
+inline constexpr char INCOMPLETE_LEFT_WORDS[] = "incomplete, could not be removed";
+inline constexpr char INCOMPLETE_NOT_AT_NAME_WORDS[] = "incomplete, no longer at this name";

@@ -177,6 +177,37 @@ TEST_F(E2EFaults, FullDiskRemovesTheDirectOutputItCutAndSaysSo) {
   EXPECT_FALSE(FILE_EXISTS(dir.file("disk/OUT.TXT")));
 }
 
+TEST_F(E2EFaults, FullDiskRemovesTheFileALinkedOutputLeadsToAndSaysSo) {
+  // The run cut the file the link leads to, so that is the file it removes and names; the link
+  // stays.
+  const SMALL_DISK disk(dir.file("disk"));
+  if (!disk.why_not().empty()) GTEST_SKIP() << disk.why_not();
+  make_directory("into");
+  make_directory("ram");
+  dir.write("IN.TXT", COLOURED_TEXT(1 << 20));
+  // Written directly, alone or into a directory; and the destination of a copy back.
+  const std::vector<std::pair<std::string, std::vector<std::string>>> runs = {
+      {"LINK.TXT", {"IN.TXT", "LINK.TXT", "NORAM"}},
+      {"into/IN.TXT", {"--no-staging", "-t", "into", "IN.TXT"}},
+      {"STAGED.TXT", {"IN.TXT", "STAGED.TXT", "ram/"}},
+  };
+  for (const auto& [link, arguments] : runs) {
+    dir.write("disk/TARGET.TXT", "old");
+    const std::string target = REAL_PATH(dir.file("disk/TARGET.TXT"));
+    ASSERT_EQ(symlink(target.c_str(), dir.file(link).c_str()), 0);
+    const PROGRAM_RESULT result = run(arguments);
+    EXPECT_EQ(result.exit_status, 1) << link;
+    const TERMINAL_SCREEN screen = SHOW(result);
+    EXPECT_EQ(FIND_ON_SCREEN(screen, "Unable to ").first, 1) << link;
+    EXPECT_EQ(FIND_ON_SCREEN(screen, target + ": removed, incomplete"), std::make_pair(1, 15))
+        << link;
+    EXPECT_FALSE(FILE_EXISTS(target)) << link << ": the cut target is left";
+    struct stat entry {};
+    EXPECT_EQ(lstat(dir.file(link).c_str(), &entry), 0) << link;
+    EXPECT_TRUE(S_ISLNK(entry.st_mode)) << link << ": the link itself is not the run's to remove";
+  }
+}
+
 // Into a directory on a full disk: the failed file's reason rows are cleared with its other rows
 // for the next file, so the completion line keeps its own row; the list of failures names each
 // file as the file lines do, its bytes shown as glyphs and never acted on.
@@ -210,6 +241,55 @@ TEST_F(E2EFaults, FullDiskInARunOfSeveralLeavesTheClosingRowsInPlace) {
   EXPECT_SEGMENTS(screen, 22, 1, {{U"Run Complete", MAGENTA}});
   EXPECT_EQ(READ_FILE(dir.file("disk/GOOD.TXT")), STRIPPED);
   EXPECT_FALSE(FILE_EXISTS(dir.file("disk/BIG.TXT")));
+}
+
+TEST_F(E2EFaults, FileAFailedRunCannotRemoveIsNamedEvenWhenQuiet) {
+  // Files made in an append-only directory stay there; a file size limit (as `ulimit -f` sets)
+  // fails the writes once they pass 50 KiB.
+  if (access("/usr/bin/prlimit", X_OK) != 0) GTEST_SKIP() << "no /usr/bin/prlimit";
+  make_directory("locked");
+  const APPEND_ONLY_DIRECTORY locked(dir.file("locked"));
+  if (!locked.why_not().empty()) GTEST_SKIP() << locked.why_not();
+  dir.write("IN.TXT", COLOURED_TEXT(1 << 20));
+  const struct {
+    std::vector<std::string> arguments;
+    std::string error;  // standard error, line by line
+    std::string left;   // the file left in the directory
+  } cases[] = {
+      {{"-q", "IN.TXT", "locked/OUT.TXT", "NORAM"},
+       "vornstrip: IN.TXT: Unable to write output file: locked/OUT.TXT: File too large\n"
+       "vornstrip: locked/OUT.TXT: incomplete, could not be removed: Operation not permitted\n",
+       "OUT.TXT"},
+      {{"-q", "IN.TXT", "OUT.TXT", "locked/"},
+       "vornstrip: IN.TXT: Unable to write output file: locked/TMP1.$$$: File too large\n"
+       "vornstrip: IN.TXT: The staged file could not be removed; it is left in locked/TMP1.$$$\n",
+       "TMP1.$$$"},
+  };
+  for (const auto& c : cases) {
+    PROGRAM_OPTIONS limited = options(c.arguments);
+    limited.command = {"/usr/bin/prlimit", "--fsize=51200", "--", PROGRAM_PATH()};
+    const PROGRAM_RESULT result = RUN_WITHOUT_TERMINAL(limited);
+    EXPECT_EQ(result.exit_status, 1) << c.left;
+    EXPECT_EQ(result.error, c.error);
+    EXPECT_EQ(NAMES_IN(dir.file("locked")).count(c.left), 1u) << c.left;
+    EXPECT_FALSE(FILE_EXISTS(dir.file("OUT.TXT"))) << c.left;
+  }
+  // In a run of several, whose rows are cleared for the next file, the list at the end tells
+  // both what failed and what was left.
+  make_directory("out");
+  dir.write("GOOD.TXT", TEXT);
+  PROGRAM_OPTIONS several = options({"--staging=locked/", "-t", "out", "IN.TXT", "GOOD.TXT"});
+  several.command = {"/usr/bin/prlimit", "--fsize=51200", "--", PROGRAM_PATH()};
+  const PROGRAM_RESULT result = RUN_IN_TERMINAL(several);
+  EXPECT_EQ(result.exit_status, 1);
+  const TERMINAL_SCREEN screen = SHOW(result);
+  EXPECT_EQ(screen.row_text(17), "Files stripped: 1 of 2");
+  EXPECT_EQ(screen.row_text(18),
+            "IN.TXT: Unable to write output file: locked/TMP2.$$$: File too large");
+  // The first serial's name is taken by the staged file the quiet run left.
+  EXPECT_EQ(screen.row_text(19),
+            "IN.TXT: The staged file could not be removed; it is left in locked/TMP2.$$$");
+  EXPECT_EQ(READ_FILE(dir.file("out/GOOD.TXT")), STRIPPED);
 }
 
 TEST_F(E2EFaults, FullStagingDiskDropsThePartAndLeavesTheDestination) {
@@ -278,15 +358,19 @@ class E2EReadFailure : public E2EFaults {
   }
 };
 
-TEST_F(E2EReadFailure, DirectOutputKeepsWhatWasReadAndSaysSo) {
+TEST_F(E2EReadFailure, DirectOutputItCutIsRemovedAndSaysSo) {
+  // What was read before the failure is only a part: the output is no finished file, and its
+  // old text is gone already.
+  dir.write("OUT.TXT", "old");
   const PROGRAM_RESULT result = run({input.path(), "OUT.TXT", "NORAM"});
   EXPECT_EQ(result.exit_status, 1);
   const TERMINAL_SCREEN screen = SHOW(result);
   EXPECT_MESSAGE_AT(screen, 1, 13, U"Unable to read input file");
+  EXPECT_TRUE(screen.row_text(14).ends_with("IN.TXT: Input/output error")) << screen.row_text(14);
+  EXPECT_MESSAGE_AT(screen, 1, 15, U"OUT.TXT: removed, incomplete");
   EXPECT_EQ(FILLED_CELLS(screen), filled_before_failure());
-  EXPECT_SEGMENTS(screen, 15, 1, {{U"Done Stripping.", MAGENTA}});
-  EXPECT_TRUE(READ_FILE(dir.file("OUT.TXT")) == STRIP_MODEL(content.substr(0, fail_at)))
-      << "every byte read before the failure, and nothing of the failed read";
+  EXPECT_SEGMENTS(screen, 16, 1, {{U"Done Stripping.", MAGENTA}});
+  EXPECT_FALSE(FILE_EXISTS(dir.file("OUT.TXT")));
 }
 
 TEST_F(E2EReadFailure, StagedOutputIsDroppedAndTheDestinationLeftAsItWas) {

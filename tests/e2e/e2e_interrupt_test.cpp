@@ -15,6 +15,8 @@
 #include <functional>
 #include <set>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "e2e/fault_files.h"
 #include "e2e/screen_expect.h"
@@ -119,6 +121,106 @@ TEST_F(E2EInterrupt, QuietRunSaysWhatTheInterruptionRemovedAsOneOfItsLines) {
     EXPECT_EQ(result.signal, SIGINT) << "exit " << result.exit_status;
     EXPECT_EQ(result.error, "vornstrip: " + shown + ": removed, incomplete\n");
     EXPECT_FALSE(FILE_EXISTS(dir.file(name)));
+  }
+}
+
+TEST_F(E2EInterrupt, SignalInMidRunRemovesTheFileALinkedOutputLeadsTo) {
+  // The run cut the file the link leads to: that is the file it removes and names; the link is
+  // not the run's to remove.
+  ASSERT_EQ(mkdir(dir.file("real").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(dir.file("into").c_str(), 0755), 0);
+  const std::vector<std::pair<std::string, std::vector<std::string>>> runs = {
+      {"LINK.TXT", {"BIG.BIN", "LINK.TXT", "NORAM"}},
+      {"into/BIG.BIN", {"--no-staging", "-t", "into", "BIG.BIN"}},
+  };
+  for (const auto& [link, arguments] : runs) {
+    dir.write("real/TARGET.TXT", "old");
+    const std::string target = REAL_PATH(dir.file("real/TARGET.TXT"));
+    ASSERT_EQ(symlink(target.c_str(), dir.file(link).c_str()), 0);
+    PROGRAM_OPTIONS interrupted = options("NORAM");
+    interrupted.arguments = arguments;
+    interrupted.when_seen = [](pid_t program) { kill(program, SIGTERM); };
+    const PROGRAM_RESULT result = RUN_IN_TERMINAL(interrupted);
+    ASSERT_TRUE(result.seen_mid_run) << link << ": the run ended before the signal";
+    EXPECT_EQ(result.signal, SIGTERM) << link << ", exit " << result.exit_status;
+    TERMINAL_SCREEN screen(80, 25);
+    screen.feed(result.terminal);
+    EXPECT_EQ(FIND_ON_SCREEN(screen, target + ": removed, incomplete").first, 1) << link;
+    EXPECT_FALSE(FILE_EXISTS(target)) << link << ": the cut target is left";
+    struct stat entry {};
+    EXPECT_EQ(lstat(dir.file(link).c_str(), &entry), 0) << link;
+    EXPECT_TRUE(S_ISLNK(entry.st_mode)) << link;
+  }
+}
+
+TEST_F(E2EInterrupt, FileTheInterruptionCannotRemoveIsNamed) {
+  // An append-only directory: the output cut short, or the staged file, stays there.
+  ASSERT_EQ(mkdir(dir.file("locked").c_str(), 0755), 0);
+  const APPEND_ONLY_DIRECTORY locked(dir.file("locked"));
+  if (!locked.why_not().empty()) GTEST_SKIP() << locked.why_not();
+  const struct {
+    std::vector<std::string> arguments;
+    std::string note;
+    std::string left;
+  } cases[] = {
+      {{"BIG.BIN", "locked/OUT.TXT", "NORAM"},
+       "locked/OUT.TXT: incomplete, could not be removed",
+       "OUT.TXT"},
+      {{"BIG.BIN", "OUT.TXT", "locked/"},
+       "The staged file could not be removed; it is left in locked/TMP1.$$$",
+       "TMP1.$$$"},
+  };
+  for (const auto& c : cases) {
+    PROGRAM_OPTIONS interrupted = options("NORAM");
+    interrupted.arguments = c.arguments;
+    interrupted.when_seen = [](pid_t program) { kill(program, SIGINT); };
+    const PROGRAM_RESULT result = RUN_IN_TERMINAL(interrupted);
+    ASSERT_TRUE(result.seen_mid_run) << c.left << ": the run ended before the signal";
+    EXPECT_EQ(result.signal, SIGINT) << c.left << ", exit " << result.exit_status;
+    TERMINAL_SCREEN screen(80, 25);
+    screen.feed(result.terminal);
+    EXPECT_EQ(FIND_ON_SCREEN(screen, c.note).first, 1) << c.left;
+    EXPECT_EQ(NAMES_IN(dir.file("locked")).count(c.left), 1u) << c.left;
+  }
+}
+
+TEST_F(E2EInterrupt, InterruptionAsTheOutputIsOpenedRemovesWhatTheOpenCut) {
+  // strace sends SIGINT as the program enters the open of its output (the name, relative to the
+  // program's directory, is the one it opens), which cuts it; the signal takes effect as the
+  // open returns, before the first write.
+  if (access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "no /usr/bin/strace";
+  dir.write("IN.TXT", head);
+  for (const std::string staging : {"NORAM", "ram/"}) {
+    dir.write("OUT.TXT", "old");
+    PROGRAM_OPTIONS interrupted;
+    interrupted.arguments = {"-q", "IN.TXT", "OUT.TXT", staging};
+    interrupted.directory = dir.path();
+    interrupted.command = {"/usr/bin/strace",
+                           "-o",
+                           dir.file("trace.log"),
+                           "-P",
+                           staging == "NORAM" ? "OUT.TXT" : "ram/TMP1.$$$",
+                           "-e",
+                           "trace=openat",
+                           "-e",
+                           "inject=openat:signal=SIGINT:when=1",
+                           "--",
+                           PROGRAM_PATH()};
+    const PROGRAM_RESULT result = RUN_WITHOUT_TERMINAL(interrupted);
+    const std::string trace = READ_FILE(dir.file("trace.log"));
+    if (trace.find("SIGINT") == std::string::npos) {
+      GTEST_SKIP() << "strace could not trace the program here: " << result.error;
+    }
+    EXPECT_NE(result.exit_status, 0) << staging;
+    if (staging == "NORAM") {
+      // After what strace says of the path it traces.
+      EXPECT_TRUE(result.error.ends_with("\nvornstrip: OUT.TXT: removed, incomplete\n"))
+          << result.error;
+      EXPECT_FALSE(FILE_EXISTS(dir.file("OUT.TXT"))) << "a cut output is left";
+    } else {
+      EXPECT_EQ(READ_FILE(dir.file("OUT.TXT")), "old") << "the destination is not touched";
+    }
+    EXPECT_TRUE(NAMES_IN(dir.file("ram")).empty()) << staging;
   }
 }
 

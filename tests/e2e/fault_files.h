@@ -1,11 +1,16 @@
 // Files and screen readings shared by the end-to-end fault tests: coloured text, large sparse
-// inputs with text at known places, and where on the screen something stands.
+// inputs with text at known places, directories nothing can be removed from, and where on the
+// screen something stands.
 #pragma once
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -92,4 +97,45 @@ inline std::string LAST_SGR(const std::string& stream) {
     if (end < stream.size() && stream[end] == 'm') return stream.substr(at, end + 1 - at);
   }
   return "";
+}
+
+// A directory made append-only (chattr +a) for its lifetime: files may be made and written in it,
+// but no name in it removed. Needs root and a file system that keeps the flag (ext4 does, tmpfs
+// does not); without them `why_not()` says so.
+class APPEND_ONLY_DIRECTORY {
+ public:
+  explicit APPEND_ONLY_DIRECTORY(const std::string& path)
+      : fd_(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    int flags = 0;
+    if (fd_ < 0 || ioctl(fd_, FS_IOC_GETFLAGS, &flags) != 0) {
+      why_not_ = "no attributes on " + path + ": " + std::strerror(errno);
+      return;
+    }
+    flags |= FS_APPEND_FL;
+    if (ioctl(fd_, FS_IOC_SETFLAGS, &flags) != 0) {
+      why_not_ = "cannot make " + path +
+                 " append-only (needs root and ext4 or the like): " + std::strerror(errno);
+    }
+  }
+  ~APPEND_ONLY_DIRECTORY() {
+    int flags = 0;
+    if (why_not_.empty() && ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags &= ~FS_APPEND_FL;
+      ioctl(fd_, FS_IOC_SETFLAGS, &flags);
+    }
+    if (fd_ >= 0) close(fd_);
+  }
+  APPEND_ONLY_DIRECTORY(const APPEND_ONLY_DIRECTORY&) = delete;
+  APPEND_ONLY_DIRECTORY& operator=(const APPEND_ONLY_DIRECTORY&) = delete;
+  const std::string& why_not() const { return why_not_; }
+
+ private:
+  int fd_;
+  std::string why_not_;
+};
+
+// Where `path` leads with its links followed, as the program names a file a link leads to.
+inline std::string REAL_PATH(const std::string& path) {
+  std::error_code ignored;
+  return std::filesystem::canonical(path, ignored).string();
 }

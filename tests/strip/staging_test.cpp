@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -269,11 +270,27 @@ TEST_F(StagingRun, DestinationThatIsTheStagedFileStaysAsAnOrdinaryFile) {
 
 TEST_F(StagingRun, MissingOrTooLongStagingDirectoryIsAnOutputFailure) {
   const std::string too_long = std::string(PATH_MAX, 'd') + "/";
-  for (const std::string& staging : {std::string("nowhere/"), too_long}) {
+  // A directory that exists, and leaves no room for a staged name within the system's limit.
+  std::string no_room;
+  while (no_room.size() + 100 < PATH_MAX - 100) no_room += std::string(99, 'd') + "/";
+  no_room += std::string(PATH_MAX - 6 - no_room.size() - 1, 'e') + "/";
+  ASSERT_TRUE(std::filesystem::create_directories(no_room));
+  ASSERT_EQ(no_room.size(), PATH_MAX - 6u);  // "TMP1.$$$" would pass the limit by 2
+  const struct {
+    std::string staging;
+    const char* reason;  // how the reason row below the message ends
+  } cases[] = {
+      {"nowhere/", ": No such file or directory"},
+      {too_long, ": File name too long"},
+      {no_room, ": File name too long"},
+  };
+  for (const auto& [staging, reason] : cases) {
     CONSOLE_RESET_FOR_TESTS(80, 25);
     RESET_FAILURES();
+    errno = ENOENT;  // what a look for a free name leaves behind
     strip_staged("text\n", staging.c_str());
     EXPECT_EQ(MODEL_ROW(1), "Unable to open output file for stripping");
+    EXPECT_TRUE(MODEL_ROW(2).ends_with(reason)) << MODEL_ROW(2);
     EXPECT_FALSE(FILE_EXISTS("out.txt"));
     EXPECT_TRUE(FAILURE_SHOWN());
     EXPECT_EQ(MODEL_FILLED_CELLS(11), 0);
