@@ -40,9 +40,13 @@ void END_OF_RUN() {
   // copy, and stays.
   const char* removed = REMOVE_WATCHED_OUTPUT_ON_SIGNAL();
   const char* kept = FINISH_STAGING_ON_SIGNAL();
+  // One put off until the copy back had made the output whole: the wait and the silent end would
+  // leave the user to guess.
+  const char* whole = COPIED_OUTPUT_ON_SIGNAL();
   CONSOLE_EMERGENCY_RESTORE();
   if (removed != nullptr) NOTE(removed, ": removed, incomplete");
   if (kept != nullptr) NOTE("Interrupted in the copy back; the stripped text is kept in ", kept);
+  if (whole != nullptr) NOTE(whole, ": interrupted after the copy back; the output is whole");
 }
 
 }  // namespace

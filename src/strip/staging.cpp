@@ -25,6 +25,13 @@ std::atomic<bool> STAGED_FILE_ACTIVE = false;
 std::atomic<bool> COPYING = false;
 static_assert(std::atomic<bool>::is_always_lock_free, "read by the interruption handler");
 
+// What the copy back that has just ended left, for an interruption put off until its end: the
+// output whole, or the staged file kept after a failure; COPIED_TO names the destination.
+enum COPY_BACK_END : int { NOT_ENDING, OUTPUT_WHOLE, STAGED_KEPT };
+std::atomic<int> COPY_BACK_ENDED = NOT_ENDING;
+std::atomic<const char*> COPIED_TO = nullptr;
+static_assert(std::atomic<const char*>::is_always_lock_free, "read by the interruption handler");
+
 // The staging's own handle of the staged file, open from its creation to the end of the copy
 // back: the copy reads through it, never through the name, which others may have changed.
 std::atomic<int> STAGED_HANDLE = -1;
@@ -37,13 +44,6 @@ bool IS_NO_STAGING_KEYWORD(const char* argument) {
     if (upper != NO_STAGING_KEYWORD[at]) return false;
     if (c == '\0') return true;
   }
-}
-
-// The destination is the staged file itself (an empty staging text and the output TMP1.$$$).
-// Only a file known to be the staged one is left uncopied: one that might be another would keep
-// its old text, with the stripped text left behind in the staging directory.
-bool IS_STAGED_FILE(const char* output_filename) {
-  return FILE_SAMENESS_OF_NAME(STAGED_HANDLE, output_filename) == FILE_SAMENESS::SAME;
 }
 
 // After the copy back: removes the staged file's name while it still leads to the file (never a
@@ -129,27 +129,37 @@ int CREATE_STAGED_FILE(char (&output_filename2)[FILE_NAME_MAX]) {
   return -1;
 }
 
-COPY_BACK_RESULT COPY_BACK_STAGED_FILE(const char* output_filename2, const char* output_filename) {
+COPY_BACK_RESULT COPY_BACK_STAGED_FILE(const char* output_filename2, const char* output_filename,
+                                       COPY_BLOCK_HOOK after_block) {
   // An interruption in the middle of the copy would leave a cut destination and, with the staged
   // file removed, no whole copy anywhere; so the copy runs to its end first. A second one ends
   // the run at once, the staged file kept.
   DEFER_INTERRUPTIONS();
   COPYING = true;
   COPY_BACK_RESULT result{{true, false, 0, false}, STAGED_FILE_FATE::REMOVED};
-  if (IS_STAGED_FILE(output_filename)) {
-    // The destination is the staged file itself: it is already in place, and only needs the
-    // rights of an ordinary new file instead of the staging's private ones.
+  // The destination is the staged file itself (an empty staging text and the output TMP1.$$$).
+  // Only a file known to be the staged one is left uncopied: one that might be another would keep
+  // its old text, with the stripped text left behind in the staging directory.
+  const FILE_SAMENESS destination = FILE_SAMENESS_OF_NAME(STAGED_HANDLE, output_filename);
+  if (destination == FILE_SAMENESS::SAME) {
+    // It is already in place, and only needs the rights of an ordinary new file instead of the
+    // staging's private ones.
     FILE_GIVE_ORDINARY_RIGHTS(output_filename);
   } else {
-    result.copy = FILECOPY(STAGED_HANDLE, output_filename);
+    result.copy = FILECOPY(STAGED_HANDLE, output_filename, after_block);
     result.staged = SETTLE_STAGED_FILE(output_filename2, result.copy.copied);
   }
   HOLD_INTERRUPTIONS();
   CLOSE_STAGED_HANDLE();
   STAGED_FILE_ACTIVE = false;
   COPYING = false;
+  COPIED_TO = output_filename;
+  COPY_BACK_ENDED = result.copy.copied                        ? OUTPUT_WHOLE
+                    : result.staged == STAGED_FILE_FATE::LEFT ? STAGED_KEPT
+                                                              : NOT_ENDING;
   RELEASE_INTERRUPTIONS();
   END_DEFERRAL();
+  COPY_BACK_ENDED = NOT_ENDING;
   return result;
 }
 
@@ -162,9 +172,13 @@ void DISCARD_STAGED_FILE(const char* output_filename2) {
 }
 
 const char* FINISH_STAGING_ON_SIGNAL() {
-  if (!STAGED_FILE_ACTIVE) return nullptr;
+  if (!STAGED_FILE_ACTIVE) return COPY_BACK_ENDED == STAGED_KEPT ? STAGED_NAME : nullptr;
   // In the copy back the staged file is the one whole copy: it stays, and the user is told.
   if (COPYING) return STAGED_NAME;
   if (FILE_ENTRY_IS(STAGED_NAME, STAGED_HANDLE)) FILE_REMOVE(STAGED_NAME);
   return nullptr;
+}
+
+const char* COPIED_OUTPUT_ON_SIGNAL() {
+  return COPY_BACK_ENDED == OUTPUT_WHOLE ? COPIED_TO.load() : nullptr;
 }

@@ -13,6 +13,7 @@
 #include "screen/screen_layout.h"
 #include "screen/status_bar.h"
 #include "strip/check_exist.h"
+#include "strip/copy_back_row.h"
 #include "strip/incomplete_output.h"
 #include "strip/input_file.h"
 #include "strip/output_file.h"
@@ -218,7 +219,7 @@ int STRIP_CHECKED_FILE(const char* input_filename, const char* output_filename,
     if (read_failed || write_failed) {
       DISCARD_STAGED_FILE(output_filename2);
     } else {
-      copy_back = COPY_BACK_STAGED_FILE(output_filename2, output_filename);
+      copy_back = COPY_BACK_SHOWING_ROW(output_filename2, output_filename);
       copy_failed = !copy_back.copy.copied;
     }
   }

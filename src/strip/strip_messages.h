@@ -25,3 +25,7 @@ inline constexpr char STAGED_LEFT_MESSAGE[] =
     CC2 "The staged file could not be removed; it is left in " CC1 "%s" CC0 CRLF;
 inline constexpr char STAGED_NOT_AT_NAME_MESSAGE[] =
     CC2 "The staged file could not be removed; it is no longer at " CC1 "%s" CC0 CRLF;
+// On the row below the bar while a copy back takes long; shown through FORMAT with the
+// destination's name.
+inline constexpr char COPYING_MESSAGE[] =
+    CC2 "Copying the stripped text to " CC1 "%s" CC2 "..." CC0;

@@ -42,7 +42,7 @@ struct SERVED_FILE {
 };
 
 bool WRITABLE(const FILE_FAULT& fault) {
-  return fault.close_fails || fault.write_stalls_at >= 0;
+  return fault.close_fails || fault.write_stalls_at >= 0 || fault.write_delay_ms > 0;
 }
 
 SERVED_FILE& SERVED(fuse_req_t request) {
@@ -153,6 +153,9 @@ void WRITE(fuse_req_t request, fuse_ino_t, const char* bytes, size_t size, off_t
   const auto at = static_cast<size_t>(offset);
   if (file.bytes.size() < at + size) file.bytes.resize(at + size);
   std::memcpy(file.bytes.data() + at, bytes, size);
+  if (file.fault.write_delay_ms > 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(file.fault.write_delay_ms));
+  }
   const off_t stall_at = file.fault.write_stalls_at;
   if (stall_at < 0 || file.released || offset + static_cast<off_t>(size) <= stall_at) {
     fuse_reply_write(request, size);

@@ -22,6 +22,9 @@ struct FILE_FAULT {
   off_t write_stalls_at = -1;
   // Each read is answered this many milliseconds late, as by a slow disk or network.
   int read_delay_ms = 0;
+  // The file may be opened for writing, cut and written, and each write is answered this many
+  // milliseconds late, as by a slow disk; 0 for none.
+  int write_delay_ms = 0;
 };
 
 class FAILING_FILE {
