@@ -3,6 +3,7 @@
 #include "strip/staging.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -137,14 +138,19 @@ COPY_BACK_RESULT COPY_BACK_STAGED_FILE(const char* output_filename2, const char*
   DEFER_INTERRUPTIONS();
   COPYING = true;
   COPY_BACK_RESULT result{{true, false, 0, false}, STAGED_FILE_FATE::REMOVED};
-  // The destination is the staged file itself (an empty staging text and the output TMP1.$$$).
-  // Only a file known to be the staged one is left uncopied: one that might be another would keep
-  // its old text, with the stripped text left behind in the staging directory.
+  // The destination may be the staged file itself (an empty staging text and the output
+  // TMP1.$$$). Only one known to be another is copied to: creating it would cut the staged file,
+  // the one whole copy, before a byte of it is read.
+  errno = 0;
   const FILE_SAMENESS destination = FILE_SAMENESS_OF_NAME(STAGED_HANDLE, output_filename);
+  const int look_error = errno;
   if (destination == FILE_SAMENESS::SAME) {
     // It is already in place, and only needs the rights of an ordinary new file instead of the
     // staging's private ones.
     FILE_GIVE_ORDINARY_RIGHTS(output_filename);
+  } else if (destination == FILE_SAMENESS::POSSIBLY_SAME) {
+    result.copy = {false, false, look_error, true};
+    result.staged = SETTLE_STAGED_FILE(output_filename2, false);
   } else {
     result.copy = FILECOPY(STAGED_HANDLE, output_filename, after_block);
     result.staged = SETTLE_STAGED_FILE(output_filename2, result.copy.copied);

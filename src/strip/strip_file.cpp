@@ -247,10 +247,14 @@ int STRIP_CHECKED_FILE(const char* input_filename, const char* output_filename,
   if (output_removed) SHOW_REMOVED_INCOMPLETE(output_filename2);
   if (copy_failed) {
     const bool kept = copy_back.staged == STAGED_FILE_FATE::LEFT;
-    SHOW_FAILURE_NAMING(kept ? COPY_FAILED_MESSAGE : COPY_FAILED_NOT_AT_NAME_MESSAGE,
-                        output_filename2,
-                        copy_back.copy.destination_failed ? output_filename : output_filename2,
-                        SYSTEM_REASON(copy_back.copy.error));
+    const char* message = kept ? COPY_FAILED_MESSAGE : COPY_FAILED_NOT_AT_NAME_MESSAGE;
+    if (copy_back.copy.error == 0) {
+      SHOW_FAILURE_NAMING(message, output_filename2);  // a destination of unknown identity
+    } else {
+      SHOW_FAILURE_NAMING(message, output_filename2,
+                          copy_back.copy.destination_failed ? output_filename : output_filename2,
+                          SYSTEM_REASON(copy_back.copy.error));
+    }
     if (copy_back.copy.destination_removed) SHOW_REMOVED_INCOMPLETE(output_filename);
   } else if (staged_left) {
     // The output is whole, so the run has not failed; the file left behind is told all the same.

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <set>
 #include <thread>
@@ -331,6 +332,33 @@ TEST_F(E2ECloseFailure, StagedCopyKeepsTheStrippedTextAndSaysWhere) {
   EXPECT_MESSAGE_AT(screen, 1, 15, U"mnt/OUT.TXT: removed, incomplete");
   EXPECT_TRUE(READ_FILE(dir.file("ram/TMP1.$$$")) == STRIP_MODEL(input));
   EXPECT_FALSE(FILE_EXISTS(output.path()));
+}
+
+// A destination whose status cannot be read (stat() fails with EIO) while its name still opens
+// it: it might be the staged file itself, which a copy onto it would cut before reading. Unknown
+// is never safe: nothing is copied, and the staged file is kept and named.
+TEST_F(E2EFaults, StagedCopyToADestinationOfUnknownIdentityKeepsTheStagedFile) {
+  const std::string mount_point = make_directory("mnt");
+  FAILING_FILE output{mount_point, "OUT.TXT", "old text\n", {.status_fails = true}};
+  if (!output.mounted()) GTEST_SKIP() << output.why_not();
+  make_directory("ram");
+  const std::string input = COLOURED_TEXT(1 << 20);
+  dir.write("IN.TXT", input);
+  // The name is looked up now; its attributes are stale by the time the run asks for them.
+  (void)access(output.path().c_str(), F_OK);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  struct stat info {};
+  ASSERT_NE(stat(output.path().c_str(), &info), 0) << "the status of the destination was read";
+  ASSERT_EQ(errno, EIO);
+  const PROGRAM_RESULT result = run({"IN.TXT", "mnt/OUT.TXT", "ram/"});
+  EXPECT_EQ(result.exit_status, 1);
+  const TERMINAL_SCREEN screen = SHOW(result);
+  EXPECT_SEGMENTS(screen, 13, 1,
+                  {{U"Unable to copy output file; the stripped text is kept in ", BLINKING_RED},
+                   {U"ram/TMP1.$$$", CYAN}});
+  EXPECT_MESSAGE_AT(screen, 1, 14, U"mnt/OUT.TXT: Input/output error");
+  EXPECT_TRUE(READ_FILE(dir.file("ram/TMP1.$$$")) == STRIP_MODEL(input));
+  EXPECT_EQ(READ_FILE(output.path()), "old text\n") << "copied onto a file of unknown identity";
 }
 
 TEST_F(E2EFaults, WithoutTheRightsEachPlaceFailsWithItsMessageAndKeepsTheText) {

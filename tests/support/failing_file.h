@@ -25,6 +25,10 @@ struct FILE_FAULT {
   // The file may be opened for writing, cut and written, and each write is answered this many
   // milliseconds late, as by a slow disk; 0 for none.
   int write_delay_ms = 0;
+  // The file may be opened for writing, cut and written, but its status cannot be read: once the
+  // attributes its name was found with are a few milliseconds old, every stat() of it fails with
+  // EIO, while its name still opens it.
+  bool status_fails = false;
 };
 
 class FAILING_FILE {
