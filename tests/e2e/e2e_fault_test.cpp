@@ -597,6 +597,57 @@ TEST_F(E2EFaults, SameFileIsRefusedDirectAndStrippedInPlaceWhenStaged) {
   }
 }
 
+// Two RAM disks (tmpfs) number their files each from the same start, so each disk's first file
+// has the inode number of the other's: only the device tells them apart. The program runs in a
+// private mount namespace of its own (unshare -m), where a shell mounts the two disks, makes the
+// files, runs it and copies out what it left; the disks go with the namespace.
+TEST_F(E2EFaults, FilesOfTwoRamDisksWithOneInodeNumberAreTwoFiles) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting tmpfs in a mount namespace of its own needs root";
+  if (access("/usr/bin/unshare", X_OK) != 0) GTEST_SKIP() << "no unshare(1) here";
+  dir.write("TEXT", TEXT);
+  make_directory("a");
+  make_directory("b");
+  make_directory("c");
+  make_directory("left");
+  // $1 the program, then its arguments; 99 when the disks cannot be mounted. A third fresh disk's
+  // first file shows how the first file of each is numbered: as b/OUT.TXT, on a kernel that
+  // numbers each tmpfs from the same start.
+  const std::string script =
+      "for disk in a b c; do mount -t tmpfs -o size=1m tmpfs $disk || exit 99; done\n"
+      "case \"$2\" in a/*) cp TEXT \"$2\" ;; esac\n"
+      "printf 'old text\\n' >b/OUT.TXT; : >c/first\n"
+      "stat -c %i c/first b/OUT.TXT >left/inodes\n"
+      "\"$@\"; status=$?\n"
+      "cp b/OUT.TXT left/OUT.TXT; ls -A a >left/a\n"
+      "exit $status\n";
+  const struct {
+    const char* what;
+    std::vector<std::string> arguments;
+  } cases[] = {
+      // The staged file, a's first, and the destination, b's first.
+      {"staged on one disk, written to the other", {"TEXT", "b/OUT.TXT", "a/"}},
+      {"read from one disk, written to the other", {"a/IN.TXT", "b/OUT.TXT", "NORAM"}},
+  };
+  for (const auto& c : cases) {
+    PROGRAM_OPTIONS options = this->options(c.arguments);
+    options.command = {"/usr/bin/unshare", "-m", "--propagation", "private",
+                       "/bin/sh",          "-c", script,          "sh",
+                       PROGRAM_PATH()};
+    const PROGRAM_RESULT result = RUN_WITHOUT_TERMINAL(options);
+    if (result.exit_status == 99) GTEST_SKIP() << "tmpfs cannot be mounted here: " << result.error;
+    const std::string inodes = READ_FILE(dir.file("left/inodes"));
+    const size_t line_end = inodes.find('\n');
+    if (line_end == std::string::npos ||
+        inodes.substr(0, line_end + 1) != inodes.substr(line_end + 1)) {
+      GTEST_SKIP() << "this kernel numbers the files of two fresh tmpfs mounts apart: " << inodes;
+    }
+    EXPECT_EQ(result.exit_status, 0) << c.what << "\n" << result.error;
+    EXPECT_EQ(READ_FILE(dir.file("left/OUT.TXT")), STRIPPED) << c.what;
+    EXPECT_EQ(READ_FILE(dir.file("left/a")), c.arguments[2] == "a/" ? "" : "IN.TXT\n")
+        << c.what << ": the staged file was left";
+  }
+}
+
 TEST_F(E2EFaults, OutputPipeWhoseReaderLeavesIsAWriteFailure) {
   // Far more output than the pipe holds: the program is still writing when the reader goes.
   dir.write("IN.TXT", COLOURED_TEXT(4 << 20));
