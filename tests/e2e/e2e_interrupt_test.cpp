@@ -394,6 +394,35 @@ TEST_F(E2ECopyBackInterrupt, SecondInterruptionEndsTheRunAtOnceKeepingTheStagedF
   EXPECT_FALSE(FILE_EXISTS(output.path())) << "the partial copy";
 }
 
+// The copy back an interruption waited for fails (the destination's close reports that the text
+// never arrived): the end names the staged file, kept, rather than leave it there unsaid.
+TEST(E2ECopyBackFailure, InterruptionPutOffUntilAFailedCopyEndsNamingTheKeptFile) {
+  TEMP_DIR dir;
+  const std::string input = COLOURED_TEXT(4 << 20);
+  dir.write("IN.TXT", input);
+  ASSERT_EQ(mkdir(dir.file("ram").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(dir.file("mnt").c_str(), 0755), 0);
+  FAILING_FILE output{
+      dir.file("mnt"), "OUT.TXT", "", {.close_fails = true, .write_stalls_at = 1 << 20}};
+  if (!output.mounted()) GTEST_SKIP() << output.why_not();
+  PROGRAM_OPTIONS quiet;
+  quiet.arguments = {"-q", "IN.TXT", "mnt/OUT.TXT", "ram/"};
+  quiet.directory = dir.path();
+  bool stalled = false;
+  quiet.when_started = [&](pid_t program) {
+    stalled = output.stalled(30);
+    kill(program, SIGINT);
+    (void)output.stalled(5);
+    output.release();
+  };
+  const PROGRAM_RESULT result = RUN_WITHOUT_TERMINAL(quiet);
+  ASSERT_TRUE(stalled) << "the copy back never reached the stalling write";
+  EXPECT_EQ(result.signal, SIGINT) << "exit " << result.exit_status;
+  EXPECT_EQ(result.error,
+            "vornstrip: Interrupted in the copy back; the stripped text is kept in ram/TMP1.$$$\n");
+  EXPECT_TRUE(READ_FILE(dir.file("ram/TMP1.$$$")) == STRIP_MODEL(input));
+}
+
 // A copy back to a slow destination (each write answered 20 ms late) says on the row below the
 // bar that it copies, naming the destination as the screen names files, and clears the row at
 // its end.
@@ -422,10 +451,9 @@ TEST(E2ECopyBackRow, LongCopyBackSaysSoBelowTheBarUntilItEnds) {
   ASSERT_FALSE(while_copying.empty()) << "no row said that the copy back was under way";
   TERMINAL_SCREEN copying(80, 25);
   copying.feed(while_copying);
-  EXPECT_SEGMENTS(copying, 13, 1,
-                  {{U"Copying the stripped text to ", YELLOW},
-                   {U"mnt/OUT•←.TXT", CYAN},
-                   {U"...", YELLOW}});
+  EXPECT_SEGMENTS(
+      copying, 13, 1,
+      {{U"Copying the stripped text to ", YELLOW}, {U"mnt/OUT•←.TXT", CYAN}, {U"...", YELLOW}});
   EXPECT_EQ(result.terminal.find_first_of("\a"), std::string::npos) << "a raw bell";
   EXPECT_EQ(COUNT(result.terminal, "\x1b.TXT"), 0u) << "a raw escape from the name";
   // The end is as after a quick copy.
