@@ -5,6 +5,6 @@
 #include "strip/staging.h"
 
 // COPY_BACK_STAGED_FILE, with "Copying the stripped text to NAME..." on the row below the bar
-// once the copy has taken longer than half a second; the row is cleared again at its end, so the
-// screen goes on as after a quick copy. A repaint asked for meanwhile is drawn as the copy goes.
+// once the copy has taken longer than half a second, even while one write hangs; the row is
+// cleared again at its end, so the screen goes on as after a quick copy.
 COPY_BACK_RESULT COPY_BACK_SHOWING_ROW(const char* output_filename2, const char* output_filename);

@@ -9,11 +9,8 @@ struct COPY_RESULT {
   bool destination_failed;   // that call was on the destination (else a read of `infile`)
 };
 
-// Called after each block a copy has written, to show that a long copy goes on.
-using COPY_BLOCK_HOOK = void (*)();
-
 // Copies the open file `infile` from its start byte for byte to `output_file` (created as an
-// ordinary writable file, or cut to zero length) in 32768-byte blocks, calling `after_block` (if
-// any) after each. `infile` stays open. When the copy fails once the destination has been cut,
-// the incomplete destination is removed (if it is a regular file the name still leads to).
-COPY_RESULT FILECOPY(int infile, const char* output_file, COPY_BLOCK_HOOK after_block = nullptr);
+// ordinary writable file, or cut to zero length) in 32768-byte blocks. `infile` stays open. When
+// the copy fails once the destination has been cut, the incomplete destination is removed (if
+// it is a regular file the name still leads to).
+COPY_RESULT FILECOPY(int infile, const char* output_file);

@@ -130,8 +130,7 @@ int CREATE_STAGED_FILE(char (&output_filename2)[FILE_NAME_MAX]) {
   return -1;
 }
 
-COPY_BACK_RESULT COPY_BACK_STAGED_FILE(const char* output_filename2, const char* output_filename,
-                                       COPY_BLOCK_HOOK after_block) {
+COPY_BACK_RESULT COPY_BACK_STAGED_FILE(const char* output_filename2, const char* output_filename) {
   // An interruption in the middle of the copy would leave a cut destination and, with the staged
   // file removed, no whole copy anywhere; so the copy runs to its end first. A second one ends
   // the run at once, the staged file kept.
@@ -152,7 +151,7 @@ COPY_BACK_RESULT COPY_BACK_STAGED_FILE(const char* output_filename2, const char*
     result.copy = {false, false, look_error, true};
     result.staged = SETTLE_STAGED_FILE(output_filename2, false);
   } else {
-    result.copy = FILECOPY(STAGED_HANDLE, output_filename, after_block);
+    result.copy = FILECOPY(STAGED_HANDLE, output_filename);
     result.staged = SETTLE_STAGED_FILE(output_filename2, result.copy.copied);
   }
   HOLD_INTERRUPTIONS();

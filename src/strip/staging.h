@@ -49,15 +49,13 @@ struct COPY_BACK_RESULT {
 };
 
 // Copies the staged file, read through the staging's own handle from its start, to
-// `output_filename`, then removes its name (only while that still leads to it) and closes it;
-// `after_block` (if any) is called after each block copied. A destination that might be the
-// staged file, its identity unknown, is not copied to (the copy would cut the staged file first):
-// that copy fails, with the errno of the look at it, 0 when no call failed. When the copy does not
-// complete, the staged file is kept, being then the only whole copy of the stripped text. A first
-// interruption waits until the copy is over; a second ends the run at once and keeps the staged
-// file.
-COPY_BACK_RESULT COPY_BACK_STAGED_FILE(const char* output_filename2, const char* output_filename,
-                                       COPY_BLOCK_HOOK after_block = nullptr);
+// `output_filename`, then removes its name (only while that still leads to it) and closes it. A
+// destination that might be the staged file, its identity unknown, is not copied to (the copy
+// would cut the staged file first): that copy fails, with the errno of the look at it, 0 when no
+// call failed. When the copy does not complete, the staged file is kept, being then the only
+// whole copy of the stripped text. A first interruption waits until the copy is over; a second
+// ends the run at once and keeps the staged file.
+COPY_BACK_RESULT COPY_BACK_STAGED_FILE(const char* output_filename2, const char* output_filename);
 
 // Deletes a staged file that will not be copied (the stripping failed).
 void DISCARD_STAGED_FILE(const char* output_filename2);

@@ -371,6 +371,28 @@ TEST_F(E2ECopyBackInterrupt, QuietRunSaysOnceThatTheOutputIsWholeAfterAPutOffInt
   EXPECT_TRUE(NAMES_IN(dir.file("ram")).empty());
 }
 
+TEST_F(E2ECopyBackInterrupt, ACopyBackStuckInOneWriteSaysSoBelowTheBar) {
+  // The row shows while the write hangs, the main thread waiting in it.
+  bool stalled = false;
+  bool said = false;
+  PROGRAM_OPTIONS stuck = options(nullptr);
+  stuck.wait_for.clear();
+  stuck.during_run = [&](const RUNNING_PROGRAM& program) {
+    stalled = output.stalled(30);
+    const size_t at = program.wait_for("Copying the stripped text to ", 0);
+    said = at != std::string::npos && program.wait_for("mnt/OUT.TXT", at) != std::string::npos;
+    output.release();
+  };
+  const PROGRAM_RESULT result = RUN_IN_TERMINAL(stuck);
+  ASSERT_TRUE(stalled) << "the copy back never reached the stalling write";
+  EXPECT_TRUE(said) << "no row said that the copy back was under way";
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_TRUE(READ_FILE(output.path()) == STRIP_MODEL(input));
+  const TERMINAL_SCREEN screen = SHOW(result);
+  EXPECT_EMPTY_ROWS(screen, {13, 14});
+  EXPECT_SEGMENTS(screen, 15, 1, {{U"Done Stripping.", MAGENTA}});
+}
+
 TEST_F(E2ECopyBackInterrupt, SecondInterruptionEndsTheRunAtOnceKeepingTheStagedFile) {
   bool stalled = false;
   bool stalled_again = false;
