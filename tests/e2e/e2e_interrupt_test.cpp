@@ -18,6 +18,7 @@
 
 #include "e2e/fault_files.h"
 #include "e2e/screen_expect.h"
+#include "e2e/stream_handles.h"
 #include "support/byte_rule.h"
 #include "support/failing_file.h"
 #include "support/program_run.h"
@@ -369,6 +370,33 @@ TEST_F(E2ECopyBackInterrupt, QuietRunSaysOnceThatTheOutputIsWholeAfterAPutOffInt
             "vornstrip: mnt/OUT.TXT: interrupted after the copy back; the output is whole\n");
   EXPECT_TRUE(READ_FILE(output.path()) == STRIP_MODEL(input)) << "the destination was cut";
   EXPECT_TRUE(NAMES_IN(dir.file("ram")).empty());
+}
+
+TEST_F(E2ECopyBackInterrupt, WithStandardErrorStartedClosedTheNotesNeverLandInTheKeptFile) {
+  // `vornstrip -q - mnt/OUT.TXT ram/ <IN.TXT 2>&-`: the staged file is the first file the run
+  // opens. Had it taken the free number 2, the notes of the end would be written into it, the one
+  // whole copy.
+  const OWNED_FD in = OPEN_TO_READ(dir.file("IN.TXT"));
+  PROGRAM_OPTIONS quiet = options(nullptr);
+  quiet.arguments = {"-q", "-", "mnt/OUT.TXT", "ram/"};
+  quiet.stdin_handle = in.get();
+  quiet.stderr_target = STDERR_TARGET::CLOSED;
+  bool stalled = false;
+  bool stalled_again = false;
+  quiet.when_started = [&](pid_t program) {
+    stalled = output.stalled(30);
+    kill(program, SIGINT);
+    stalled_again = output.stalled(10);
+    kill(program, SIGINT);
+  };
+  const PROGRAM_RESULT result = RUN_WITHOUT_TERMINAL(quiet);
+  ASSERT_TRUE(stalled) << "the copy back never reached the stalling write";
+  EXPECT_TRUE(stalled_again) << "the first interruption was not put off";
+  EXPECT_EQ(result.signal, SIGINT) << "exit " << result.exit_status;
+  const std::string kept = READ_FILE(dir.file("ram/TMP1.$$$"));
+  EXPECT_TRUE(kept == STRIP_MODEL(input))
+      << "the kept file holds " << kept.size() << " bytes, ending in "
+      << kept.substr(kept.size() > 120 ? kept.size() - 120 : 0);
 }
 
 TEST_F(E2ECopyBackInterrupt, ACopyBackStuckInOneWriteSaysSoBelowTheBar) {
