@@ -629,13 +629,16 @@ TEST_F(E2EFaults, FilesOfTwoRamDisksWithOneInodeNumberAreTwoFiles) {
       {"read from one disk, written to the other", {"a/IN.TXT", "b/OUT.TXT", "NORAM"}},
   };
   for (const auto& c : cases) {
+    std::filesystem::remove(dir.file("left/inodes"));
     PROGRAM_OPTIONS options = this->options(c.arguments);
     options.command = {"/usr/bin/unshare", "-m", "--propagation", "private",
                        "/bin/sh",          "-c", script,          "sh",
                        PROGRAM_PATH()};
     const PROGRAM_RESULT result = RUN_WITHOUT_TERMINAL(options);
     if (result.exit_status == 99) GTEST_SKIP() << "tmpfs cannot be mounted here: " << result.error;
-    const std::string inodes = READ_FILE(dir.file("left/inodes"));
+    bool probed = false;
+    const std::string inodes = READ_FILE(dir.file("left/inodes"), &probed);
+    if (!probed) GTEST_SKIP() << "no mount namespace of its own here: " << result.error;
     const size_t line_end = inodes.find('\n');
     if (line_end == std::string::npos ||
         inodes.substr(0, line_end + 1) != inodes.substr(line_end + 1)) {
