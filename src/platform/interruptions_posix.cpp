@@ -33,6 +33,20 @@ volatile sig_atomic_t DEFERRED_SIGNAL = 0;
 
 void END_BY_SIGNAL(int signal_number);
 
+// Runs the hook once and ends by the signal's default action. The handler, installed with
+// SA_RESETHAND, has the default action in place once it runs; called from the main flow (at the
+// end of a deferral) it is put back here, so that the raise below ends the program instead of
+// running the handler, and the hook, a second time.
+void END_NOW(int signal_number) {
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  sigaction(signal_number, &default_action, nullptr);
+  const INTERRUPTION_HOOK hook = HOOK;
+  if (hook != nullptr) hook();
+  raise(signal_number);
+}
+
 void INSTALL_ENDING_HANDLER(int signal_number) {
   struct sigaction action {};
   action.sa_handler = END_BY_SIGNAL;
@@ -53,9 +67,7 @@ void END_BY_SIGNAL(int signal_number) {
   }
   // Installed with SA_RESETHAND and SA_NODEFER, so raising the signal again takes its default
   // action at once.
-  const INTERRUPTION_HOOK hook = HOOK;
-  if (hook != nullptr) hook();
-  raise(signal_number);
+  END_NOW(signal_number);
 }
 
 bool PENDING(int signal_number) {
@@ -158,7 +170,7 @@ void END_DEFERRAL() {
   DEFERRING = 0;
   // One that came meanwhile ends the run now, as it would have then.
   const int deferred = DEFERRED_SIGNAL;
-  if (deferred != 0) END_BY_SIGNAL(deferred);
+  if (deferred != 0) END_NOW(deferred);
 }
 
 void INSTALL_STOP_HANDLERS(INTERRUPTION_HOOK before_stop) {

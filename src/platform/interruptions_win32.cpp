@@ -15,9 +15,12 @@ INTERRUPTION_HOOK HOOK = nullptr;
 SRWLOCK HOLD_LOCK = SRWLOCK_INIT;
 // Touched by the main thread only.
 int HOLD_DEPTH = 0;
-// Set by the main thread around a deferral; DEFERRED by the handler's thread.
-std::atomic<bool> DEFERRING = false;
-std::atomic<bool> DEFERRED = false;
+// Where a deferral stands, one word for both threads: set by the main thread around a deferral,
+// moved from DEFERRING to DEFERRED by the handler's thread. As one word, the end of a deferral and
+// a key press at that moment cannot both miss the press: either the handler puts it off and the
+// end finds it, or the handler finds the deferral over and ends the run itself.
+enum DEFERRAL : int { NOT_DEFERRING, DEFERRING, DEFERRED };
+std::atomic<int> DEFERRAL_STATE = NOT_DEFERRING;
 
 // Runs the hook and ends every thread at once; the lock, taken first, is never given back, so the
 // main thread cannot start a new held step meanwhile.
@@ -42,7 +45,8 @@ BOOL WINAPI END_BY_CONTROL_EVENT(DWORD event) {
   // now. The closing of the window, a logoff or a shutdown ends the process once the handler
   // returns, so those end the run now as well.
   const bool key = event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
-  if (key && DEFERRING.load() && !DEFERRED.exchange(true)) return TRUE;
+  int deferring = DEFERRING;
+  if (key && DEFERRAL_STATE.compare_exchange_strong(deferring, DEFERRED)) return TRUE;
   AcquireSRWLockExclusive(&HOLD_LOCK);
   END_NOW();
 }
@@ -70,13 +74,13 @@ void RELEASE_INTERRUPTIONS() {
 }
 
 void DEFER_INTERRUPTIONS() {
-  DEFERRED = false;
-  DEFERRING = true;
+  DEFERRAL_STATE = DEFERRING;
 }
 
 void END_DEFERRAL() {
-  DEFERRING = false;
-  if (!DEFERRED.load()) return;
+  // The hook runs once, here or on the handler's thread: the lock, never given back, keeps out
+  // the other.
+  if (DEFERRAL_STATE.exchange(NOT_DEFERRING) != DEFERRED) return;
   AcquireSRWLockExclusive(&HOLD_LOCK);
   END_NOW();
 }

@@ -63,6 +63,9 @@ void END_OF_RUN() {
   const char* kept = FINISH_STAGING_ON_SIGNAL();
   bool left_at_name = false;
   const char* left = STAGED_FILE_LEFT_ON_SIGNAL(left_at_name);
+  // One put off until the copy back had made the output whole: the wait and the silent end would
+  // leave the user to guess.
+  const char* whole = COPIED_OUTPUT_ON_SIGNAL();
   CONSOLE_EMERGENCY_RESTORE();
   NOTE_INCOMPLETE(output);
   if (kept != nullptr) NOTE("Interrupted in the copy back; the stripped text is kept in ", kept);
@@ -71,6 +74,7 @@ void END_OF_RUN() {
                       : "The staged file could not be removed; it is no longer at ",
          left);
   }
+  if (whole != nullptr) NOTE(whole, ": interrupted after the copy back; the output is whole");
 }
 
 }  // namespace

@@ -26,6 +26,13 @@ std::atomic<bool> STAGED_FILE_ACTIVE = false;
 std::atomic<bool> COPYING = false;
 static_assert(std::atomic<bool>::is_always_lock_free, "read by the interruption handler");
 
+// What the copy back that has just ended left, for an interruption put off until its end: the
+// output whole, or the staged file kept after a failure; COPIED_TO names the destination.
+enum COPY_BACK_END : int { NOT_ENDING, OUTPUT_WHOLE, STAGED_KEPT };
+std::atomic<int> COPY_BACK_ENDED = NOT_ENDING;
+std::atomic<const char*> COPIED_TO = nullptr;
+static_assert(std::atomic<const char*>::is_always_lock_free, "read by the interruption handler");
+
 // The staging's own handle of the staged file, open from its creation to the end of the copy
 // back: the copy reads through it, never through the name, which others may have changed.
 std::atomic<int> STAGED_HANDLE = -1;
@@ -43,13 +50,6 @@ bool IS_NO_STAGING_KEYWORD(const char* argument) {
     if (upper != NO_STAGING_KEYWORD[at]) return false;
     if (c == '\0') return true;
   }
-}
-
-// The destination is the staged file itself (an empty staging text and the output TMP1.$$$).
-// Only a file known to be the staged one is left uncopied: one that might be another would keep
-// its old text, with the stripped text left behind in the staging directory.
-bool IS_STAGED_FILE(const char* output_filename) {
-  return FILE_SAMENESS_OF_NAME(STAGED_HANDLE, output_filename) == FILE_SAMENESS::SAME;
 }
 
 // After the copy back: removes the staged file's name while it still leads to the file (never a
@@ -158,10 +158,19 @@ COPY_BACK_RESULT COPY_BACK_STAGED_FILE(const char* output_filename2, const char*
   DEFER_INTERRUPTIONS();
   COPYING = true;
   COPY_BACK_RESULT result{{true, false, 0, false}, STAGED_FILE_FATE::REMOVED};
-  if (IS_STAGED_FILE(output_filename)) {
-    // The destination is the staged file itself: it is already in place, and only needs the
-    // rights of an ordinary new file instead of the staging's private ones.
+  // The destination may be the staged file itself (an empty staging text and the output
+  // TMP1.$$$). Only one known to be another is copied to: creating it would cut the staged file,
+  // the one whole copy, before a byte of it is read.
+  errno = 0;
+  const FILE_SAMENESS destination = FILE_SAMENESS_OF_NAME(STAGED_HANDLE, output_filename);
+  const int look_error = errno;
+  if (destination == FILE_SAMENESS::SAME) {
+    // It is already in place, and only needs the rights of an ordinary new file instead of the
+    // staging's private ones.
     FILE_GIVE_ORDINARY_RIGHTS(output_filename);
+  } else if (destination == FILE_SAMENESS::POSSIBLY_SAME) {
+    result.copy = {false, false, look_error, true};
+    result.staged = SETTLE_STAGED_FILE(output_filename2, false);
   } else {
     result.copy = FILECOPY(STAGED_HANDLE, output_filename);
     result.staged = SETTLE_STAGED_FILE(output_filename2, result.copy.copied);
@@ -170,8 +179,13 @@ COPY_BACK_RESULT COPY_BACK_STAGED_FILE(const char* output_filename2, const char*
   CLOSE_STAGED_HANDLE();
   STAGED_FILE_ACTIVE = false;
   COPYING = false;
+  COPIED_TO = output_filename;
+  COPY_BACK_ENDED = result.copy.copied                        ? OUTPUT_WHOLE
+                    : result.staged == STAGED_FILE_FATE::LEFT ? STAGED_KEPT
+                                                              : NOT_ENDING;
   RELEASE_INTERRUPTIONS();
   END_DEFERRAL();
+  COPY_BACK_ENDED = NOT_ENDING;
   return result;
 }
 
@@ -185,7 +199,7 @@ STAGED_FILE_FATE DISCARD_STAGED_FILE(const char* output_filename2) {
 }
 
 const char* FINISH_STAGING_ON_SIGNAL() {
-  if (!STAGED_FILE_ACTIVE) return nullptr;
+  if (!STAGED_FILE_ACTIVE) return COPY_BACK_ENDED == STAGED_KEPT ? STAGED_NAME : nullptr;
   // In the copy back the staged file is the one whole copy: it stays, and the user is told.
   if (COPYING) return STAGED_NAME;
   FATE_ON_SIGNAL = REMOVE_STAGED_FILE(STAGED_NAME);
@@ -196,4 +210,8 @@ const char* STAGED_FILE_LEFT_ON_SIGNAL(bool& at_name) {
   const STAGED_FILE_FATE fate = FATE_ON_SIGNAL;
   at_name = fate == STAGED_FILE_FATE::LEFT;
   return fate == STAGED_FILE_FATE::REMOVED ? nullptr : STAGED_NAME;
+}
+
+const char* COPIED_OUTPUT_ON_SIGNAL() {
+  return COPY_BACK_ENDED == OUTPUT_WHOLE ? COPIED_TO.load() : nullptr;
 }

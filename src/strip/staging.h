@@ -49,10 +49,12 @@ struct COPY_BACK_RESULT {
 };
 
 // Copies the staged file, read through the staging's own handle from its start, to
-// `output_filename`, then removes its name (only while that still leads to it) and closes it.
-// When the copy does not complete, the staged file is kept, being then the only whole copy of
-// the stripped text. A first interruption waits until the copy is over; a second ends the run
-// at once and keeps the staged file.
+// `output_filename`, then removes its name (only while that still leads to it) and closes it. A
+// destination that might be the staged file, its identity unknown, is not copied to (the copy
+// would cut the staged file first): that copy fails, with the errno of the look at it, 0 when no
+// call failed. When the copy does not complete, the staged file is kept, being then the only
+// whole copy of the stripped text. A first interruption waits until the copy is over; a second
+// ends the run at once and keeps the staged file.
 COPY_BACK_RESULT COPY_BACK_STAGED_FILE(const char* output_filename2, const char* output_filename);
 
 // Deletes a staged file that will not be copied (the stripping failed), while its name still
@@ -61,10 +63,13 @@ STAGED_FILE_FATE DISCARD_STAGED_FILE(const char* output_filename2);
 
 // Async-signal-safe, for the interruption that ends the run: removes the staged file, if one is
 // being written at the moment, except during the copy back, when it is kept. Gives the kept
-// file's name, or null.
+// file's name, or null; also for one put off until the end of a copy back that failed and kept it.
 const char* FINISH_STAGING_ON_SIGNAL();
 
 // Async-signal-safe, after FINISH_STAGING_ON_SIGNAL: the name of the staged file its removal
 // left behind, or null; `at_name` is true when the file is still there, false when the name no
 // longer leads to it (moved or replaced by others) and it lives on elsewhere.
 const char* STAGED_FILE_LEFT_ON_SIGNAL(bool& at_name);
+// Async-signal-safe, for an interruption put off until the end of a copy back: the destination's
+// name when that copy made it whole, else null.
+const char* COPIED_OUTPUT_ON_SIGNAL();

@@ -15,6 +15,7 @@
 #include "screen/screen_layout.h"
 #include "screen/status_bar.h"
 #include "strip/check_exist.h"
+#include "strip/copy_back_row.h"
 #include "strip/incomplete_output.h"
 #include "strip/input_file.h"
 #include "strip/output_file.h"
@@ -256,7 +257,7 @@ int STRIP_CHECKED_FILE(const char* input_filename, const char* output_filename,
     if (read_failed || write_failed) {
       copy_back.staged = DISCARD_STAGED_FILE(output_filename2);
     } else {
-      copy_back = COPY_BACK_STAGED_FILE(output_filename2, output_filename);
+      copy_back = COPY_BACK_SHOWING_ROW(output_filename2, output_filename);
       copy_failed = !copy_back.copy.copied;
     }
   }
@@ -284,10 +285,14 @@ int STRIP_CHECKED_FILE(const char* input_filename, const char* output_filename,
   SHOW_INCOMPLETE(incomplete);
   if (copy_failed) {
     const bool kept = copy_back.staged == STAGED_FILE_FATE::LEFT;
-    SHOW_FAILURE_NAMING(kept ? COPY_FAILED_MESSAGE : COPY_FAILED_NOT_AT_NAME_MESSAGE,
-                        output_filename2,
-                        copy_back.copy.destination_failed ? output_filename : output_filename2,
-                        SYSTEM_REASON(copy_back.copy.error));
+    const char* message = kept ? COPY_FAILED_MESSAGE : COPY_FAILED_NOT_AT_NAME_MESSAGE;
+    if (copy_back.copy.error == 0) {
+      SHOW_FAILURE_NAMING(message, output_filename2);  // a destination of unknown identity
+    } else {
+      SHOW_FAILURE_NAMING(message, output_filename2,
+                          copy_back.copy.destination_failed ? output_filename : output_filename2,
+                          SYSTEM_REASON(copy_back.copy.error));
+    }
     SHOW_INCOMPLETE(copy_back.copy.destination);
   } else if (staged_left) {
     // After a good copy back the output is whole, so the run has not failed; after a failed

@@ -30,3 +30,7 @@ inline constexpr char STAGED_NOT_AT_NAME_MESSAGE[] =
 // removal failed (the system's reason follows), or it was moved or replaced meanwhile.
 inline constexpr char INCOMPLETE_LEFT_WORDS[] = "incomplete, could not be removed";
 inline constexpr char INCOMPLETE_NOT_AT_NAME_WORDS[] = "incomplete, no longer at this name";
+// On the row below the bar while a copy back takes long; shown through FORMAT with the
+// destination's name.
+inline constexpr char COPYING_MESSAGE[] =
+    CC2 "Copying the stripped text to " CC1 "%s" CC2 "..." CC0;

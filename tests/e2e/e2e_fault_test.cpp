@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <set>
 #include <thread>
@@ -425,6 +426,33 @@ TEST_F(E2ECloseFailure, StagedCopyKeepsTheStrippedTextAndSaysWhere) {
   EXPECT_FALSE(FILE_EXISTS(output.path()));
 }
 
+// A destination whose status cannot be read (stat() fails with EIO) while its name still opens
+// it: it might be the staged file itself, which a copy onto it would cut before reading. Unknown
+// is never safe: nothing is copied, and the staged file is kept and named.
+TEST_F(E2EFaults, StagedCopyToADestinationOfUnknownIdentityKeepsTheStagedFile) {
+  const std::string mount_point = make_directory("mnt");
+  FAILING_FILE output{mount_point, "OUT.TXT", "old text\n", {.status_fails = true}};
+  if (!output.mounted()) GTEST_SKIP() << output.why_not();
+  make_directory("ram");
+  const std::string input = COLOURED_TEXT(1 << 20);
+  dir.write("IN.TXT", input);
+  // The name is looked up now; its attributes are stale by the time the run asks for them.
+  (void)access(output.path().c_str(), F_OK);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  struct stat info {};
+  ASSERT_NE(stat(output.path().c_str(), &info), 0) << "the status of the destination was read";
+  ASSERT_EQ(errno, EIO);
+  const PROGRAM_RESULT result = run({"IN.TXT", "mnt/OUT.TXT", "ram/"});
+  EXPECT_EQ(result.exit_status, 1);
+  const TERMINAL_SCREEN screen = SHOW(result);
+  EXPECT_SEGMENTS(screen, 13, 1,
+                  {{U"Unable to copy output file; the stripped text is kept in ", BLINKING_RED},
+                   {U"ram/TMP1.$$$", CYAN}});
+  EXPECT_MESSAGE_AT(screen, 1, 14, U"mnt/OUT.TXT: Input/output error");
+  EXPECT_TRUE(READ_FILE(dir.file("ram/TMP1.$$$")) == STRIP_MODEL(input));
+  EXPECT_EQ(READ_FILE(output.path()), "old text\n") << "copied onto a file of unknown identity";
+}
+
 TEST_F(E2EFaults, WithoutTheRightsEachPlaceFailsWithItsMessageAndKeepsTheText) {
   // Root passes every mode check, so the program runs as nobody.
   if (geteuid() != 0) GTEST_SKIP() << "running the program as another user needs root";
@@ -658,6 +686,60 @@ TEST_F(E2EFaults, SameFileIsRefusedDirectAndStrippedInPlaceWhenStaged) {
       EXPECT_EQ(in.st_ino, hard.st_ino) << label;
       EXPECT_TRUE(S_ISLNK(soft.st_mode)) << label;
     }
+  }
+}
+
+// Two RAM disks (tmpfs) number their files each from the same start, so each disk's first file
+// has the inode number of the other's: only the device tells them apart. The program runs in a
+// private mount namespace of its own (unshare -m), where a shell mounts the two disks, makes the
+// files, runs it and copies out what it left; the disks go with the namespace.
+TEST_F(E2EFaults, FilesOfTwoRamDisksWithOneInodeNumberAreTwoFiles) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting tmpfs in a mount namespace of its own needs root";
+  if (access("/usr/bin/unshare", X_OK) != 0) GTEST_SKIP() << "no unshare(1) here";
+  dir.write("TEXT", TEXT);
+  make_directory("a");
+  make_directory("b");
+  make_directory("c");
+  make_directory("left");
+  // $1 the program, then its arguments; 99 when the disks cannot be mounted. A third fresh disk's
+  // first file shows how the first file of each is numbered: as b/OUT.TXT, on a kernel that
+  // numbers each tmpfs from the same start.
+  const std::string script =
+      "for disk in a b c; do mount -t tmpfs -o size=1m tmpfs $disk || exit 99; done\n"
+      "case \"$2\" in a/*) cp TEXT \"$2\" ;; esac\n"
+      "printf 'old text\\n' >b/OUT.TXT; : >c/first\n"
+      "stat -c %i c/first b/OUT.TXT >left/inodes\n"
+      "\"$@\"; status=$?\n"
+      "cp b/OUT.TXT left/OUT.TXT; ls -A a >left/a\n"
+      "exit $status\n";
+  const struct {
+    const char* what;
+    std::vector<std::string> arguments;
+  } cases[] = {
+      // The staged file, a's first, and the destination, b's first.
+      {"staged on one disk, written to the other", {"TEXT", "b/OUT.TXT", "a/"}},
+      {"read from one disk, written to the other", {"a/IN.TXT", "b/OUT.TXT", "NORAM"}},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(dir.file("left/inodes"));
+    PROGRAM_OPTIONS options = this->options(c.arguments);
+    options.command = {"/usr/bin/unshare", "-m", "--propagation", "private",
+                       "/bin/sh",          "-c", script,          "sh",
+                       PROGRAM_PATH()};
+    const PROGRAM_RESULT result = RUN_WITHOUT_TERMINAL(options);
+    if (result.exit_status == 99) GTEST_SKIP() << "tmpfs cannot be mounted here: " << result.error;
+    bool probed = false;
+    const std::string inodes = READ_FILE(dir.file("left/inodes"), &probed);
+    if (!probed) GTEST_SKIP() << "no mount namespace of its own here: " << result.error;
+    const size_t line_end = inodes.find('\n');
+    if (line_end == std::string::npos ||
+        inodes.substr(0, line_end + 1) != inodes.substr(line_end + 1)) {
+      GTEST_SKIP() << "this kernel numbers the files of two fresh tmpfs mounts apart: " << inodes;
+    }
+    EXPECT_EQ(result.exit_status, 0) << c.what << "\n" << result.error;
+    EXPECT_EQ(READ_FILE(dir.file("left/OUT.TXT")), STRIPPED) << c.what;
+    EXPECT_EQ(READ_FILE(dir.file("left/a")), c.arguments[2] == "a/" ? "" : "IN.TXT\n")
+        << c.what << ": the staged file was left";
   }
 }
 

@@ -20,6 +20,7 @@
 
 #include "e2e/fault_files.h"
 #include "e2e/screen_expect.h"
+#include "e2e/stream_handles.h"
 #include "support/byte_rule.h"
 #include "support/failing_file.h"
 #include "support/program_run.h"
@@ -30,6 +31,8 @@ namespace {
 
 // Once the right end of the track is on the terminal, the block loop has begun.
 const std::string TRACK_END = "┤";
+// What shows the terminal's cursor again (DECTCEM): the end of a run sends it once.
+const std::string SHOW_CURSOR = "\x1b[?25h";
 
 // A large input that costs no disk space and whose output can still be checked: text at the
 // start, in the middle and at the end, NUL bytes between. Reading it takes long enough that a
@@ -448,6 +451,84 @@ TEST_F(E2ECopyBackInterrupt, FirstInterruptionWaitsForTheCopyToEnd) {
   EXPECT_EQ(result.signal, SIGINT) << "exit " << result.exit_status;
   EXPECT_TRUE(READ_FILE(output.path()) == STRIP_MODEL(input)) << "the destination was cut";
   EXPECT_TRUE(NAMES_IN(dir.file("ram")).empty());
+  // The end comes once, after the copy: one restore of the terminal, and a line that says the
+  // output is whole, below what the restore left.
+  const std::string note = "mnt/OUT.TXT: interrupted after the copy back; the output is whole";
+  EXPECT_EQ(COUNT(result.terminal, note), 1u)
+      << result.terminal.substr(result.terminal.size() - 300);
+  EXPECT_EQ(COUNT(result.terminal, SHOW_CURSOR), 1u) << "the terminal restored more than once";
+  const TERMINAL_SCREEN screen = SHOW(result);
+  const auto [column, row] = FIND_ON_SCREEN(screen, note);
+  EXPECT_EQ(column, 1);
+  EXPECT_EQ(row, LAST_USED_ROW(screen));
+}
+
+TEST_F(E2ECopyBackInterrupt, QuietRunSaysOnceThatTheOutputIsWholeAfterAPutOffInterruption) {
+  PROGRAM_OPTIONS quiet = options(nullptr);
+  quiet.arguments.insert(quiet.arguments.begin(), "-q");
+  bool stalled = false;
+  quiet.when_started = [&](pid_t program) {
+    stalled = output.stalled(30);
+    kill(program, SIGINT);
+    (void)output.stalled(5);
+    output.release();
+  };
+  const PROGRAM_RESULT result = RUN_WITHOUT_TERMINAL(quiet);
+  ASSERT_TRUE(stalled) << "the copy back never reached the stalling write";
+  EXPECT_EQ(result.signal, SIGINT) << "exit " << result.exit_status;
+  EXPECT_EQ(result.error,
+            "vornstrip: mnt/OUT.TXT: interrupted after the copy back; the output is whole\n");
+  EXPECT_TRUE(READ_FILE(output.path()) == STRIP_MODEL(input)) << "the destination was cut";
+  EXPECT_TRUE(NAMES_IN(dir.file("ram")).empty());
+}
+
+TEST_F(E2ECopyBackInterrupt, WithStandardErrorStartedClosedTheNotesNeverLandInTheKeptFile) {
+  // `vornstrip -q - mnt/OUT.TXT ram/ <IN.TXT 2>&-`: the staged file is the first file the run
+  // opens. Had it taken the free number 2, the notes of the end would be written into it, the one
+  // whole copy.
+  const OWNED_FD in = OPEN_TO_READ(dir.file("IN.TXT"));
+  PROGRAM_OPTIONS quiet = options(nullptr);
+  quiet.arguments = {"-q", "-", "mnt/OUT.TXT", "ram/"};
+  quiet.stdin_handle = in.get();
+  quiet.stderr_target = STDERR_TARGET::CLOSED;
+  bool stalled = false;
+  bool stalled_again = false;
+  quiet.when_started = [&](pid_t program) {
+    stalled = output.stalled(30);
+    kill(program, SIGINT);
+    stalled_again = output.stalled(10);
+    kill(program, SIGINT);
+  };
+  const PROGRAM_RESULT result = RUN_WITHOUT_TERMINAL(quiet);
+  ASSERT_TRUE(stalled) << "the copy back never reached the stalling write";
+  EXPECT_TRUE(stalled_again) << "the first interruption was not put off";
+  EXPECT_EQ(result.signal, SIGINT) << "exit " << result.exit_status;
+  const std::string kept = READ_FILE(dir.file("ram/TMP1.$$$"));
+  EXPECT_TRUE(kept == STRIP_MODEL(input))
+      << "the kept file holds " << kept.size() << " bytes, ending in "
+      << kept.substr(kept.size() > 120 ? kept.size() - 120 : 0);
+}
+
+TEST_F(E2ECopyBackInterrupt, ACopyBackStuckInOneWriteSaysSoBelowTheBar) {
+  // The row shows while the write hangs, the main thread waiting in it.
+  bool stalled = false;
+  bool said = false;
+  PROGRAM_OPTIONS stuck = options(nullptr);
+  stuck.wait_for.clear();
+  stuck.during_run = [&](const RUNNING_PROGRAM& program) {
+    stalled = output.stalled(30);
+    const size_t at = program.wait_for("Copying the stripped text to ", 0);
+    said = at != std::string::npos && program.wait_for("mnt/OUT.TXT", at) != std::string::npos;
+    output.release();
+  };
+  const PROGRAM_RESULT result = RUN_IN_TERMINAL(stuck);
+  ASSERT_TRUE(stalled) << "the copy back never reached the stalling write";
+  EXPECT_TRUE(said) << "no row said that the copy back was under way";
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_TRUE(READ_FILE(output.path()) == STRIP_MODEL(input));
+  const TERMINAL_SCREEN screen = SHOW(result);
+  EXPECT_EMPTY_ROWS(screen, {13, 14});
+  EXPECT_SEGMENTS(screen, 15, 1, {{U"Done Stripping.", MAGENTA}});
 }
 
 TEST_F(E2ECopyBackInterrupt, SecondInterruptionEndsTheRunAtOnceKeepingTheStagedFile) {
@@ -471,6 +552,76 @@ TEST_F(E2ECopyBackInterrupt, SecondInterruptionEndsTheRunAtOnceKeepingTheStagedF
   EXPECT_EQ(screen.row_text(row + 1),
             "Interrupted in the copy back; the stripped text is kept in ram/TMP1.$$$");
   EXPECT_FALSE(FILE_EXISTS(output.path())) << "the partial copy";
+}
+
+// The copy back an interruption waited for fails (the destination's close reports that the text
+// never arrived): the end names the staged file, kept, rather than leave it there unsaid.
+TEST(E2ECopyBackFailure, InterruptionPutOffUntilAFailedCopyEndsNamingTheKeptFile) {
+  TEMP_DIR dir;
+  const std::string input = COLOURED_TEXT(4 << 20);
+  dir.write("IN.TXT", input);
+  ASSERT_EQ(mkdir(dir.file("ram").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(dir.file("mnt").c_str(), 0755), 0);
+  FAILING_FILE output{
+      dir.file("mnt"), "OUT.TXT", "", {.close_fails = true, .write_stalls_at = 1 << 20}};
+  if (!output.mounted()) GTEST_SKIP() << output.why_not();
+  PROGRAM_OPTIONS quiet;
+  quiet.arguments = {"-q", "IN.TXT", "mnt/OUT.TXT", "ram/"};
+  quiet.directory = dir.path();
+  bool stalled = false;
+  quiet.when_started = [&](pid_t program) {
+    stalled = output.stalled(30);
+    kill(program, SIGINT);
+    (void)output.stalled(5);
+    output.release();
+  };
+  const PROGRAM_RESULT result = RUN_WITHOUT_TERMINAL(quiet);
+  ASSERT_TRUE(stalled) << "the copy back never reached the stalling write";
+  EXPECT_EQ(result.signal, SIGINT) << "exit " << result.exit_status;
+  EXPECT_EQ(result.error,
+            "vornstrip: Interrupted in the copy back; the stripped text is kept in ram/TMP1.$$$\n");
+  EXPECT_TRUE(READ_FILE(dir.file("ram/TMP1.$$$")) == STRIP_MODEL(input));
+}
+
+// A copy back to a slow destination (each write answered 20 ms late) says on the row below the
+// bar that it copies, naming the destination as the screen names files, and clears the row at
+// its end.
+TEST(E2ECopyBackRow, LongCopyBackSaysSoBelowTheBarUntilItEnds) {
+  TEMP_DIR dir;
+  const std::string input = COLOURED_TEXT(4 << 20);
+  dir.write("IN.TXT", input);
+  ASSERT_EQ(mkdir(dir.file("ram").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(dir.file("mnt").c_str(), 0755), 0);
+  // A bell and an escape in the name: shown as their glyphs, never sent to the terminal raw.
+  const std::string name = "OUT\a\x1b.TXT";
+  FAILING_FILE output{dir.file("mnt"), name, "", {.write_delay_ms = 20}};
+  if (!output.mounted()) GTEST_SKIP() << output.why_not();
+  PROGRAM_OPTIONS slow;
+  slow.arguments = {"IN.TXT", "mnt/" + name, "ram/"};
+  slow.directory = dir.path();
+  std::string while_copying;
+  slow.during_run = [&](const RUNNING_PROGRAM& program) {
+    const size_t at = program.wait_for("Copying the stripped text to ", 0, 30);
+    if (at == std::string::npos || program.wait_for("...", at, 30) == std::string::npos) return;
+    while_copying = program.terminal();
+  };
+  const PROGRAM_RESULT result = RUN_IN_TERMINAL(slow);
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_TRUE(READ_FILE(output.path()) == STRIP_MODEL(input));
+  ASSERT_FALSE(while_copying.empty()) << "no row said that the copy back was under way";
+  TERMINAL_SCREEN copying(80, 25);
+  copying.feed(while_copying);
+  EXPECT_SEGMENTS(
+      copying, 13, 1,
+      {{U"Copying the stripped text to ", YELLOW}, {U"mnt/OUT•←.TXT", CYAN}, {U"...", YELLOW}});
+  EXPECT_EQ(result.terminal.find_first_of("\a"), std::string::npos) << "a raw bell";
+  EXPECT_EQ(COUNT(result.terminal, "\x1b.TXT"), 0u) << "a raw escape from the name";
+  // The end is as after a quick copy.
+  const TERMINAL_SCREEN screen = SHOW(result);
+  EXPECT_FULL_BAR(screen);
+  EXPECT_EMPTY_ROWS(screen, {13, 14});
+  EXPECT_SEGMENTS(screen, 15, 1, {{U"Done Stripping.", MAGENTA}});
+  EXPECT_TRUE(NAMES_IN(dir.file("ram")).empty());
 }
 
 TEST(E2EDetached, ClosedOrUnreadStandardErrorLosesNoOutput) {

@@ -122,6 +122,51 @@ TEST(E2ESeveralFiles, AnOutputThatIsAnotherInputByALinkIsRefusedBeforeAnythingIs
   EXPECT_EQ(READ_FILE(dir.file("out/a.txt")), "first\r\n");
 }
 
+// An output that is its own input, by its own name or through a link, is no other input: the run
+// is not refused. Staged, the file is stripped in place; written directly, that one file fails as
+// the same file, and the run goes on.
+TEST(E2ESeveralFiles, AnOutputThatIsItsOwnInputIsNoOtherInput) {
+  const struct {
+    const char* what;
+    const char* input;
+    void (*make)(const TEMP_DIR& dir);
+  } cases[] = {
+      {"out/a.txt is its own output, and has a hard link", "out/a.txt",
+       [](const TEMP_DIR& dir) {
+         dir.write("out/a.txt", "first\n");
+         ASSERT_EQ(link(dir.file("out/a.txt").c_str(), dir.file("hard.txt").c_str()), 0);
+       }},
+      {"a.txt is a symbolic link to its own output", "a.txt",
+       [](const TEMP_DIR& dir) {
+         dir.write("out/a.txt", "first\n");
+         ASSERT_EQ(symlink("out/a.txt", dir.file("a.txt").c_str()), 0);
+       }},
+  };
+  for (const auto& c : cases) {
+    for (const std::string staging : {"--staging=ram/", "--no-staging"}) {
+      const std::string label = std::string(c.what) + ", " + staging;
+      TEMP_DIR dir;
+      std::filesystem::create_directory(dir.file("out"));
+      std::filesystem::create_directory(dir.file("ram"));
+      dir.write("b.txt", "second\n");
+      c.make(dir);
+      const PROGRAM_RESULT result = RUN_WITHOUT_TERMINAL(
+          RUN_OPTIONS({"-q", staging, "-t", "out", c.input, "b.txt"}, dir.path()));
+      EXPECT_EQ(READ_FILE(dir.file("out/b.txt")), "second\r\n") << label << ": " << result.error;
+      if (staging == "--no-staging") {
+        EXPECT_EQ(result.exit_status, 1) << label;
+        EXPECT_NE(result.error.find("Input and output are the same file"), std::string::npos)
+            << label << ": " << result.error;
+        EXPECT_EQ(READ_FILE(dir.file("out/a.txt")), "first\n") << label;
+      } else {
+        EXPECT_EQ(result.exit_status, 0) << label << ": " << result.error;
+        EXPECT_EQ(READ_FILE(dir.file("out/a.txt")), "first\r\n") << label;
+        EXPECT_TRUE(std::filesystem::is_empty(dir.file("ram"))) << label;
+      }
+    }
+  }
+}
+
 // Without a terminal the transcript lists each file and its outcome as it is known (a failure with
 // its reason, which the final screen's list has no room for), then the final screen; with -q only
 // the failures are said, and nothing else.

@@ -147,19 +147,26 @@ TEST_F(E2EStreamEdges, DashNamingAStreamStartedClosedIsItsFailureAndNothingElseT
 TEST_F(E2EStreamEdges, NamesLeadingToAStreamStartedClosedAreItsFailureAndTheOutputKeepsItsText) {
   // /dev/stdin, /dev/fd/N and /proc/self/fd/N lead to the stand-in that took the closed number:
   // read, it gave an empty input that cut the output to nothing; written, it lost the text; both
-  // with exit status 0. An output is named through a link of the test's own to /dev/stdout or
-  // /dev/fd/1, never by that shared name, which a fault that removes outputs would take away.
+  // with exit status 0. Each of the three standard descriptors is checked: a run with standard
+  // error closed says nothing, and shows its failure by its exit status and the files it left.
+  // An output is named through a link of the test's own to /dev/stdout or /dev/fd/1, or as
+  // /proc/self/fd/2, never by a shared name such as /dev/stderr, which a fault that removes
+  // outputs would take away.
   struct CASE {
     std::vector<std::string> arguments;
-    bool stdin_closed;
-    const char* failure;
+    int closed;           // the descriptor the program starts without
+    const char* failure;  // the line said on standard error, when it is open
   };
   const CASE cases[] = {
-      {{"/dev/stdin", "OUT.TXT", "NORAM"}, true, "Unable to open input file for stripping"},
-      {{"/proc/self/fd/0", "OUT.TXT", "ram/"}, true, "Unable to open input file for stripping"},
-      {{"-t", "into", "/dev/fd/0"}, true, "Unable to open input file for stripping"},
-      {{"IN.TXT", "stdout", "NORAM"}, false, "Unable to open output file for stripping"},
-      {{"IN.TXT", "fd1", "ram/"}, false, "Unable to open output file for stripping"},
+      {{"/dev/stdin", "OUT.TXT", "NORAM"}, 0, "Unable to open input file for stripping"},
+      {{"/proc/self/fd/0", "OUT.TXT", "ram/"}, 0, "Unable to open input file for stripping"},
+      {{"-t", "into", "/dev/fd/0"}, 0, "Unable to open input file for stripping"},
+      {{"IN.TXT", "stdout", "NORAM"}, 1, "Unable to open output file for stripping"},
+      {{"IN.TXT", "fd1", "ram/"}, 1, "Unable to open output file for stripping"},
+      {{"-q", "/dev/stderr", "OUT.TXT", "NORAM"}, 2, nullptr},
+      {{"/dev/fd/2", "OUT.TXT", "ram/"}, 2, nullptr},
+      {{"-t", "into", "/proc/self/fd/2"}, 2, nullptr},
+      {{"IN.TXT", "/proc/self/fd/2", "NORAM"}, 2, nullptr},
   };
   ASSERT_EQ(symlink("/dev/stdout", dir.file("stdout").c_str()), 0);
   ASSERT_EQ(symlink("/dev/fd/1", dir.file("fd1").c_str()), 0);
@@ -169,15 +176,19 @@ TEST_F(E2EStreamEdges, NamesLeadingToAStreamStartedClosedAreItsFailureAndTheOutp
   for (const CASE& run : cases) {
     std::string label;
     for (const auto& word : run.arguments) label += " " + word;
-    label += run.stdin_closed ? " <&-" : " >&-";
+    label += run.closed == 0 ? " <&-" : run.closed == 1 ? " >&-" : " 2>&-";
     dir.write("OUT.TXT", "old");
     PROGRAM_OPTIONS o = options(run.arguments);
-    o.stdin_closed = run.stdin_closed;
-    o.stdout_closed = !run.stdin_closed;
+    o.stdin_closed = run.closed == 0;
+    o.stdout_closed = run.closed == 1;
+    if (run.closed == 2) o.stderr_target = STDERR_TARGET::CLOSED;
     const PROGRAM_RESULT result = RUN_WITHOUT_TERMINAL(o);
     EXPECT_EQ(result.exit_status, 1) << label;
-    EXPECT_NE(result.error.find(run.failure), std::string::npos) << label << ": " << result.error;
+    if (run.failure != nullptr) {
+      EXPECT_NE(result.error.find(run.failure), std::string::npos) << label << ": " << result.error;
+    }
     EXPECT_EQ(READ_FILE(dir.file("OUT.TXT")), "old") << label;
+    EXPECT_TRUE(READ_FILE(dir.file("IN.TXT")) == text) << label;
     EXPECT_TRUE(NAMES_IN(dir.file("ram")).empty()) << label;
     EXPECT_TRUE(NAMES_IN(dir.file("into")).empty()) << label;
   }

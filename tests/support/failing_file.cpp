@@ -42,7 +42,8 @@ struct SERVED_FILE {
 };
 
 bool WRITABLE(const FILE_FAULT& fault) {
-  return fault.close_fails || fault.write_stalls_at >= 0;
+  return fault.close_fails || fault.write_stalls_at >= 0 || fault.write_delay_ms > 0 ||
+         fault.status_fails;
 }
 
 SERVED_FILE& SERVED(fuse_req_t request) {
@@ -83,10 +84,16 @@ void LOOKUP(fuse_req_t request, fuse_ino_t parent, const char* name) {
   entry.generation = 1;
   entry.attr = ATTRIBUTES(FILE_NODE, file);
   entry.attr_timeout = entry.entry_timeout = VALID_SECONDS;
+  // The name stays known, its attributes expire at once: each later stat() asks for them again.
+  if (file.fault.status_fails) entry.attr_timeout = 0;
   fuse_reply_entry(request, &entry);
 }
 
 void GETATTR(fuse_req_t request, fuse_ino_t node, fuse_file_info*) {
+  if (node == FILE_NODE && SERVED(request).fault.status_fails) {
+    fuse_reply_err(request, EIO);
+    return;
+  }
   const struct stat attr = ATTRIBUTES(node, SERVED(request));
   fuse_reply_attr(request, &attr, VALID_SECONDS);
 }
@@ -101,7 +108,7 @@ void SETATTR(fuse_req_t request, fuse_ino_t node, struct stat* wanted, int to_se
   }
   if ((to_set & FUSE_SET_ATTR_SIZE) != 0) file.bytes.resize(static_cast<size_t>(wanted->st_size));
   const struct stat attr = ATTRIBUTES(node, file);
-  fuse_reply_attr(request, &attr, VALID_SECONDS);
+  fuse_reply_attr(request, &attr, file.fault.status_fails ? 0 : VALID_SECONDS);
 }
 
 void OPEN(fuse_req_t request, fuse_ino_t node, fuse_file_info* info) {
@@ -153,6 +160,9 @@ void WRITE(fuse_req_t request, fuse_ino_t, const char* bytes, size_t size, off_t
   const auto at = static_cast<size_t>(offset);
   if (file.bytes.size() < at + size) file.bytes.resize(at + size);
   std::memcpy(file.bytes.data() + at, bytes, size);
+  if (file.fault.write_delay_ms > 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(file.fault.write_delay_ms));
+  }
   const off_t stall_at = file.fault.write_stalls_at;
   if (stall_at < 0 || file.released || offset + static_cast<off_t>(size) <= stall_at) {
     fuse_reply_write(request, size);

@@ -22,6 +22,13 @@ struct FILE_FAULT {
   off_t write_stalls_at = -1;
   // Each read is answered this many milliseconds late, as by a slow disk or network.
   int read_delay_ms = 0;
+  // The file may be opened for writing, cut and written, and each write is answered this many
+  // milliseconds late, as by a slow disk; 0 for none.
+  int write_delay_ms = 0;
+  // The file may be opened for writing, cut and written, but its status cannot be read: once the
+  // attributes its name was found with are a few milliseconds old, every stat() of it fails with
+  // EIO, while its name still opens it.
+  bool status_fails = false;
 };
 
 class FAILING_FILE {

@@ -1,0 +1,74 @@
+// The copy back's row below the bar: when it shows, what it says, and its clearing. A helper
+// thread waits beside the copy and draws the row once the copy has taken long, so that it shows
+// also while one write hangs (a stuck disk or server); the main thread draws nothing until the
+// copy is over and the helper has ended.
+#include "strip/copy_back_row.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "console/console.h"
+#include "platform/threads.h"
+#include "screen/myputs.h"
+#include "screen/screen_layout.h"
+#include "strip/strip_messages.h"
+
+namespace {
+
+constexpr std::chrono::milliseconds COPYING_ROW_AFTER{500};
+
+// The copy back under way, shared by the main thread and the helper under LOCK.
+struct COPY_BACK_ROW {
+  const char* destination = nullptr;
+  bool over = false;  // the copy has ended: the helper draws nothing more
+  bool shown = false;
+  int blank_attribute = 0;  // the row's blanks before it was drawn
+};
+std::mutex LOCK;
+std::condition_variable ENDED;
+COPY_BACK_ROW ROW;
+
+// The helper: the row, unless the copy ends first. The cursor and the attribute stay as they were.
+void SHOW_WHEN_LONG(void*) {
+  std::unique_lock<std::mutex> lock(LOCK);
+  if (ENDED.wait_for(lock, COPYING_ROW_AFTER, [] { return ROW.over; })) return;
+  ROW.shown = true;
+  const int column = CONSOLE_CURSOR_X();
+  const int row = CONSOLE_CURSOR_Y();
+  const int attribute = CONSOLE_ATTRIBUTE();
+  ROW.blank_attribute = CONSOLE_CELL(1, BELOW_PROGRESS_ROW).attr;
+  GOTOXY(1, BELOW_PROGRESS_ROW);
+  MYPUTS_NAME(COPYING_MESSAGE, ROW.destination);
+  TEXTATTR(attribute);
+  GOTOXY(column, row);
+  CONSOLE_FLUSH();
+}
+
+}  // namespace
+
+COPY_BACK_RESULT COPY_BACK_SHOWING_ROW(const char* output_filename2, const char* output_filename) {
+  {
+    const std::lock_guard<std::mutex> lock(LOCK);
+    ROW = {output_filename, false, false, 0};
+  }
+  // Without a thread the copy goes on all the same, with no row.
+  std::thread helper;
+  const bool helped = START_THREAD_WITHOUT_SIGNALS(helper, SHOW_WHEN_LONG, nullptr);
+  const COPY_BACK_RESULT result = COPY_BACK_STAGED_FILE(output_filename2, output_filename);
+  {
+    const std::lock_guard<std::mutex> lock(LOCK);
+    ROW.over = true;
+  }
+  ENDED.notify_one();
+  if (helped) helper.join();
+  if (ROW.shown) {
+    const int attribute = CONSOLE_ATTRIBUTE();
+    TEXTATTR(ROW.blank_attribute);
+    CLEAR_ROWS(BELOW_PROGRESS_ROW, BELOW_PROGRESS_ROW);
+    TEXTATTR(attribute);
+    CONSOLE_FLUSH();
+  }
+  return result;
+}
