@@ -10,6 +10,12 @@
 // (none, or TERM=dumb) nothing is drawn live and the final screen is printed by CONSOLE_FINISH.
 void CONSOLE_START();
 
+// Says, before CONSOLE_START, whether the run reads standard input: when that is the terminal the
+// window is drawn on, the keys typed there are its input and stay echoed. Otherwise the echo is
+// off while the window is drawn, and the terminal's modes are given back at the end, at a stop
+// and at an interruption.
+void CONSOLE_READS_STANDARD_INPUT(bool reads);
+
 // Flushes what is pending, leaving a terminal in its default colours (the window's cells keep
 // theirs), and, in transcript mode or when the console window refused the very first call, writes
 // the final screen to standard error.

@@ -1,9 +1,15 @@
-// The controlling terminal on POSIX systems: /dev/tty and its window size.
+// The controlling terminal on POSIX systems: /dev/tty, its window size, its echo, and writes that
+// never land from the background.
 #include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/files.h"
 #include "platform/open_posix.h"
@@ -55,6 +61,137 @@ bool TERMINAL_WRITE_NOW(int handle, const char* bytes, std::size_t size) {
 bool TERMINAL_IN_FOREGROUND(int handle) {
   const pid_t foreground = tcgetpgrp(handle);
   return foreground < 0 || foreground == getpgrp();
+}
+
+namespace {
+
+// Caught only for the length of a write: a write the system refuses from the background (under
+// TOSTOP, SIGTTOU neither ignored nor blocked) then fails with EINTR instead of passing or
+// stopping the run. Installed without SA_RESTART, which would retry it for good.
+void REFUSED_IN_BACKGROUND(int) {}
+
+TERMINAL_OUTCOME WRITE_WHILE_IN_FOREGROUND(int handle, const char* bytes, std::size_t size,
+                                           bool now) {
+  while (size > 0) {
+    const ssize_t put = write(handle, bytes, size);
+    if (put > 0) {
+      bytes += put;
+      size -= static_cast<std::size_t>(put);
+      continue;
+    }
+    const int error = put < 0 ? errno : ENOSPC;
+    // The system refused it (EINTR after its SIGTTOU; EIO for a group no shell could continue)
+    // or another signal cut it short: only the foreground goes on.
+    if ((error == EINTR || error == EIO) && !TERMINAL_IN_FOREGROUND(handle)) {
+      return TERMINAL_OUTCOME::IN_BACKGROUND;
+    }
+    if (error == EINTR) continue;
+    if ((error == EAGAIN || error == EWOULDBLOCK) && !now) {
+      pollfd wait{handle, POLLOUT, 0};
+      if (poll(&wait, 1, -1) >= 0 || errno == EINTR) continue;
+    }
+    return TERMINAL_OUTCOME::FAILED;
+  }
+  return TERMINAL_OUTCOME::WRITTEN;
+}
+
+}  // namespace
+
+// The suspend key's stop waits until the write is over, so that a stop and a `bg` cannot come
+// between the look at the foreground and the write. A stop the program cannot hold (SIGSTOP, then
+// bg) is caught by the system's own check at the write, under TOSTOP; without TOSTOP the system
+// lets any write from the background through, and only the look guards it.
+TERMINAL_OUTCOME TERMINAL_WRITE_IN_FOREGROUND(int handle, const char* bytes, std::size_t size,
+                                              bool now) {
+  sigset_t stops;
+  sigemptyset(&stops);
+  sigaddset(&stops, SIGTSTP);
+  sigset_t mask_before;
+  pthread_sigmask(SIG_BLOCK, &stops, &mask_before);
+  struct sigaction refuse {};
+  refuse.sa_handler = REFUSED_IN_BACKGROUND;
+  sigemptyset(&refuse.sa_mask);
+  refuse.sa_flags = 0;
+  struct sigaction ttou_before {};
+  sigaction(SIGTTOU, &refuse, &ttou_before);
+  const int saved_errno = errno;
+  TERMINAL_OUTCOME outcome = TERMINAL_OUTCOME::IN_BACKGROUND;
+  if (TERMINAL_IN_FOREGROUND(handle)) {
+    // As TERMINAL_WRITE_NOW: a descriptor shared with others is non-blocking for this moment only.
+    const int flags = now ? fcntl(handle, F_GETFL) : -1;
+    const bool set = flags >= 0 && (flags & O_NONBLOCK) == 0 &&
+                     fcntl(handle, F_SETFL, flags | O_NONBLOCK) == 0;
+    outcome = now && flags < 0 ? TERMINAL_OUTCOME::FAILED
+                               : WRITE_WHILE_IN_FOREGROUND(handle, bytes, size, now);
+    if (set) fcntl(handle, F_SETFL, flags);
+  }
+  sigaction(SIGTTOU, &ttou_before, nullptr);
+  pthread_sigmask(SIG_SETMASK, &mask_before, nullptr);
+  errno = saved_errno;
+  return outcome;
+}
+
+// The handle is the controlling terminal (/dev/tty), whose own node does not name the device
+// behind it: standard input is that terminal when it is the controlling terminal of this session.
+bool TERMINAL_IS_STANDARD_INPUT(int) {
+  if (isatty(STDIN_FILENO) == 0) return false;
+  const pid_t session = tcgetsid(STDIN_FILENO);
+  return session < 0 || session == getsid(0);
+}
+
+namespace {
+
+// The terminal's modes before the echo was turned off, and the ones the program set; read by
+// TERMINAL_SHOW_TYPING in a signal handler, so written only while TYPING_HIDDEN_ON is -1.
+termios MODES_BEFORE{};
+termios MODES_SET{};
+bool MODES_KEPT = false;
+// The terminal whose echo the program turned off, -1 while it is on.
+volatile sig_atomic_t TYPING_HIDDEN_ON = -1;
+
+// The modes a shell or a user sets; the line's own (c_cflag) may be adjusted by the driver.
+bool SAME_MODES(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
+         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+}  // namespace
+
+bool TERMINAL_HIDE_TYPING(int handle) {
+  if (TYPING_HIDDEN_ON >= 0) return true;
+  // From the background the modes are the foreground job's: they are not the program's to change.
+  if (!TERMINAL_IN_FOREGROUND(handle)) return false;
+  termios now{};
+  if (tcgetattr(handle, &now) != 0) return false;
+  if (!MODES_KEPT) {
+    MODES_BEFORE = now;
+    MODES_KEPT = true;
+  }
+  MODES_SET = now;
+  MODES_SET.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
+  // Marked first: a stop or an interruption from here on gives the modes back once they are set.
+  TYPING_HIDDEN_ON = handle;
+  // TCSANOW: a terminal whose output is paused would hold a drain for good.
+  if (tcsetattr(handle, TCSANOW, &MODES_SET) == 0) return true;
+  TYPING_HIDDEN_ON = -1;
+  return false;
+}
+
+void TERMINAL_SHOW_TYPING() {
+  const int handle = TYPING_HIDDEN_ON;
+  if (handle < 0) return;
+  const int saved_errno = errno;
+  TYPING_HIDDEN_ON = -1;
+  termios now{};
+  if (tcgetattr(handle, &now) == 0 && SAME_MODES(now, MODES_SET)) {
+    tcsetattr(handle, TCSANOW, &MODES_BEFORE);
+  }
+  errno = saved_errno;
+}
+
+void TERMINAL_FORGET_TYPING() {
+  TYPING_HIDDEN_ON = -1;
+  MODES_KEPT = false;
 }
 
 // No console of cells here: the terminal takes escape sequences.

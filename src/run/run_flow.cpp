@@ -204,6 +204,9 @@ int MAIN(int argc, char** argv) {
     SAY_FAILURES_ON_STANDARD_ERROR();
     NOTE_INTERRUPTIONS_QUIETLY();
   } else {
+    // Only a run of one input reads standard input: with -t, `-` is refused.
+    CONSOLE_READS_STANDARD_INPUT(line.target_directory == nullptr && !line.names.empty() &&
+                                 NAMES_STANDARD_STREAM(line.names[0].c_str()));
     CONSOLE_START();
   }
   if (line.target_directory != nullptr) {

@@ -153,6 +153,57 @@ TEST_F(E2EJobControl, EveryStopInARunEndsInARepaintAndEachSuspendKeyResetsTheTer
   }
 }
 
+// The count the window shows once `bytes` have been read, as the terminal receives it: " 15,000"
+// (the words before it come in other colours).
+std::string COUNT_TEXT(size_t bytes) {
+  const std::string digits = std::to_string(bytes);
+  std::string text = " ";
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+    text += digits[i];
+  }
+  return text;
+}
+
+// The rows of a screen, the time of the run (which two runs need not share) left out.
+std::vector<std::string> ROWS_OF(const TERMINAL_SCREEN& screen) {
+  std::vector<std::string> rows;
+  for (int row = 1; row <= screen.rows(); ++row) {
+    const std::string text = screen.row_text(row);
+    rows.push_back(text.rfind("Total Time was:", 0) == 0 ? "Total Time was: ..." : text);
+  }
+  return rows;
+}
+
+// The window a run started at `columns` x `rows` shows once the first `parts` quarters of `text`
+// have been read from its pipe (all four: at its end).
+std::vector<std::string> STARTED_AT(const PROGRAM_OPTIONS& like, const std::string& text,
+                                    int parts, int columns, int rows) {
+  PIPE input;
+  PROGRAM_OPTIONS run = like;
+  run.stdin_handle = input.read_end.get();
+  run.columns = columns;
+  run.rows = rows;
+  const size_t quarter = text.size() / 4;
+  std::vector<std::string> shown;
+  run.during_run = [&](const RUNNING_PROGRAM& program) {
+    EXPECT_TRUE(WRITE_ALL_OF(input.write_end.get(), text.substr(0, parts * quarter)));
+    if (parts < 4) {
+      EXPECT_NE(program.wait_for(COUNT_TEXT(parts * quarter), 0), std::string::npos);
+      TERMINAL_SCREEN screen(columns, rows);
+      screen.feed(program.terminal());
+      shown = ROWS_OF(screen);
+    }
+    EXPECT_TRUE(WRITE_ALL_OF(input.write_end.get(), text.substr(parts * quarter)));
+    input.write_end.reset();
+  };
+  const PROGRAM_RESULT result = RUN_IN_TERMINAL(run);
+  if (parts < 4) return shown;
+  TERMINAL_SCREEN screen(columns, rows);
+  screen.feed(result.terminal);
+  return ROWS_OF(screen);
+}
+
 // Resizes the terminal the program draws on, as a terminal window does when dragged: the system
 // sends SIGWINCH to the terminal's foreground group.
 void RESIZE_ITS_TERMINAL(pid_t program, int columns, int rows) {
@@ -163,24 +214,66 @@ void RESIZE_ITS_TERMINAL(pid_t program, int columns, int rows) {
   EXPECT_EQ(ioctl(terminal.get(), TIOCSWINSZ, &size), 0);
 }
 
-TEST_F(E2EJobControl, AResizeRepaintsTheWindow) {
-  bool repainted = false;
+TEST_F(E2EJobControl, AResizedWindowIsDrawnAsARunStartedAtItsSizeWouldDrawIt) {
+  // Narrower, then as wide as at the start again, then shorter to the end: after each resize the
+  // window, and everything drawn later, stands where a run started at that size puts it, even
+  // over what something else wrote meanwhile. The bar's track stays on its own row, never on the
+  // scale below it, and the closing lines scroll as at that size rather than pile up.
+  struct STEP {
+    int columns;
+    int rows;
+  };
+  const STEP steps[] = {{60, 25}, {80, 25}, {80, 15}};
+  const size_t quarter = text.size() / 4;
+  // The stream as a terminal resized at those points shows it, and where it was resized.
+  std::vector<size_t> resized_at;
+  std::vector<std::string> seen[3];
   PROGRAM_OPTIONS run = options();
   run.during_run = [&](const RUNNING_PROGRAM& program) {
     feed(0);
-    if (program.wait_for(TRACK_END, 0) == std::string::npos) return feed(3);
-    // Something else wrote over the window (the terminal's own reflow, say), then the resize.
+    if (program.wait_for(COUNT_TEXT(quarter), 0) == std::string::npos) return feed(3);
     WRITE_TO_ITS_TERMINAL(program.job, SHELL_TEXT);
-    const size_t shell_at = program.wait_for(SHELL_TEXT, 0);
-    RESIZE_ITS_TERMINAL(program.job, 100, 30);
-    feed(1);
-    repainted = shell_at != std::string::npos &&
-                program.wait_for(REPAINTED, shell_at, 4) != std::string::npos;
-    for (int part = 2; part < 4; ++part) feed(part);
+    if (program.wait_for(SHELL_TEXT, 0) == std::string::npos) return feed(3);
+    for (int step = 0; step < 3; ++step) {
+      // The program has drawn all it read and waits for more: nothing of it crosses the resize.
+      resized_at.push_back(program.terminal().size());
+      RESIZE_ITS_TERMINAL(program.job, steps[step].columns, steps[step].rows);
+      feed(step + 1);
+      if (step == 2) break;
+      const size_t count_at = program.wait_for(COUNT_TEXT((step + 2) * quarter), resized_at.back());
+      EXPECT_NE(count_at, std::string::npos) << "step " << step + 1;
+      TERMINAL_SCREEN screen(80, 25);
+      const std::string stream = program.terminal();
+      size_t from = 0;
+      for (int done = 0; done <= step; ++done) {
+        screen.feed(stream.substr(from, resized_at[done] - from));
+        screen.resize(steps[done].columns, steps[done].rows);
+        from = resized_at[done];
+      }
+      screen.feed(stream.substr(from));
+      seen[step] = ROWS_OF(screen);
+    }
   };
   const PROGRAM_RESULT result = RUN_IN_TERMINAL(run);
-  EXPECT_TRUE(repainted) << "no repaint after the resize";
-  expect_whole_run(result, "resized");
+  ASSERT_EQ(resized_at.size(), 3U);
+  TERMINAL_SCREEN screen(80, 25);
+  size_t from = 0;
+  for (int step = 0; step < 3; ++step) {
+    screen.feed(result.terminal.substr(from, resized_at[step] - from));
+    screen.resize(steps[step].columns, steps[step].rows);
+    from = resized_at[step];
+  }
+  screen.feed(result.terminal.substr(from));
+  seen[2] = ROWS_OF(screen);
+  for (int step = 0; step < 3; ++step) {
+    const STEP& size = steps[step];
+    const std::string label = std::to_string(size.columns) + "x" + std::to_string(size.rows);
+    EXPECT_EQ(seen[step], STARTED_AT(options(), text, step == 2 ? 4 : step + 2, size.columns,
+                                     size.rows))
+        << "resized to " << label;
+  }
+  EXPECT_EQ(result.exit_status, 0) << "signal " << result.signal;
+  EXPECT_TRUE(READ_FILE(dir.file("OUT.TXT")) == STRIP_MODEL(text));
 }
 
 // The screen `stream` leaves up to the first `marker` at `from` or after it, the marker included.
