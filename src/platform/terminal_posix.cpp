@@ -70,22 +70,31 @@ namespace {
 // stopping the run. Installed without SA_RESTART, which would retry it for good.
 void REFUSED_IN_BACKGROUND(int) {}
 
+// Each piece is written with the suspend key's stop held from the look at the foreground to the
+// end of the write, which never waits: the stop cannot come, nor a `bg` after it, between the
+// two. The wait for room, where the program may sit for long (the output paused with Ctrl-S), is
+// made with the stop let through, and the look is made again after it.
 TERMINAL_OUTCOME WRITE_WHILE_IN_FOREGROUND(int handle, const char* bytes, std::size_t size,
                                            bool now) {
+  sigset_t stops;
+  sigemptyset(&stops);
+  sigaddset(&stops, SIGTSTP);
   while (size > 0) {
-    const ssize_t put = write(handle, bytes, size);
+    sigset_t mask_before;
+    pthread_sigmask(SIG_BLOCK, &stops, &mask_before);
+    const bool foreground = TERMINAL_IN_FOREGROUND(handle);
+    const ssize_t put = foreground ? write(handle, bytes, size) : -1;
+    const int error = put < 0 ? errno : ENOSPC;
+    pthread_sigmask(SIG_SETMASK, &mask_before, nullptr);
+    if (!foreground) return TERMINAL_OUTCOME::IN_BACKGROUND;
     if (put > 0) {
       bytes += put;
       size -= static_cast<std::size_t>(put);
       continue;
     }
-    const int error = put < 0 ? errno : ENOSPC;
     // The system refused it (EINTR after its SIGTTOU; EIO for a group no shell could continue)
-    // or another signal cut it short: only the foreground goes on.
-    if ((error == EINTR || error == EIO) && !TERMINAL_IN_FOREGROUND(handle)) {
-      return TERMINAL_OUTCOME::IN_BACKGROUND;
-    }
-    if (error == EINTR) continue;
+    // or another signal cut it short: the look at the foreground is made again.
+    if (error == EINTR || (error == EIO && !TERMINAL_IN_FOREGROUND(handle))) continue;
     if ((error == EAGAIN || error == EWOULDBLOCK) && !now) {
       pollfd wait{handle, POLLOUT, 0};
       if (poll(&wait, 1, -1) >= 0 || errno == EINTR) continue;
@@ -97,36 +106,26 @@ TERMINAL_OUTCOME WRITE_WHILE_IN_FOREGROUND(int handle, const char* bytes, std::s
 
 }  // namespace
 
-// The suspend key's stop waits until the write is over, so that a stop and a `bg` cannot come
-// between the look at the foreground and the write. A stop the program cannot hold (SIGSTOP, then
-// bg) is caught by the system's own check at the write, under TOSTOP; without TOSTOP the system
-// lets any write from the background through, and only the look guards it.
+// A stop the program cannot hold (SIGSTOP, then bg) is caught by the system's own check at the
+// write, under TOSTOP; without TOSTOP the system lets any write from the background through, and
+// only the look guards it.
 TERMINAL_OUTCOME TERMINAL_WRITE_IN_FOREGROUND(int handle, const char* bytes, std::size_t size,
                                               bool now) {
-  sigset_t stops;
-  sigemptyset(&stops);
-  sigaddset(&stops, SIGTSTP);
-  sigset_t mask_before;
-  pthread_sigmask(SIG_BLOCK, &stops, &mask_before);
+  const int saved_errno = errno;
   struct sigaction refuse {};
   refuse.sa_handler = REFUSED_IN_BACKGROUND;
   sigemptyset(&refuse.sa_mask);
   refuse.sa_flags = 0;
   struct sigaction ttou_before {};
   sigaction(SIGTTOU, &refuse, &ttou_before);
-  const int saved_errno = errno;
-  TERMINAL_OUTCOME outcome = TERMINAL_OUTCOME::IN_BACKGROUND;
-  if (TERMINAL_IN_FOREGROUND(handle)) {
-    // As TERMINAL_WRITE_NOW: a descriptor shared with others is non-blocking for this moment only.
-    const int flags = now ? fcntl(handle, F_GETFL) : -1;
-    const bool set = flags >= 0 && (flags & O_NONBLOCK) == 0 &&
-                     fcntl(handle, F_SETFL, flags | O_NONBLOCK) == 0;
-    outcome = now && flags < 0 ? TERMINAL_OUTCOME::FAILED
-                               : WRITE_WHILE_IN_FOREGROUND(handle, bytes, size, now);
-    if (set) fcntl(handle, F_SETFL, flags);
-  }
+  // Non-blocking for this call only, as in TERMINAL_WRITE_NOW: the descriptor may be shared.
+  const int flags = fcntl(handle, F_GETFL);
+  const bool set =
+      flags >= 0 && (flags & O_NONBLOCK) == 0 && fcntl(handle, F_SETFL, flags | O_NONBLOCK) == 0;
+  const TERMINAL_OUTCOME outcome = flags < 0 ? TERMINAL_OUTCOME::FAILED
+                                             : WRITE_WHILE_IN_FOREGROUND(handle, bytes, size, now);
+  if (set) fcntl(handle, F_SETFL, flags);
   sigaction(SIGTTOU, &ttou_before, nullptr);
-  pthread_sigmask(SIG_SETMASK, &mask_before, nullptr);
   errno = saved_errno;
   return outcome;
 }

@@ -1,9 +1,12 @@
 // A run under a job-control shell in a pseudo-terminal, with real signals: stops and continues
-// however they come (Ctrl-Z, kill -STOP, a continue right after the stop), a resize, the cursor
-// hidden while the window is drawn, and a run in the background that draws nothing until fg.
+// however they come (Ctrl-Z, kill -STOP, a continue right after the stop), resizes, the cursor
+// hidden and typed keys not echoed while the window is drawn, and a run in the background that
+// draws nothing until fg.
 // Needs Linux: a pseudo-terminal, job control and /proc.
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -348,11 +351,14 @@ bool WAIT_UNTIL_FOREGROUND(const RUNNING_PROGRAM& program, bool has_it) {
 }
 
 // How the run comes to be in the background: started there (`vornstrip ... &`) or stopped and
-// sent there (Ctrl-Z, then `bg`); with or without `stty tostop`.
+// sent there (Ctrl-Z or kill -STOP, then `bg`); with or without `stty tostop`; and how it comes
+// back: fg with a continue, or for a job that runs, the terminal handed back alone.
 struct BACKGROUND_CASE {
   const char* how;
   bool started_there;
   bool tostop;
+  int stop_signal = SIGTSTP;
+  int fg_request = SIGUSR1;
 };
 
 TEST_F(E2EJobControl, ARunInTheBackgroundDrawsNothingNeverStopsAndRepaintsOnFg) {
@@ -360,6 +366,9 @@ TEST_F(E2EJobControl, ARunInTheBackgroundDrawsNothingNeverStopsAndRepaintsOnFg) 
       {"started with &", true, false},
       {"started with &, tostop", true, true},
       {"Ctrl-Z then bg, tostop", false, true},
+      {"kill -STOP then bg, tostop", false, true, SIGSTOP},
+      {"started with &, fg with no continue", true, false, SIGTSTP, SIGURG},
+      {"Ctrl-Z then bg, fg with no continue", false, false, SIGTSTP, SIGURG},
   };
   // Written to the terminal when the run goes to the background and when it comes back: what the
   // program sent between them, it sent from the background.
@@ -376,7 +385,7 @@ TEST_F(E2EJobControl, ARunInTheBackgroundDrawsNothingNeverStopsAndRepaintsOnFg) 
       if (!background.started_there) {
         feed(0);
         if (program.wait_for(TRACK_END, 0) == std::string::npos) return feed(3);
-        kill(program.job, SIGTSTP);
+        kill(program.job, background.stop_signal);
         WAIT_UNTIL_STOPPED(program.job);
       }
       WRITE_TO_ITS_TERMINAL(program.job, went);
@@ -390,7 +399,7 @@ TEST_F(E2EJobControl, ARunInTheBackgroundDrawsNothingNeverStopsAndRepaintsOnFg) 
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
       state_meanwhile = PROCESS_STATE(program.job);
       WRITE_TO_ITS_TERMINAL(program.job, came);
-      kill(program.shell, SIGUSR1);
+      kill(program.shell, background.fg_request);
       EXPECT_TRUE(WAIT_UNTIL_FOREGROUND(program, true)) << background.how;
       for (int part = background.started_there ? 1 : 2; part < 4; ++part) feed(part);
     };
@@ -405,6 +414,80 @@ TEST_F(E2EJobControl, ARunInTheBackgroundDrawsNothingNeverStopsAndRepaintsOnFg) 
         << background.how
         << ": drawn from the background: " << result.terminal.substr(went_at + went.size(), 200);
     expect_whole_run(result, background.how);
+  }
+}
+
+// The modes the program finds its terminal in: those of a new pseudo-terminal, as each run's is.
+termios NEW_TERMINAL_MODES() {
+  int master = -1;
+  int slave = -1;
+  termios modes{};
+  EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(tcgetattr(slave, &modes), 0);
+  close(slave);
+  close(master);
+  return modes;
+}
+
+bool SAME_MODES(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::equal(a.c_cc, a.c_cc + NCCS, b.c_cc);
+}
+
+// Waits until the job has ended (its process is gone or waits to be reaped).
+bool WAIT_UNTIL_ENDED(pid_t job) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (char state = PROCESS_STATE(job); state != 'Z' && state != '?'; state = PROCESS_STATE(job)) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+TEST_F(E2EJobControl, TypedKeysAreNotEchoedOverTheWindowAndItsModesComeBackHoweverItEnds) {
+  // Letters typed while the window is drawn, then the run's end: at the end of its input, by
+  // Ctrl-C, or by Ctrl-Z and a continue. The terminal echoes none of them, nor ^C or ^Z, over
+  // the bar; at the stop and after the run its modes are those it had before the run.
+  struct ENDING {
+    const char* how;
+    std::string key;
+  };
+  const ENDING endings[] = {{"at the end", ""}, {"Ctrl-C", "\x03"}, {"Ctrl-Z, then fg", "\x1a"}};
+  const termios before = NEW_TERMINAL_MODES();
+  for (const ENDING& ending : endings) {
+    input = PIPE();
+    termios at_stop = before;
+    termios after{};
+    bool ended = false;
+    PROGRAM_OPTIONS run = options();
+    run.during_run = [&](const RUNNING_PROGRAM& program) {
+      feed(0);
+      if (program.wait_for(TRACK_END, 0) == std::string::npos) return feed(3);
+      // The line discipline takes the letters before the key after them: the run is stopped or
+      // ended only once they would have been echoed.
+      program.type("qzx" + ending.key);
+      if (ending.key == "\x1a") {
+        EXPECT_TRUE(WAIT_UNTIL_STOPPED(program.job));
+        EXPECT_EQ(tcgetattr(program.master, &at_stop), 0);
+        WRITE_TO_ITS_TERMINAL(program.job, SHELL_TEXT);
+        kill(program.job, SIGCONT);
+      }
+      for (int part = 1; part < 4; ++part) feed(part);
+      ended = WAIT_UNTIL_ENDED(program.job);
+      EXPECT_EQ(tcgetattr(program.master, &after), 0);
+    };
+    const PROGRAM_RESULT result = RUN_IN_TERMINAL(run);
+    EXPECT_TRUE(ended) << ending.how;
+    for (const char* echo : {"qzx", "^C", "^Z"}) {
+      EXPECT_EQ(result.terminal.find(echo), std::string::npos) << ending.how << ": " << echo;
+    }
+    EXPECT_TRUE(SAME_MODES(after, before)) << ending.how << ": the modes after the run";
+    EXPECT_TRUE(SAME_MODES(at_stop, before)) << ending.how << ": the modes at the stop";
+    if (ending.key == "\x03") {
+      EXPECT_EQ(result.signal, SIGINT);
+    } else {
+      expect_whole_run(result, ending.how);
+    }
   }
 }
 
