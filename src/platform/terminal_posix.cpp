@@ -8,10 +8,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/interruptions.h"
 #include "platform/open_posix.h"
 #include "platform/terminal.h"
 
@@ -70,6 +72,10 @@ namespace {
 // stopping the run. Installed without SA_RESTART, which would retry it for good.
 void REFUSED_IN_BACKGROUND(int) {}
 
+// True while a write has the refusal in place.
+std::atomic<bool> REFUSING = false;
+static_assert(std::atomic<bool>::is_always_lock_free, "used in signal handlers");
+
 // Each piece is written with the suspend key's stop held from the look at the foreground to the
 // end of the write, which never waits: the stop cannot come, nor a `bg` after it, between the
 // two. The wait for room, where the program may sit for long (the output paused with Ctrl-S), is
@@ -80,12 +86,16 @@ TERMINAL_OUTCOME WRITE_WHILE_IN_FOREGROUND(int handle, const char* bytes, std::s
   sigemptyset(&stops);
   sigaddset(&stops, SIGTSTP);
   while (size > 0) {
+    // A write that may be given up on is the restore of a stop or an interruption: it is made
+    // where stops are held already.
+    if (!now) HOLD_STOPS();
     sigset_t mask_before;
     pthread_sigmask(SIG_BLOCK, &stops, &mask_before);
     const bool foreground = TERMINAL_IN_FOREGROUND(handle);
     const ssize_t put = foreground ? write(handle, bytes, size) : -1;
     const int error = put < 0 ? errno : ENOSPC;
     pthread_sigmask(SIG_SETMASK, &mask_before, nullptr);
+    if (!now) LET_STOPS_THROUGH();
     if (!foreground) return TERMINAL_OUTCOME::IN_BACKGROUND;
     if (put > 0) {
       bytes += put;
@@ -112,12 +122,19 @@ TERMINAL_OUTCOME WRITE_WHILE_IN_FOREGROUND(int handle, const char* bytes, std::s
 TERMINAL_OUTCOME TERMINAL_WRITE_IN_FOREGROUND(int handle, const char* bytes, std::size_t size,
                                               bool now) {
   const int saved_errno = errno;
-  struct sigaction refuse {};
-  refuse.sa_handler = REFUSED_IN_BACKGROUND;
-  sigemptyset(&refuse.sa_mask);
-  refuse.sa_flags = 0;
+  // The first write in puts the refusal in place and takes it away: one nested in it (an
+  // interruption's restore) or beside it (a stop's, on the watcher's thread) leaves it alone, so
+  // that the disposition from before always comes back.
+  bool refusing = false;
+  const bool first_in = REFUSING.compare_exchange_strong(refusing, true);
   struct sigaction ttou_before {};
-  sigaction(SIGTTOU, &refuse, &ttou_before);
+  if (first_in) {
+    struct sigaction refuse {};
+    refuse.sa_handler = REFUSED_IN_BACKGROUND;
+    sigemptyset(&refuse.sa_mask);
+    refuse.sa_flags = 0;
+    sigaction(SIGTTOU, &refuse, &ttou_before);
+  }
   // Non-blocking for this call only, as in TERMINAL_WRITE_NOW: the descriptor may be shared.
   const int flags = fcntl(handle, F_GETFL);
   const bool set =
@@ -125,7 +142,10 @@ TERMINAL_OUTCOME TERMINAL_WRITE_IN_FOREGROUND(int handle, const char* bytes, std
   const TERMINAL_OUTCOME outcome = flags < 0 ? TERMINAL_OUTCOME::FAILED
                                              : WRITE_WHILE_IN_FOREGROUND(handle, bytes, size, now);
   if (set) fcntl(handle, F_SETFL, flags);
-  sigaction(SIGTTOU, &ttou_before, nullptr);
+  if (first_in) {
+    sigaction(SIGTTOU, &ttou_before, nullptr);
+    REFUSING = false;
+  }
   errno = saved_errno;
   return outcome;
 }
@@ -154,10 +174,8 @@ bool SAME_MODES(const termios& a, const termios& b) {
          std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
-}  // namespace
-
-bool TERMINAL_HIDE_TYPING(int handle) {
-  if (TYPING_HIDDEN_ON >= 0) return true;
+// Made with stops held: a stop's restore must not come between the change and its record.
+bool HIDE_TYPING(int handle) {
   // From the background the modes are the foreground job's: they are not the program's to change.
   if (!TERMINAL_IN_FOREGROUND(handle)) return false;
   termios now{};
@@ -174,6 +192,16 @@ bool TERMINAL_HIDE_TYPING(int handle) {
   if (tcsetattr(handle, TCSANOW, &MODES_SET) == 0) return true;
   TYPING_HIDDEN_ON = -1;
   return false;
+}
+
+}  // namespace
+
+bool TERMINAL_HIDE_TYPING(int handle) {
+  if (TYPING_HIDDEN_ON >= 0) return true;
+  HOLD_STOPS();
+  const bool hidden = HIDE_TYPING(handle);
+  LET_STOPS_THROUGH();
+  return hidden;
 }
 
 void TERMINAL_SHOW_TYPING() {

@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <thread>
@@ -103,6 +104,35 @@ TEST_F(E2EJobControl, AContinueWhileTheStopIsPreparedNeverLeavesTheRunStopped) {
   EXPECT_EQ(result.exit_status, 0) << "signal " << result.signal;
   EXPECT_TRUE(READ_FILE(dir.file("OUT.TXT")) == STRIP_MODEL(text));
   EXPECT_EQ(SHOW(result).row_text(2), BANNER);
+}
+
+TEST_F(E2EJobControl, AStopWithAContinueRightBehindItNeverLeavesTheRunStopped) {
+  // A supervisor's `kill -TSTP` and `kill -CONT` at once, hundreds of times, the continue a little
+  // later each time, so that it comes at every point of the stop's preparing: the run always goes
+  // on. A continue spent between a handler's look and its own stop made about one pair in fifty
+  // stop for good.
+  constexpr int pairs = 1000;
+  int stuck_at = -1;
+  PROGRAM_OPTIONS run = options();
+  run.during_run = [&](const RUNNING_PROGRAM& program) {
+    feed(0);
+    if (program.wait_for(TRACK_END, 0) == std::string::npos) return feed(3);
+    for (int pair = 0; pair < pairs && stuck_at < 0; ++pair) {
+      kill(program.job, SIGTSTP);
+      std::atomic<int> spin = 0;
+      while (spin.fetch_add(1, std::memory_order_relaxed) < pair * 331 % 100000) {
+      }
+      kill(program.job, SIGCONT);
+      // A run left stopped reads nothing more.
+      EXPECT_TRUE(WRITE_ALL_OF(input.write_end.get(), "x"));
+      if (!wait_until_read()) stuck_at = pair;
+    }
+    if (stuck_at >= 0) kill(program.job, SIGCONT);
+    input.write_end.reset();
+  };
+  const PROGRAM_RESULT result = RUN_IN_TERMINAL(run);
+  EXPECT_EQ(stuck_at, -1) << "left stopped after pair " << stuck_at + 1;
+  EXPECT_EQ(result.exit_status, 0) << "signal " << result.signal;
 }
 
 // How the job is stopped: with the suspend key, which the program sees, or by SIGSTOP, which it

@@ -51,7 +51,12 @@ TEST(StopHandlers, AContinueWhileTheStopIsPreparedCancelsItAndNoneLetsItStop) {
       INSTALL_STOP_HANDLERS(test.before_stop);
       kill(getpid(), SIGTSTP);
       // Every stop asks for a repaint, whether it took effect or was cancelled.
-      _exit(TAKE_REPAINT_REQUEST() ? 0 : 3);
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (!TAKE_REPAINT_REQUEST()) {
+        if (std::chrono::steady_clock::now() > deadline) _exit(3);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      _exit(0);
     }
     const char outcome = OUTCOME_OF(child);
     EXPECT_EQ(outcome, test.outcome) << test.how;
