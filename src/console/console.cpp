@@ -78,9 +78,11 @@ bool LOGGING() {
   return MODE == CONSOLE_MODE::TERMINAL;
 }
 
-// Every start and reset of the console begins here.
+// Every start and reset of the console begins here. A stop's restore, which may run on another
+// thread, is held off meanwhile: it must not write to a terminal being closed.
 void STOP_TERMINAL() {
   ++CHANGES;
+  HOLD_STOPS();
   TERMINAL_SHOW_TYPING();
   TERMINAL_FORGET_TYPING();
   HIDE_TYPING = false;
@@ -94,6 +96,7 @@ void STOP_TERMINAL() {
     OWNED_FD = -1;
   }
   MODE = CONSOLE_MODE::MODEL_ONLY;
+  LET_STOPS_THROUGH();
 }
 
 void START_RENDERING(int fd, int columns, int rows) {

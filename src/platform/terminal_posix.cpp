@@ -139,8 +139,8 @@ TERMINAL_OUTCOME TERMINAL_WRITE_IN_FOREGROUND(int handle, const char* bytes, std
   const int flags = fcntl(handle, F_GETFL);
   const bool set =
       flags >= 0 && (flags & O_NONBLOCK) == 0 && fcntl(handle, F_SETFL, flags | O_NONBLOCK) == 0;
-  const TERMINAL_OUTCOME outcome = flags < 0 ? TERMINAL_OUTCOME::FAILED
-                                             : WRITE_WHILE_IN_FOREGROUND(handle, bytes, size, now);
+  const TERMINAL_OUTCOME outcome =
+      flags < 0 ? TERMINAL_OUTCOME::FAILED : WRITE_WHILE_IN_FOREGROUND(handle, bytes, size, now);
   if (set) fcntl(handle, F_SETFL, flags);
   if (first_in) {
     sigaction(SIGTTOU, &ttou_before, nullptr);

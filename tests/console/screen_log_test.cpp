@@ -1,11 +1,12 @@
 // The screen log: laid out again at another size, it gives the window a run started at that size
 // draws, also once a count drawn over itself has filled it; what it cannot hold whole, it drops.
+#include "console/screen_log.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
-#include "console/screen_log.h"
 #include "console/screen_model.h"
 
 namespace {

@@ -210,8 +210,8 @@ std::vector<std::string> ROWS_OF(const TERMINAL_SCREEN& screen) {
 
 // The window a run started at `columns` x `rows` shows once the first `parts` quarters of `text`
 // have been read from its pipe (all four: at its end).
-std::vector<std::string> STARTED_AT(const PROGRAM_OPTIONS& like, const std::string& text,
-                                    int parts, int columns, int rows) {
+std::vector<std::string> STARTED_AT(const PROGRAM_OPTIONS& like, const std::string& text, int parts,
+                                    int columns, int rows) {
   PIPE input;
   PROGRAM_OPTIONS run = like;
   run.stdin_handle = input.read_end.get();
@@ -301,8 +301,8 @@ TEST_F(E2EJobControl, AResizedWindowIsDrawnAsARunStartedAtItsSizeWouldDrawIt) {
   for (int step = 0; step < 3; ++step) {
     const STEP& size = steps[step];
     const std::string label = std::to_string(size.columns) + "x" + std::to_string(size.rows);
-    EXPECT_EQ(seen[step], STARTED_AT(options(), text, step == 2 ? 4 : step + 2, size.columns,
-                                     size.rows))
+    EXPECT_EQ(seen[step],
+              STARTED_AT(options(), text, step == 2 ? 4 : step + 2, size.columns, size.rows))
         << "resized to " << label;
   }
   EXPECT_EQ(result.exit_status, 0) << "signal " << result.signal;
