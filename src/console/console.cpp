@@ -46,8 +46,8 @@ int OWNED_FD = -1;          // the controlling terminal, when this file opened i
 unsigned long CHANGES = 0;  // what CONSOLE_CHANGES gives
 // The keys typed on the terminal are not echoed over the window: the run reads none of them.
 bool HIDE_TYPING = false;
-// The run reads standard input, which may be the terminal.
-bool READS_TYPED_INPUT = false;
+// What the run reads, which may be the terminal.
+TYPED_INPUT READS = TYPED_INPUT::NONE;
 
 SCREEN_MODEL& MODEL() {
   // Output before any start-up lands in a model-only window rather than in unallocated cells.
@@ -194,12 +194,13 @@ void CONSOLE_START() {
   RENDERER_HIDE_CURSOR(RENDERER);
   // Keys typed while the window is drawn would be echoed over its cells, unless they are the
   // run's own input.
-  HIDE_TYPING = !READS_TYPED_INPUT || !TERMINAL_IS_STANDARD_INPUT(fd);
+  HIDE_TYPING = READS == TYPED_INPUT::NONE ||
+                (READS == TYPED_INPUT::STANDARD_INPUT && !TERMINAL_IS_STANDARD_INPUT(fd));
   if (HIDE_TYPING) TERMINAL_HIDE_TYPING(fd);
 }
 
-void CONSOLE_READS_STANDARD_INPUT(bool reads) {
-  READS_TYPED_INPUT = reads;
+void CONSOLE_READS(TYPED_INPUT input) {
+  READS = input;
 }
 
 void CONSOLE_START_ON_FD(int fd, int columns, int rows) {

@@ -47,6 +47,10 @@ TERMINAL_OUTCOME TERMINAL_WRITE_IN_FOREGROUND(int handle, const char* bytes, std
 // typed there are the program's input.
 bool TERMINAL_IS_STANDARD_INPUT(int handle);
 
+// True when `name` leads to a character device, which may be the terminal (/dev/tty, /dev/stdin
+// on it); asked without opening it.
+bool TERMINAL_MAY_BE_NAMED(const char* name);
+
 // Turns off the echo of typed keys on the terminal, from the foreground only; its modes from
 // before the first call are kept for TERMINAL_SHOW_TYPING. Does nothing while the echo is already
 // off through an earlier call. False when it is not off.

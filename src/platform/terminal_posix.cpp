@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -156,6 +157,11 @@ bool TERMINAL_IS_STANDARD_INPUT(int) {
   if (isatty(STDIN_FILENO) == 0) return false;
   const pid_t session = tcgetsid(STDIN_FILENO);
   return session < 0 || session == getsid(0);
+}
+
+bool TERMINAL_MAY_BE_NAMED(const char* name) {
+  struct stat info {};
+  return stat(name, &info) == 0 && S_ISCHR(info.st_mode);
 }
 
 namespace {

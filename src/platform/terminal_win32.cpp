@@ -120,6 +120,10 @@ bool TERMINAL_IS_STANDARD_INPUT(int) {
   return true;
 }
 
+bool TERMINAL_MAY_BE_NAMED(const char*) {
+  return false;
+}
+
 bool TERMINAL_HIDE_TYPING(int) {
   return false;
 }

@@ -521,4 +521,18 @@ TEST_F(E2EJobControl, TypedKeysAreNotEchoedOverTheWindowAndItsModesComeBackHowev
   }
 }
 
+TEST_F(E2EJobControl, TypedKeysThatAreTheRunsInputAreEchoed) {
+  // Standard input on the terminal, or the terminal by a name: the keys typed are the input, and
+  // the terminal echoes them as ever, once, before the program writes their stripped copy.
+  for (const char* input : {"-", "/dev/tty"}) {
+    PROGRAM_OPTIONS run = RUN_OPTIONS({input, "OUT.TXT"}, dir.path());
+    run.wait_for = "Output File";
+    run.typed = std::string("typed line\n") + "\x04";
+    const PROGRAM_RESULT result = RUN_IN_TERMINAL(run);
+    EXPECT_EQ(result.exit_status, 0) << input;
+    EXPECT_NE(result.terminal.find("typed line\r\n"), std::string::npos) << input << ": no echo";
+    EXPECT_EQ(READ_FILE(dir.file("OUT.TXT")), "typed line\r\n") << input;
+  }
+}
+
 }  // namespace
