@@ -4,7 +4,9 @@
 #include "console/console.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +41,17 @@ constexpr size_t CPRINTF_BUFFER_SIZE = 1024;
 SCREEN_MODEL SCREEN;
 // What was drawn since the last clear, while the window is drawn live on a terminal.
 SCREEN_LOG LOG;
+// How often a run that dropped output in the background looks whether it is back.
+constexpr std::int64_t FOREGROUND_LOOK_MS = 250;
+std::int64_t LAST_LOOK_MS = 0;
+
+std::int64_t NOW_MS() {
+  using std::chrono::steady_clock;
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             steady_clock::now().time_since_epoch())
+      .count();
+}
+
 TERMINAL_RENDERER RENDERER;
 WINDOW_RENDERER CELL_RENDERER;
 CONSOLE_MODE MODE = CONSOLE_MODE::MODEL_ONLY;
@@ -144,6 +157,7 @@ void RESIZE_IF_RESIZED() {
 void REPAINT_IF_DUE() {
   const bool requested = TAKE_REPAINT_REQUEST();
   if (!requested && !RENDERER_MISSED(RENDERER)) return;
+  LAST_LOOK_MS = NOW_MS();
   RESIZE_IF_RESIZED();
   RENDERER_REPAINT(RENDERER, SCREEN);
 }
@@ -240,9 +254,12 @@ unsigned long CONSOLE_CHANGES() {
 }
 
 bool CONSOLE_REPAINT_DUE() {
-  // Output dropped in the background is drawn again at the next flush once the program is back in
-  // the foreground, which a shell's fg of a running job tells it by no signal at all.
-  return MODE == CONSOLE_MODE::TERMINAL && (REPAINT_REQUESTED() || RENDERER_MISSED(RENDERER));
+  if (MODE != CONSOLE_MODE::TERMINAL) return false;
+  if (REPAINT_REQUESTED()) return true;
+  // Output dropped in the background is drawn again once the program is back in the foreground,
+  // which a shell's fg of a running job tells it by no signal at all: a flush looks, a few times a
+  // second, even while nothing else is drawn.
+  return RENDERER_MISSED(RENDERER) && NOW_MS() - LAST_LOOK_MS >= FOREGROUND_LOOK_MS;
 }
 
 void CLRSCR() {
