@@ -115,11 +115,11 @@ void STOP_TERMINAL() {
 void START_RENDERING(int fd, int columns, int rows) {
   columns = std::clamp(columns, 1, MAX_SIDE);
   rows = std::clamp(rows, 1, MAX_SIDE);
+  // A resize sizes the cells anew within what is reserved here, and so allocates nothing.
+  SCREEN.cells.reserve(static_cast<size_t>(MAX_SIDE) * MAX_SIDE);
   // The shell has just left its cursor at the start of a line, most likely the bottom one. The
   // renderer moves relatively from there until the program clears or places, so the first output
   // lands right even when the guess of the row is wrong.
-  // A resize sizes the cells anew within what is reserved here, and so allocates nothing.
-  SCREEN.cells.reserve(static_cast<size_t>(MAX_SIDE) * MAX_SIDE);
   SCREEN_RESET(SCREEN, columns, rows, 1, rows, RENDERER_SINK(RENDERER));
   RENDERER_START(RENDERER, fd, columns, rows, SCREEN.cursor_x, SCREEN.cursor_y, COLOUR_WANTED());
   MODE = CONSOLE_MODE::TERMINAL;

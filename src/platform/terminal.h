@@ -36,10 +36,10 @@ enum class TERMINAL_OUTCOME {
 };
 
 // Writes all `size` bytes while the program has the terminal, and none from the background: the
-// look and the write are made with the suspend key's stop held back, and under `stty tostop` the
+// look and the write are made with stops held back (HOLD_STOPS), and under `stty tostop` the
 // system itself refuses a write that the program's group lost the terminal before. With `now`
-// it gives up on what the terminal does not take at once, as TERMINAL_WRITE_NOW does.
-// Async-signal-safe.
+// it gives up on what the terminal does not take at once, as TERMINAL_WRITE_NOW does, holds
+// nothing, and is async-signal-safe: the restore of a stop or an interruption.
 TERMINAL_OUTCOME TERMINAL_WRITE_IN_FOREGROUND(int handle, const char* bytes, std::size_t size,
                                               bool now);
 
