@@ -10,6 +10,19 @@
 // (none, or TERM=dumb) nothing is drawn live and the final screen is printed by CONSOLE_FINISH.
 void CONSOLE_START();
 
+// What the run reads its input from, as far as the keys typed on the terminal go.
+enum class TYPED_INPUT {
+  NONE,            // a file or a pipe: the keys are not its input
+  STANDARD_INPUT,  // standard input, which may be the terminal
+  MAYBE,           // a device by its name (/dev/tty, /dev/stdin), which may be the terminal
+};
+
+// Says, before CONSOLE_START, what the run reads: when that is (or may be) the terminal the window
+// is drawn on, the keys typed there are its input and stay echoed. Otherwise the echo is off
+// while the window is drawn, and the terminal's modes are given back at the end, at a stop and at
+// an interruption.
+void CONSOLE_READS(TYPED_INPUT input);
+
 // Flushes what is pending, leaving a terminal in its default colours (the window's cells keep
 // theirs), and, in transcript mode or when the console window refused the very first call, writes
 // the final screen to standard error.

@@ -68,6 +68,42 @@ void SCREEN_RESET(SCREEN_MODEL& screen, int columns, int rows, int cursor_x, int
   screen.sink = sink;
 }
 
+void SCREEN_RESIZE(SCREEN_MODEL& screen, int columns, int rows) {
+  columns = std::max(columns, 1);
+  rows = std::max(rows, 1);
+  const int old_columns = screen.columns;
+  const int kept_rows = std::min(rows, screen.rows);
+  const CELL blank{SCREEN_BLANK, 0x07};
+  const auto at = [](int columns_of, int column, int row) {
+    return static_cast<size_t>(row - 1) * columns_of + (column - 1);
+  };
+  if (columns <= old_columns) {
+    // Each row moves towards the start, so the rows are taken from the top.
+    for (int row = 1; row <= kept_rows; ++row) {
+      for (int column = 1; column <= columns; ++column) {
+        screen.cells[at(columns, column, row)] = screen.cells[at(old_columns, column, row)];
+      }
+    }
+    screen.cells.resize(static_cast<size_t>(columns) * rows, blank);
+  } else {
+    // Each row moves towards the end, so the rows are taken from the bottom.
+    screen.cells.resize(std::max(screen.cells.size(), static_cast<size_t>(columns) * rows), blank);
+    for (int row = kept_rows; row >= 1; --row) {
+      for (int column = columns; column >= 1; --column) {
+        screen.cells[at(columns, column, row)] =
+            column <= old_columns ? screen.cells[at(old_columns, column, row)] : blank;
+      }
+    }
+    screen.cells.resize(static_cast<size_t>(columns) * rows);
+  }
+  std::fill(screen.cells.begin() + static_cast<std::ptrdiff_t>(at(columns, 1, kept_rows + 1)),
+            screen.cells.end(), blank);
+  screen.columns = columns;
+  screen.rows = rows;
+  screen.cursor_x = std::min(screen.cursor_x, columns);
+  screen.cursor_y = std::min(screen.cursor_y, rows);
+}
+
 void SCREEN_PUT_BYTE(SCREEN_MODEL& screen, uint8_t byte) {
   switch (byte) {
     case BEL:

@@ -58,6 +58,10 @@ constexpr bool SCREEN_CELL_SHOWS_NOTHING(CELL cell) {
 void SCREEN_RESET(SCREEN_MODEL& screen, int columns, int rows, int cursor_x, int cursor_y,
                   const SCREEN_SINK* sink);
 
+// Sizes the window anew, keeping each cell at its (column, row) where it still fits and blanking
+// the new ones in 0x07; the cursor is kept inside. No allocation within the cells' capacity.
+void SCREEN_RESIZE(SCREEN_MODEL& screen, int columns, int rows);
+
 // Handles one output byte: BEL rings, BS moves left (not past column 1), LF moves down keeping
 // the column, CR goes to column 1; every other byte is drawn as a glyph and the cursor advances,
 // wrapping past the last column and scrolling below the last row at once.

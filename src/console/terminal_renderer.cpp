@@ -2,6 +2,7 @@
 // output buffer they go through.
 #include "console/terminal_renderer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -43,20 +44,20 @@ void SEND_BUFFER(TERMINAL_RENDERER& t) {
     t.used = 0;
     return;
   }
-  // Another job has the terminal: drawing there would spoil its screen.
-  if (!TERMINAL_IN_FOREGROUND(t.fd)) {
-    t.missed = true;
-    t.used = 0;
-    return;
-  }
-  if (t.hide_cursor && !t.cursor_hidden) {
-    SET_CURSOR_HIDDEN(t, true);
-    if (!TERMINAL_WRITE(t.fd, HIDE_CURSOR, sizeof HIDE_CURSOR - 1)) t.alive = false;
-  }
-  if (t.alive && !TERMINAL_WRITE(t.fd, t.buffer, t.used)) {
+  // Another job has the terminal: drawing there would spoil its screen. The look at the
+  // foreground is made with each write, which lands from the foreground only.
+  const auto take = [&t](TERMINAL_OUTCOME outcome) {
     // A closed or broken terminal never stops the run: drop everything from now on.
-    t.alive = false;
+    if (outcome == TERMINAL_OUTCOME::FAILED) t.alive = false;
+    if (outcome == TERMINAL_OUTCOME::IN_BACKGROUND) t.missed = true;
+    return outcome == TERMINAL_OUTCOME::WRITTEN;
+  };
+  bool go_on = true;
+  if (t.hide_cursor && !t.cursor_hidden) {
+    go_on = take(TERMINAL_WRITE_IN_FOREGROUND(t.fd, HIDE_CURSOR, sizeof HIDE_CURSOR - 1, false));
+    if (go_on) SET_CURSOR_HIDDEN(t, true);
   }
+  if (go_on) take(TERMINAL_WRITE_IN_FOREGROUND(t.fd, t.buffer, t.used, false));
   t.used = 0;
 }
 
@@ -299,6 +300,20 @@ void RENDERER_REPAINT(TERMINAL_RENDERER& renderer, const SCREEN_MODEL& screen) {
   }
 }
 
+void RENDERER_RESIZE(TERMINAL_RENDERER& renderer, int columns, int rows, int last_row) {
+  TERMINAL_RENDERER& t = renderer;
+  t.columns = columns;
+  t.rows = rows;
+  t.x = std::min(t.x, columns);
+  t.y = std::min(t.y, rows);
+  // Until the first clear the moves are relative, from the row the cursor is taken to be on.
+  if (t.absolute) t.cursor_known = false;
+  t.pending_wrap = false;
+  if (!IS_EMERGENCY_RENDERER(t)) return;
+  EMERGENCY_ROWS = rows;
+  if (t.absolute) EMERGENCY_LAST_ROW = std::min(last_row, rows);
+}
+
 void RENDERER_RESET_ATTRIBUTE(TERMINAL_RENDERER& renderer) {
   if (!renderer.colour || renderer.attribute < 0) return;
   const char reset[] = {ESC, '[', '0', 'm'};
@@ -312,7 +327,7 @@ bool RENDERER_ALIVE(const TERMINAL_RENDERER& renderer) {
 
 void RENDERER_EMERGENCY_RESTORE() {
   const int fd = EMERGENCY_FD;
-  if (fd < 0 || !TERMINAL_IN_FOREGROUND(fd)) return;
+  if (fd < 0) return;
   const int saved_errno = errno;
   // Octal escapes, so that the "D" of IND is not read into the escape as a hex digit.
   char sequence[32];
@@ -333,6 +348,6 @@ void RENDERER_EMERGENCY_RESTORE() {
     if (last_row >= rows) append("\033D");
   }
   if (EMERGENCY_CURSOR_HIDDEN != 0) append(SHOW_CURSOR);
-  TERMINAL_WRITE_NOW(fd, sequence, length);
+  TERMINAL_WRITE_IN_FOREGROUND(fd, sequence, length, true);
   errno = saved_errno;
 }

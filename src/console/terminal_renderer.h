@@ -76,6 +76,10 @@ void RENDERER_FLUSH(TERMINAL_RENDERER& renderer, int cursor_x, int cursor_y);
 // while the program runs in the background (the repaint stays due).
 void RENDERER_REPAINT(TERMINAL_RENDERER& renderer, const SCREEN_MODEL& screen);
 
+// The terminal is `columns` x `rows` now, and the rows down to `last_row` hold what the window
+// shows: what the renderer knew of its cursor is forgotten, and a repaint should follow.
+void RENDERER_RESIZE(TERMINAL_RENDERER& renderer, int columns, int rows, int last_row);
+
 // Puts the terminal back in its own default colours (SGR 0) once any colour has been sent, as at
 // the end of a run, so that the last attribute does not colour the shell's text. Buffered like
 // any other output; the screen does not change.

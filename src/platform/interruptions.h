@@ -24,12 +24,20 @@ void RELEASE_INTERRUPTIONS();
 void DEFER_INTERRUPTIONS();
 void END_DEFERRAL();
 
-// From now on a stop (a suspend key) runs `before_stop` (async-signal-safe) and then stops the
-// program as a stop does by default; a continue that comes while the stop is prepared cancels it.
-// A stop that was ignored at start stays ignored. However the program was stopped, once it goes on
-// a repaint is requested: the shell has likely written over its window meanwhile; a resized
-// terminal requests one too. Writing to the terminal from the background never stops the program.
+// From now on a stop (a suspend key) runs `before_stop` (async-signal-safe; it may run on another
+// thread than the one drawing, but never between HOLD_STOPS and LET_STOPS_THROUGH) and then
+// stops the program as a stop does by default; a continue that comes while the stop is prepared
+// cancels it. A stop that was ignored at start stays ignored. However the program was stopped,
+// once it goes on a repaint is requested: the shell has likely written over its window meanwhile;
+// a resized terminal requests one too. Writing to the terminal from the background never stops
+// the program.
 void INSTALL_STOP_HANDLERS(INTERRUPTION_HOOK before_stop);
+
+// Holds a stop back, for a step that must not be cut by one (a look at the foreground and the
+// write it allows, which must not wait); a stop that comes meanwhile is prepared at the matching
+// LET_STOPS_THROUGH. Not nested, and never from a signal handler.
+void HOLD_STOPS();
+void LET_STOPS_THROUGH();
 
 // True while a repaint is requested and not yet taken.
 bool REPAINT_REQUESTED();

@@ -1,8 +1,10 @@
 // Interruptions on POSIX systems: SIGINT, SIGTERM, SIGHUP and SIGQUIT end the run through one
-// handler; SIGTSTP stops it after a hook, SIGCONT and SIGWINCH ask for a repaint; SIGPIPE and
-// SIGTTOU are ignored.
+// handler; SIGTSTP stops it after a hook (run by a thread that watches for it), SIGCONT and
+// SIGWINCH ask for a repaint; SIGPIPE and SIGTTOU are ignored.
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -75,7 +77,8 @@ bool PENDING(int signal_number) {
   return sigpending(&pending) == 0 && sigismember(&pending, signal_number) == 1;
 }
 
-// Entered with SIGTSTP and SIGCONT blocked, so that a continue (SIGCONT) that comes from here on
+// Where no watcher can be started. Entered with SIGTSTP and SIGCONT blocked, so that a continue
+// (SIGCONT) that comes from here on
 // waits, pending, where this handler can see it. Such a continue cancels the stop: it is looked
 // for before the stop is sent, and one that comes after discards the pending stop itself. Without
 // this a continue sent at once after the stop (a quick Ctrl-Z then fg) is spent on a process that
@@ -111,6 +114,67 @@ void STOP_BY_SIGNAL(int) {
 
 void CONTINUED(int) {
   REPAINT = true;
+}
+
+// Held by the stop watcher from the hook to the stop, and by HOLD_STOPS.
+pthread_mutex_t STOP_LOCK = PTHREAD_MUTEX_INITIALIZER;
+// Readable while a stop (SIGTSTP) is pending; -1 without a watcher.
+int STOP_SIGNALS = -1;
+
+// The stop is never caught: SIGTSTP stays blocked in every thread and keeps its default action,
+// and this thread sees it pending through STOP_SIGNALS, runs the hook, and lets that very signal
+// through in itself, where the system stops the process. A continue that comes at any time after
+// the stop was sent discards it, pending, by the system's own rule, so the continue is never spent
+// on a process that is not stopped yet: no look at pending signals stands between the two.
+void* WATCH_STOPS(void*) {
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  for (;;) {
+    pollfd pending{STOP_SIGNALS, POLLIN, 0};
+    if (poll(&pending, 1, -1) < 0) {
+      if (errno == EINTR) continue;
+      return nullptr;
+    }
+    pthread_mutex_lock(&STOP_LOCK);
+    const INTERRUPTION_HOOK hook = STOP_HOOK;
+    if (hook != nullptr) hook();
+    // Stopped here, in the unblocking, when the stop is still pending; continued, the thread goes
+    // on from here. A process group no shell could continue has its stop dropped by the system.
+    pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
+    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+    // Also when a continue discarded the stop: the hook has changed what the terminal shows.
+    REPAINT = true;
+    pthread_mutex_unlock(&STOP_LOCK);
+  }
+}
+
+// Blocks SIGTSTP in the calling thread (every thread started later inherits that) and starts the
+// watcher, with every signal blocked. False, with nothing changed, when it cannot.
+bool START_STOP_WATCHER() {
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  const int watched = signalfd(-1, &stop, SFD_CLOEXEC | SFD_NONBLOCK);
+  if (watched < 0) return false;
+  STOP_SIGNALS = watched;
+  sigset_t all;
+  sigfillset(&all);
+  sigset_t before;
+  pthread_sigmask(SIG_BLOCK, &all, &before);
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+  pthread_t watcher;
+  const bool started = pthread_create(&watcher, &attributes, WATCH_STOPS, nullptr) == 0;
+  pthread_attr_destroy(&attributes);
+  if (started) sigaddset(&before, SIGTSTP);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  if (!started) {
+    close(watched);
+    STOP_SIGNALS = -1;
+  }
+  return started;
 }
 
 void RESIZED(int) {
@@ -186,7 +250,18 @@ void INSTALL_STOP_HANDLERS(INTERRUPTION_HOOK before_stop) {
 
   struct sigaction current {};
   if (sigaction(SIGTSTP, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) return;
+  // A stop caught by a handler has to be sent again after the hook, and a continue that comes
+  // between the handler's look and that sending is lost: the watcher is the way without a gap.
+  if (START_STOP_WATCHER()) return;
   INSTALL(SIGTSTP, STOP_BY_SIGNAL, SIGCONT);
+}
+
+void HOLD_STOPS() {
+  pthread_mutex_lock(&STOP_LOCK);
+}
+
+void LET_STOPS_THROUGH() {
+  pthread_mutex_unlock(&STOP_LOCK);
 }
 
 bool REPAINT_REQUESTED() {

@@ -89,6 +89,11 @@ void INSTALL_STOP_HANDLERS(INTERRUPTION_HOOK) {
   // A Windows console has no stop and continue: a program keeps its window while it runs.
 }
 
+// A console has no stops.
+void HOLD_STOPS() {}
+
+void LET_STOPS_THROUGH() {}
+
 bool REPAINT_REQUESTED() {
   return false;
 }

@@ -28,6 +28,43 @@ bool TERMINAL_WRITE_NOW(int handle, const char* bytes, std::size_t size);
 // in the background); true when it does not tell. Async-signal-safe.
 bool TERMINAL_IN_FOREGROUND(int handle);
 
+// What a write to the terminal from the foreground came to.
+enum class TERMINAL_OUTCOME {
+  WRITTEN,        // all of it went out
+  IN_BACKGROUND,  // another process group has the terminal: nothing more was written
+  FAILED,         // the terminal refused it, or (with `now`) did not take it at once
+};
+
+// Writes all `size` bytes while the program has the terminal, and none from the background: the
+// look and the write are made with stops held back (HOLD_STOPS), and under `stty tostop` the
+// system itself refuses a write that the program's group lost the terminal before. With `now`
+// it gives up on what the terminal does not take at once, as TERMINAL_WRITE_NOW does, holds
+// nothing, and is async-signal-safe: the restore of a stop or an interruption.
+TERMINAL_OUTCOME TERMINAL_WRITE_IN_FOREGROUND(int handle, const char* bytes, std::size_t size,
+                                              bool now);
+
+// True when standard input is the terminal `handle` leads to, or when that cannot be told: keys
+// typed there are the program's input.
+bool TERMINAL_IS_STANDARD_INPUT(int handle);
+
+// True when `name` leads to a character device, which may be the terminal (/dev/tty, /dev/stdin
+// on it); asked without opening it.
+bool TERMINAL_MAY_BE_NAMED(const char* name);
+
+// Turns off the echo of typed keys on the terminal, from the foreground only; its modes from
+// before the first call are kept for TERMINAL_SHOW_TYPING. Does nothing while the echo is already
+// off through an earlier call. False when it is not off.
+bool TERMINAL_HIDE_TYPING(int handle);
+
+// Gives the terminal back the modes it had before the first TERMINAL_HIDE_TYPING, as long as
+// nobody has changed them since the program did (a shell that took the terminal meanwhile keeps
+// its own). Never waits for the terminal. Async-signal-safe.
+void TERMINAL_SHOW_TYPING();
+
+// Forgets the modes kept by TERMINAL_HIDE_TYPING, after TERMINAL_SHOW_TYPING, before the
+// terminal is closed.
+void TERMINAL_FORGET_TYPING();
+
 // A window of character cells drawn through system calls rather than escape sequences: the
 // Windows console, whose visible window (not the taller buffer behind it) is the program's
 // screen. POSIX systems have none. Coordinates are 1-based, in the window.

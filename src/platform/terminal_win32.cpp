@@ -109,6 +109,29 @@ bool TERMINAL_IN_FOREGROUND(int) {
   return true;
 }
 
+// A console has no background jobs.
+TERMINAL_OUTCOME TERMINAL_WRITE_IN_FOREGROUND(int handle, const char* bytes, std::size_t size,
+                                              bool) {
+  return FILE_WRITE_ALL(handle, bytes, size) ? TERMINAL_OUTCOME::WRITTEN : TERMINAL_OUTCOME::FAILED;
+}
+
+// The console's echo is left as it is: its window is drawn through calls, not at its cursor.
+bool TERMINAL_IS_STANDARD_INPUT(int) {
+  return true;
+}
+
+bool TERMINAL_MAY_BE_NAMED(const char*) {
+  return false;
+}
+
+bool TERMINAL_HIDE_TYPING(int) {
+  return false;
+}
+
+void TERMINAL_SHOW_TYPING() {}
+
+void TERMINAL_FORGET_TYPING() {}
+
 bool TERMINAL_WINDOW_OPEN(TERMINAL_WINDOW& window) {
   const WINDOW_HELD held;
   CLOSE_HELD();

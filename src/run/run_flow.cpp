@@ -10,6 +10,7 @@
 
 #include "console/console.h"
 #include "platform/files.h"
+#include "platform/terminal.h"
 #include "run/command_line.h"
 #include "run/run_messages.h"
 #include "run/say_text.h"
@@ -200,6 +201,18 @@ int MAIN(int argc, char** argv) {
     SAY_FAILURES_ON_STANDARD_ERROR();
     NOTE_INTERRUPTIONS_QUIETLY();
   } else {
+    // With -t, `-` and devices are refused or read as files would be; a run of one input may
+    // read the terminal.
+    TYPED_INPUT input = TYPED_INPUT::NONE;
+    if (line.target_directory == nullptr && !line.names.empty()) {
+      const char* name = line.names[0].c_str();
+      if (NAMES_STANDARD_STREAM(name)) {
+        input = TYPED_INPUT::STANDARD_INPUT;
+      } else if (TERMINAL_MAY_BE_NAMED(name)) {
+        input = TYPED_INPUT::MAYBE;
+      }
+    }
+    CONSOLE_READS(input);
     CONSOLE_START();
   }
   if (line.target_directory != nullptr) {

@@ -233,7 +233,8 @@ void REDIRECT_STANDARD_STREAMS(const PROGRAM_OPTIONS& options) {
   if (options.stdout_closed) close(STDOUT_FILENO);
 }
 
-// The job control the shell was asked for (SIGUSR1: fg, SIGUSR2: bg), 0 for none.
+// The job control the shell was asked for (SIGUSR1: fg, SIGUSR2: bg, SIGURG: fg of a running
+// job), 0 for none.
 volatile sig_atomic_t JOB_REQUEST = 0;
 
 void ASK_JOB_CONTROL(int signal_number) {
@@ -256,6 +257,7 @@ void ASK_JOB_CONTROL(int signal_number) {
   }
   signal(SIGUSR1, ASK_JOB_CONTROL);
   signal(SIGUSR2, ASK_JOB_CONTROL);
+  signal(SIGURG, ASK_JOB_CONTROL);
   const pid_t shell_group = getpgrp();
   const pid_t job = fork();
   if (job < 0) _exit(123);
@@ -265,6 +267,7 @@ void ASK_JOB_CONTROL(int signal_number) {
     signal(SIGTTOU, SIG_DFL);
     signal(SIGUSR1, SIG_DFL);
     signal(SIGUSR2, SIG_DFL);
+    signal(SIGURG, SIG_DFL);
     EXEC_PROGRAM(options);
   }
   // Both sides set the group, so that it is set whichever runs first.
@@ -282,8 +285,8 @@ void ASK_JOB_CONTROL(int signal_number) {
     if (ended < 0 && errno != EINTR) _exit(122);
     if (const int request = JOB_REQUEST; request != 0) {
       JOB_REQUEST = 0;
-      tcsetpgrp(STDIN_FILENO, request == SIGUSR1 ? job : shell_group);
-      killpg(job, SIGCONT);
+      tcsetpgrp(STDIN_FILENO, request == SIGUSR2 ? shell_group : job);
+      if (request != SIGURG) killpg(job, SIGCONT);
     }
     usleep(1000);
   }

@@ -84,7 +84,8 @@ struct PROGRAM_OPTIONS {
   // with its shell; `stop_background_writes` sets TOSTOP on the terminal first (`stty tostop`), so
   // that a write from the background raises SIGTTOU. SIGUSR1 to the shell brings the job to the
   // foreground as `fg` does, SIGUSR2 sends it to the background as `bg` does (the terminal given
-  // to the job or taken back, then SIGCONT).
+  // to the job or taken back, then SIGCONT). SIGURG gives the job the terminal and sends no
+  // SIGCONT, as a shell's fg does for a job that is running in the background.
   bool in_background = false;
   bool stop_background_writes = false;
   // Terminal runs: called on a thread of its own once the program runs, while its terminal is

@@ -58,6 +58,12 @@ void TERMINAL_SCREEN::feed(const std::string& bytes) {
   vterm_input_write(vt_, bytes.data(), bytes.size());
 }
 
+void TERMINAL_SCREEN::resize(int columns, int rows) {
+  vterm_set_size(vt_, rows, columns);
+  columns_ = columns;
+  rows_ = rows;
+}
+
 SHOWN_CELL TERMINAL_SCREEN::cell(int column, int row) const {
   VTermScreenCell raw{};
   VTermPos pos{row - 1, column - 1};

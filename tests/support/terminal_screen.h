@@ -18,6 +18,11 @@ class TERMINAL_SCREEN {
   TERMINAL_SCREEN& operator=(TERMINAL_SCREEN&&) = delete;
 
   void feed(const std::string& bytes);
+  // The terminal's window is `columns` x `rows` from now on, as a terminal window dragged to
+  // that size; what it showed is cut or padded, never reflowed.
+  void resize(int columns, int rows);
+  int columns() const { return columns_; }
+  int rows() const { return rows_; }
   SHOWN_CELL cell(int column, int row) const;  // 1-based
   // The row's glyphs as UTF-8, trailing blanks trimmed.
   std::string row_text(int row) const;
