@@ -55,6 +55,20 @@ class E2EInterrupt : public ::testing::Test {
   std::string stripped() const {
     return STRIP_MODEL(head) + STRIP_MODEL(middle) + STRIP_MODEL(tail);
   }
+  // Sends `signal_number` once the program has read (and written, a little) a sixteenth of the
+  // input's size; `sent` tells whether it went.
+  std::function<void(pid_t)> signal_once_read(int signal_number, bool& sent) const {
+    return [this, signal_number, &sent](pid_t program) {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (std::chrono::steady_clock::now() < deadline) {
+        if (IO_BYTES(program) > size / 16) {
+          sent = kill(program, signal_number) == 0;
+          return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    };
+  }
   PROGRAM_OPTIONS options(const std::string& staging) const {
     PROGRAM_OPTIONS options;
     options.arguments = {"BIG.BIN", "OUT.TXT", staging};
@@ -109,16 +123,7 @@ TEST_F(E2EInterrupt, QuietRunSaysWhatTheInterruptionRemovedAsOneOfItsLines) {
     // Nothing shows, and the output stays empty for most of the run (its text is at the input's
     // ends): the signal goes once the program has read (and written, a little) a sixteenth of the
     // input's size.
-    quiet.when_started = [&](pid_t program) {
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-      while (std::chrono::steady_clock::now() < deadline) {
-        if (IO_BYTES(program) > size / 16) {
-          sent = kill(program, SIGINT) == 0;
-          return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
-    };
+    quiet.when_started = signal_once_read(SIGINT, sent);
     const PROGRAM_RESULT result = RUN_WITHOUT_TERMINAL(quiet);
     ASSERT_TRUE(sent) << "the input was never read";
     EXPECT_EQ(result.signal, SIGINT) << "exit " << result.exit_status;
@@ -687,16 +692,7 @@ TEST_F(E2EInterrupt, RunOfSeveralFilesSaysWhatItRemovedInsideTheWindow) {
   // Once the second file's output holds some of its text, its rows are drawn and it is cut
   // short.
   bool sent = false;
-  interrupted.when_seen = [&](pid_t program) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (IO_BYTES(program) > size / 16) {
-        sent = kill(program, SIGINT) == 0;
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  };
+  interrupted.when_seen = signal_once_read(SIGINT, sent);
   const PROGRAM_RESULT result = RUN_IN_TERMINAL(interrupted);
   ASSERT_TRUE(sent) << "the second input was never read";
   EXPECT_EQ(result.signal, SIGINT) << "exit " << result.exit_status;
