@@ -49,6 +49,8 @@ inline constexpr char MISSING_VALUE_MESSAGE[] = "option '%s' requires an argumen
 inline constexpr char UNWANTED_VALUE_MESSAGE[] = "option '%s' doesn't allow an argument";
 inline constexpr char TOO_MANY_ARGUMENTS_MESSAGE[] = "too many arguments";
 inline constexpr char MISSING_INPUT_MESSAGE[] = "missing input file after '-t %s'";
+inline constexpr char NO_INPUT_MESSAGE[] = "missing input file";
+inline constexpr char THIRD_NAME_IS_A_FILE_MESSAGE[] = "'%s' is a file, not a staging directory";
 inline constexpr char NOT_A_DIRECTORY_MESSAGE[] = "target '%s' is not a directory";
 // ... and for a target that cannot be looked at, with the system's reason.
 inline constexpr char TARGET_FAILURE_MESSAGE[] = "target '%s': %s";

@@ -13,7 +13,7 @@ constexpr std::size_t COPY_BLOCK_SIZE = 32768;
 
 }  // namespace
 
-COPY_RESULT FILECOPY(int infile, const char* output_file) {
+COPY_RESULT FILECOPY(int infile, const char* output_file, const FILE_TIMES* times) {
   // The copy reads what was written through the handle, whatever its name leads to by now.
   if (!FILE_REWIND(infile)) return {false, false, errno, false};
   const int outfile = FILE_CREATE(output_file);
@@ -34,6 +34,10 @@ COPY_RESULT FILECOPY(int infile, const char* output_file) {
       result = {false, false, errno, true};
       break;
     }
+  }
+  // After the last byte, so that no write moves them again; the copy is whole either way.
+  if (result.copied && times != nullptr && !FILE_SET_TIMES(outfile, *times)) {
+    result.times_error = errno;
   }
   // The close may be the first to tell that the bytes never arrived: the check of what the name
   // leads to needs the handle, so it is kept for that until the close has spoken.
