@@ -658,9 +658,9 @@ constexpr std::int64_t STEPS_PER_SECOND = 10'000'000;
 constexpr std::int64_t STEPS_BEFORE_1970 = 116'444'736'000'000'000;
 
 FILE_TIME TIME_OF(const FILETIME& time) {
-  const auto steps = static_cast<std::int64_t>((std::uint64_t{time.dwHighDateTime} << 32) |
-                                               time.dwLowDateTime) -
-                     STEPS_BEFORE_1970;
+  const auto steps =
+      static_cast<std::int64_t>((std::uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime) -
+      STEPS_BEFORE_1970;
   std::int64_t seconds = steps / STEPS_PER_SECOND;
   std::int64_t rest = steps % STEPS_PER_SECOND;
   if (rest < 0) {

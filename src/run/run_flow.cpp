@@ -151,7 +151,8 @@ void RUN_ONE(const COMMAND_LINE& line) {
 
 // A file of a run of several, as the transcript lists it when there is no terminal to draw on,
 // a failure with its reason, since that file's rows are cleared before the screen reaches the
-// transcript; `notice`, when not empty, is what a file stripped whole left behind.
+// transcript; `notice`, when not empty, is what a file stripped whole left behind, or the words of
+// a skip.
 void LIST_OUTCOME(const std::string& input, const std::string& output, OUTCOME outcome,
                   const std::string& notice) {
   if (!CONSOLE_WRITES_TRANSCRIPT()) return;
@@ -161,7 +162,7 @@ void LIST_OUTCOME(const std::string& input, const std::string& output, OUTCOME o
           ? SAY_TEXT(FILE_FAILED_TEXT, input.c_str(), notice.c_str())
           : SAY_TEXT(FILE_FAILED_TEXT, input.c_str(), LAST_FAILURE_WORDS().c_str());
   SAY_ON_STANDARD_ERROR(text);
-  if (!notice.empty())
+  if (!notice.empty() && outcome != OUTCOME::SKIPPED)
     SAY_ON_STANDARD_ERROR(SAY_TEXT(FILE_FAILED_TEXT, input.c_str(), notice.c_str()));
 }
 

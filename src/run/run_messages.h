@@ -49,7 +49,8 @@ inline constexpr char FILE_FAILED_TEXT[] = "%s: %s";
 // line ends, the words the transcript and the list of a run of several give.
 inline constexpr char SKIPPED_EXISTING_LINE[] =
     CRLF CC2 "Skipped: the output is already there" CC0 CRLF;
-inline constexpr char SKIPPED_UP_TO_DATE_LINE[] = CRLF CC2 "Skipped: the output is up to date" CC0 CRLF;
+inline constexpr char SKIPPED_UP_TO_DATE_LINE[] =
+    CRLF CC2 "Skipped: the output is up to date" CC0 CRLF;
 // After "Files stripped" when some were skipped, through FORMAT with their count.
 inline constexpr char FILES_SKIPPED_LINE[] = CC1 "Files skipped" CC0 ":" CC2 " %ld" CC0 CRLF;
 // -u: the time of the input or the output could not be read, so neither can be taken for newer.

@@ -35,15 +35,20 @@ COPY_RESULT FILECOPY(int infile, const char* output_file, const FILE_TIMES* time
       break;
     }
   }
-  // After the last byte, so that no write moves them again; the copy is whole either way.
-  if (result.copied && times != nullptr && !FILE_SET_TIMES(outfile, *times)) {
-    result.times_error = errno;
-  }
   // The close may be the first to tell that the bytes never arrived: the check of what the name
   // leads to needs the handle, so it is kept for that until the close has spoken.
   const int kept = FILE_DUPLICATE(outfile);
   WATCH_OUTPUT(output_file, kept);
   if (!FILE_CLOSE(outfile) && result.copied) result = {false, false, errno, true};
+  // Once every byte is in and the writing handle closed, so that nothing moves them again (under
+  // Wine the close of the writing handle moves the access time); the copy is whole either way.
+  if (result.copied && times != nullptr) {
+    if (kept < 0) {
+      result.times_error = EBADF;
+    } else if (!FILE_SET_TIMES(kept, *times)) {
+      result.times_error = errno;
+    }
+  }
   if (!result.copied && kept >= 0) {
     result.destination = REMOVE_WATCHED_OUTPUT();
     result.destination_removed = result.destination.fate == INCOMPLETE_FATE::REMOVED;
