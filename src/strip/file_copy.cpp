@@ -40,6 +40,11 @@ COPY_RESULT FILECOPY(int infile, const char* output_file, const FILE_TIMES* time
   const int kept = FILE_DUPLICATE(outfile);
   WATCH_OUTPUT(output_file, kept);
   if (!FILE_CLOSE(outfile) && result.copied) result = {false, false, errno, true};
+  if (!result.copied && kept >= 0) {
+    result.destination = REMOVE_WATCHED_OUTPUT();
+    result.destination_removed = result.destination.fate == INCOMPLETE_FATE::REMOVED;
+  }
+  WATCH_OUTPUT(nullptr, -1);
   // Once every byte is in and the writing handle closed, so that nothing moves them again (under
   // Wine the close of the writing handle moves the access time); the copy is whole either way.
   if (result.copied && times != nullptr) {
@@ -49,11 +54,6 @@ COPY_RESULT FILECOPY(int infile, const char* output_file, const FILE_TIMES* time
       result.times_error = errno;
     }
   }
-  if (!result.copied && kept >= 0) {
-    result.destination = REMOVE_WATCHED_OUTPUT();
-    result.destination_removed = result.destination.fate == INCOMPLETE_FATE::REMOVED;
-  }
-  WATCH_OUTPUT(nullptr, -1);
   if (kept >= 0) FILE_CLOSE(kept);
   return result;
 }

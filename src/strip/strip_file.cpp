@@ -283,10 +283,11 @@ int STRIP_CHECKED_FILE(const char* input_filename, const char* output_filename,
   // A direct output the run could not finish (a write or a read failed) is no finished file.
   INCOMPLETE_OUTPUT incomplete{INCOMPLETE_FATE::LEFT_ALONE, nullptr, 0};
   if ((read_failed || write_failed) && watched >= 0) incomplete = REMOVE_WATCHED_OUTPUT();
+  WATCH_OUTPUT(nullptr, -1);
+  // Once the watch is over: the text is whole, and an interruption now must not take it for cut.
   if (keep_times && TEMP_PATH == nullptr && !read_failed && !write_failed && times_error == 0) {
     times_error = GIVE_TIMES(watched, input_times);
   }
-  WATCH_OUTPUT(nullptr, -1);
   if (watched >= 0) FILE_CLOSE(watched);
 
   // Nothing was written through the input, so its close has nothing to report.
