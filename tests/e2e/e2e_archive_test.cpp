@@ -1,8 +1,8 @@
 // The runs an archive calls for, on Linux and, when the build was given the Windows program, under
 // Wine: the filter of no name (`printf ... | vornstrip --html > page`), with and without a
 // terminal, the bytes exact; the refusal of options with no name at a terminal; the skips of -n
-// and -u on the screen's transcript and in the list of a run of several; and -p's times, to the
-// nanosecond, on a direct, a staged and a -t output, and its failure.
+// and -u on the screen, in its transcript and in the list of a run of several; and -p's times, to
+// the nanosecond, on a direct, a staged and a -t output, and its failure.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "e2e/command_table.h"
+#include "e2e/screen_expect.h"
 #include "e2e/wine_program.h"
 #include "support/conversions.h"
 #include "support/failing_file.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
+#include "support/terminal_screen.h"
 
 namespace {
 
@@ -105,6 +107,24 @@ TEST(E2EArchive, OptionsWithNoNameAtATerminalAreRefused) {
     EXPECT_EQ(result.terminal.find("Run Complete"), std::string::npos) << program.what;
     EXPECT_TRUE(TREE_OF(dir.path()).empty()) << program.what;
   }
+}
+
+TEST(E2EArchive, ASkipOfOneFileIsItsOwnRowBelowTheFileLinesAndTheRunCompletes) {
+  TEMP_DIR dir;
+  MAKE_TREE(dir, TWO);
+  const PROGRAM_RESULT result = RUN_IN_TERMINAL({"-n", "a.txt", "b.txt"}, dir.path());
+  EXPECT_EQ(result.exit_status, 0);
+  const TERMINAL_SCREEN screen = SHOW(result);
+  EXPECT_EQ(screen.row_text(5), "Striping File: a.txt");
+  EXPECT_EQ(screen.row_text(7), "Output File  : b.txt");
+  EXPECT_EQ(screen.row_text(8), "");
+  // In the colour of the input's name, no failure's.
+  EXPECT_EQ(screen.row_text(9), "Skipped: the output is already there");
+  EXPECT_EQ(screen.cell(1, 9).attribute(), screen.cell(16, 5).attribute());
+  EXPECT_EMPTY_ROWS(screen, {10, 11, 12, 13, 14});
+  EXPECT_EQ(screen.row_text(15), "Done Stripping.");
+  EXPECT_EQ(screen.row_text(18), "Run Complete");
+  EXPECT_EQ(READ_FILE(dir.file("b.txt")), OTHER);
 }
 
 // Sets the access and modification times of `name`.
