@@ -411,6 +411,44 @@ const char* FILE_NAME_FROM_ENVIRONMENT(const char* name) {
   return std::getenv(name);
 }
 
+namespace {
+
+FILE_TIME TIME_OF(const timespec& time) {
+  return {static_cast<std::int64_t>(time.tv_sec), static_cast<std::int32_t>(time.tv_nsec)};
+}
+
+FILE_TIMES TIMES_OF(const struct stat& info) {
+  return {TIME_OF(info.st_atim), TIME_OF(info.st_mtim)};
+}
+
+timespec TIMESPEC_OF(const FILE_TIME& time) {
+  timespec spec{};
+  spec.tv_sec = static_cast<time_t>(time.seconds);
+  spec.tv_nsec = time.nanoseconds;
+  return spec;
+}
+
+}  // namespace
+
+bool FILE_TIMES_OF(int handle, FILE_TIMES& times) {
+  struct stat info {};
+  if (fstat(handle, &info) != 0) return false;
+  times = TIMES_OF(info);
+  return true;
+}
+
+bool FILE_TIMES_OF_NAME(const char* name, FILE_TIMES& times) {
+  struct stat info {};
+  if (stat(name, &info) != 0) return false;
+  times = TIMES_OF(info);
+  return true;
+}
+
+bool FILE_SET_TIMES(int handle, const FILE_TIMES& times) {
+  const timespec both[2] = {TIMESPEC_OF(times.accessed), TIMESPEC_OF(times.modified)};
+  return futimens(handle, both) == 0;
+}
+
 void FILE_ERROR_TEXT(int error, char* text, std::size_t size) {
   if (size == 0) return;
   // The GNU strerror_r gives its text, which may be a static one, rather than filling `text`.

@@ -113,3 +113,8 @@ void TERMINAL_WINDOW_BELL();
 // those of another thread that was drawing meanwhile. Safe from the thread of an interruption
 // handler.
 void TERMINAL_WINDOW_RESTORE(std::uint8_t attribute, int fresh_row);
+
+// True when standard input is a terminal (on Windows a console), as typed input comes; false for
+// a pipe, a file, a device such as /dev/null or NUL, and a standard input the program was started
+// without.
+bool TERMINAL_IS_STANDARD_INPUT();

@@ -257,3 +257,8 @@ bool TERMINAL_WINDOW_CURSOR(int, int) {
 void TERMINAL_WINDOW_BELL() {}
 
 void TERMINAL_WINDOW_RESTORE(std::uint8_t, int) {}
+
+bool TERMINAL_IS_STANDARD_INPUT() {
+  // One the program was started without holds /dev/null by now, which is no terminal.
+  return isatty(STDIN_FILENO) == 1;
+}

@@ -245,3 +245,9 @@ void TERMINAL_WINDOW_RESTORE(std::uint8_t attribute, int fresh_row) {
   }
   CLOSE_HELD();
 }
+
+bool TERMINAL_IS_STANDARD_INPUT() {
+  // Only a console has a console mode: NUL, a file and a pipe do not.
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+}

@@ -14,6 +14,8 @@
 #include "run/say_text.h"
 #include "screen/failure.h"
 #include "screen/safe_text.h"
+#include "strip/staging.h"
+#include "strip/standard_stream.h"
 #include "tables/cp437_glyphs.h"
 
 namespace {
@@ -75,6 +77,18 @@ constexpr OPTION_ENTRY OPTIONS[] = {
      nullptr,
      {"keep the colours as one HTML page", nullptr},
      [](COMMAND_LINE& line, const char*) { line.form = OUTPUT_FORM::HTML; }},
+    {{"no-clobber", 'n', false},
+     nullptr,
+     {"leave an OUTPUT that is already there as", "it is; the file is listed as skipped"},
+     [](COMMAND_LINE& line, const char*) { line.no_clobber = true; }},
+    {{"update", 'u', false},
+     nullptr,
+     {"write an OUTPUT only when it is missing", "or older than its INPUT; skip the others"},
+     [](COMMAND_LINE& line, const char*) { line.update = true; }},
+    {{"preserve", 'p', false},
+     nullptr,
+     {"give each OUTPUT its INPUT's access and", "modification times"},
+     [](COMMAND_LINE& line, const char*) { line.preserve = true; }},
     {{"help", 'h', false},
      nullptr,
      {"show this help and exit", nullptr},
@@ -160,6 +174,7 @@ COMMAND_LINE READ_COMMAND_LINE(int argc, char** argv) {
     // Every option is read before any acts, so a fault anywhere refuses the whole line.
     if (result != OPTION_RESULT::FOUND) return REFUSE_OPTION(result, scan);
     OPTIONS[scan.option].apply(line, scan.value);
+    line.options_given = true;
   }
   if (line.request == REQUEST::REFUSED) return REFUSE(line.refusal, line.refusal_points_to_help);
   if (line.request != REQUEST::RUN) return line;
@@ -182,6 +197,27 @@ COMMAND_LINE READ_COMMAND_LINE(int argc, char** argv) {
   EXPAND_PATTERNS(line.names, 0, 1);
   if (line.names.size() > named || line.names.size() > MOST_NAMES) {
     return REFUSE(TOO_MANY_ARGUMENTS_MESSAGE, true);
+  }
+  // A staging prefix is a directory's path and perhaps the start of a name, never an existing
+  // file: one there is a slip, as `*.txt` over three files makes, whose text would be lost.
+  if (line.names.size() == MOST_NAMES) {
+    const char* third = line.names[2].c_str();
+    if (STAGING_DIRECTORY_OF(nullptr, third, nullptr) != nullptr && FILE_NAME_EXISTS(third) &&
+        !FILE_NAME_IS_DIRECTORY(third)) {
+      return REFUSE(SAY_TEXT(THIRD_NAME_IS_A_FILE_MESSAGE, third), true);
+    }
+  }
+  return line;
+}
+
+COMMAND_LINE SETTLE_NO_NAME(COMMAND_LINE line, bool input_is_terminal) {
+  if (line.request != REQUEST::RUN || !line.names.empty() || line.target_directory != nullptr) {
+    return line;
+  }
+  if (!input_is_terminal) {
+    line.names = {STANDARD_STREAM_NAME, STANDARD_STREAM_NAME};
+  } else if (line.options_given) {
+    return REFUSE(NO_INPUT_MESSAGE, true);
   }
   return line;
 }

@@ -26,6 +26,13 @@ struct COMMAND_LINE {
   const char* staging_argument = nullptr;
   // --ansi, --html: the form of every output; the last one given counts.
   OUTPUT_FORM form = OUTPUT_FORM::PLAIN;
+  // -n: an output already there is left as it is; -u: one not older than its input is too.
+  bool no_clobber = false;
+  bool update = false;
+  // -p: each output gets its input's access and modification times.
+  bool preserve = false;
+  // Some option was given (a run of no name with options is no DOS run of no argument).
+  bool options_given = false;
   // The names after the options; with -t the inputs, patterns expanded where the system's shell
   // leaves that to the program. Without -t at most three: input, output, staging.
   std::vector<std::string> names;
@@ -37,6 +44,11 @@ struct COMMAND_LINE {
 
 // Reads `argv`[1] onwards; the strings stay the caller's.
 COMMAND_LINE READ_COMMAND_LINE(int argc, char** argv);
+
+// A run of no name at all: with standard input that is no terminal (`input_is_terminal` false)
+// the filter, standard input to standard output ("- -"); with a terminal the closing line alone,
+// or, when options were given, the refusal of a missing input. Any other line is left as it is.
+COMMAND_LINE SETTLE_NO_NAME(COMMAND_LINE line, bool input_is_terminal);
 
 // The staging choice the run goes by: the third name, else the options' (null: none made).
 const char* STAGING_ARGUMENT(const COMMAND_LINE& line);

@@ -8,6 +8,7 @@ inline constexpr char PROGRAM_NAME[] = "vornstrip";
 inline constexpr const char* HELP_HEAD[] = {
     "Usage: vornstrip [OPTION]... [--] INPUT [OUTPUT [STAGING | NORAM]]",
     "  or:  vornstrip [OPTION]... -t DIRECTORY [--] INPUT...",
+    "  or:  vornstrip [OPTION]... < INPUT > OUTPUT",
     "  or:  vornstrip '/?'",
     "Strip the colour codes and control bytes from INPUT into OUTPUT, a DOS text",
     "file with CR LF line ends, showing a progress screen on the terminal.",
@@ -22,7 +23,10 @@ inline constexpr const char* HELP_TAIL[] = {
     "STAGING  a directory to build the output in first, a plain prefix of the",
     "         staged file's name (end it with a separator); NORAM, in any case,",
     "         builds none. Without either, and without --staging or --no-staging,",
-    "         the environment variable TEMP names the staging directory.",
+    "         the environment variable TEMP names the staging directory. An",
+    "         existing file other than a directory is refused as STAGING.",
+    "With no name, standard input that is no terminal is stripped to standard",
+    "output, as with - -; at a terminal, options with no name are refused.",
     "A name that starts with - is written ./-name, or after --.",
     "'/?' as the only argument draws the usage screen.",
     "",
@@ -49,6 +53,8 @@ inline constexpr char MISSING_VALUE_MESSAGE[] = "option '%s' requires an argumen
 inline constexpr char UNWANTED_VALUE_MESSAGE[] = "option '%s' doesn't allow an argument";
 inline constexpr char TOO_MANY_ARGUMENTS_MESSAGE[] = "too many arguments";
 inline constexpr char MISSING_INPUT_MESSAGE[] = "missing input file after '-t %s'";
+inline constexpr char NO_INPUT_MESSAGE[] = "missing input file";
+inline constexpr char THIRD_NAME_IS_A_FILE_MESSAGE[] = "'%s' is a file, not a staging directory";
 inline constexpr char NOT_A_DIRECTORY_MESSAGE[] = "target '%s' is not a directory";
 // ... and for a target that cannot be looked at, with the system's reason.
 inline constexpr char TARGET_FAILURE_MESSAGE[] = "target '%s': %s";

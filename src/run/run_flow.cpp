@@ -3,9 +3,11 @@
 #include "run/run_flow.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
@@ -25,6 +27,7 @@
 #include "strip/staging.h"
 #include "strip/standard_stream.h"
 #include "strip/strip_file.h"
+#include "strip/strip_messages.h"
 
 namespace {
 
@@ -33,6 +36,7 @@ constexpr int FILE_LINES_ROW = 4;
 
 enum class OUTCOME {
   STRIPPED,    // the output is whole
+  SKIPPED,     // -n, -u: the output was left as it is
   NOT_OPENED,  // the input could not be opened or is empty: nothing was written
   FAILED,      // the stripper showed a failure
 };
@@ -50,8 +54,45 @@ const char* OUTPUT_EXTENSION(OUTPUT_FORM form) {
   }
 }
 
-// The file lines and the stripping of one input, as a run of one file shows them.
-OUTCOME STRIP_ONE(const char* input_name, const char* output_name, OUTPUT_FORM form) {
+// The times of the input: of standard input's handle, or of the file the name leads to.
+bool INPUT_TIMES(const char* input_name, FILE_TIMES& times) {
+  if (!NAMES_STANDARD_STREAM(input_name)) return FILE_TIMES_OF_NAME(input_name, times);
+  const int handle = FILE_STANDARD_INPUT();
+  return handle >= 0 && FILE_TIMES_OF(handle, times);
+}
+
+// Whether -n or -u leave the output as it is: the line that says so, or null when it is to be
+// written. Standard output is always written. A time that cannot be read is a failure, shown
+// here (`failed` set): neither file can then be taken for the newer.
+const char* SKIPPED_LINE(const COMMAND_LINE& line, const char* input_name, const char* output_name,
+                         bool& failed) {
+  failed = false;
+  if (NAMES_STANDARD_STREAM(output_name) || (!line.no_clobber && !line.update)) return nullptr;
+  // Any entry of the name counts, a link to nowhere too: the link is the user's, as a file is.
+  if (line.no_clobber) return FILE_NAME_EXISTS(output_name) ? SKIPPED_EXISTING_LINE : nullptr;
+  FILE_TIMES output_times{};
+  FILE_TIMES input_times{};
+  if (!FILE_TIMES_OF_NAME(output_name, output_times)) {
+    if (errno == ENOENT) return nullptr;  // missing: written
+    SHOW_FAILURE(DATES_FAILED_MESSAGE, output_name, SYSTEM_REASON(errno));
+    failed = true;
+    return nullptr;
+  }
+  if (!INPUT_TIMES(input_name, input_times)) {
+    SHOW_FAILURE(DATES_FAILED_MESSAGE,
+                 NAMES_STANDARD_STREAM(input_name) ? STANDARD_INPUT_NAME : input_name,
+                 SYSTEM_REASON(errno));
+    failed = true;
+    return nullptr;
+  }
+  return FILE_TIME_EARLIER(output_times.modified, input_times.modified) ? nullptr
+                                                                        : SKIPPED_UP_TO_DATE_LINE;
+}
+
+// The file lines and the stripping of one input, as a run of one file shows them; with -n or -u
+// perhaps a skip instead, whose words are left in `skipped`.
+OUTCOME STRIP_ONE(const char* input_name, const char* output_name, const COMMAND_LINE& line,
+                  std::string& skipped) {
   SET_FAILURE_SUBJECT(input_name);
   const long failures_before = FAILURES_SHOWN();
   MYPUTS_NAME(INPUT_LINE, input_name);
@@ -64,8 +105,15 @@ OUTCOME STRIP_ONE(const char* input_name, const char* output_name, OUTPUT_FORM f
                  why_not == 0 ? EMPTY_FILE_REASON : SYSTEM_REASON(why_not));
     return OUTCOME::NOT_OPENED;
   }
+  bool failed = false;
+  if (const char* skip = SKIPPED_LINE(line, input_name, output_name, failed)) {
+    MYPUTS(skip, 0);
+    skipped = FAILURE_TEXT(skip);
+    return OUTCOME::SKIPPED;
+  }
+  if (failed) return OUTCOME::FAILED;
   // The check's answer goes with the input: it is not looked at again.
-  STRIP_CHECKED_FILE(input_name, output_name, length, form);
+  STRIP_CHECKED_FILE(input_name, output_name, length, line.form);
   return FAILURES_SHOWN() == failures_before ? OUTCOME::STRIPPED : OUTCOME::FAILED;
 }
 
@@ -95,23 +143,26 @@ void RUN_ONE(const COMMAND_LINE& line) {
   SHOW_BANNER();
   if (line.request == REQUEST::USAGE) {
     DISPLAY_HELP();
-  } else if (STRIP_ONE(names[0].c_str(), output_name, line.form) != OUTCOME::NOT_OPENED) {
+  } else if (std::string skipped;
+             STRIP_ONE(names[0].c_str(), output_name, line, skipped) != OUTCOME::NOT_OPENED) {
     SHOW_COMPLETION(t_start);
   }
 }
 
 // A file of a run of several, as the transcript lists it when there is no terminal to draw on,
 // a failure with its reason, since that file's rows are cleared before the screen reaches the
-// transcript; `notice`, when not empty, is what a file stripped whole left behind.
+// transcript; `notice`, when not empty, is what a file stripped whole left behind, or the words of
+// a skip.
 void LIST_OUTCOME(const std::string& input, const std::string& output, OUTCOME outcome,
                   const std::string& notice) {
   if (!CONSOLE_WRITES_TRANSCRIPT()) return;
   const std::string text =
-      outcome == OUTCOME::STRIPPED
-          ? SAY_TEXT(FILE_STRIPPED_TEXT, input.c_str(), output.c_str())
+      outcome == OUTCOME::STRIPPED ? SAY_TEXT(FILE_STRIPPED_TEXT, input.c_str(), output.c_str())
+      : outcome == OUTCOME::SKIPPED
+          ? SAY_TEXT(FILE_FAILED_TEXT, input.c_str(), notice.c_str())
           : SAY_TEXT(FILE_FAILED_TEXT, input.c_str(), LAST_FAILURE_WORDS().c_str());
   SAY_ON_STANDARD_ERROR(text);
-  if (!notice.empty())
+  if (!notice.empty() && outcome != OUTCOME::SKIPPED)
     SAY_ON_STANDARD_ERROR(SAY_TEXT(FILE_FAILED_TEXT, input.c_str(), notice.c_str()));
 }
 
@@ -137,6 +188,7 @@ void RUN_SEVERAL(const COMMAND_LINE& line, const std::vector<std::string>& outpu
   };
   std::vector<LISTED_FILE> listed;
   long failures = 0;
+  long skips = 0;
   for (std::size_t i = 0; i < line.names.size(); i++) {
     if (i > 0) {
       CLEAR_ROWS(FILE_LINES_ROW, CONSOLE_ROWS());
@@ -147,8 +199,16 @@ void RUN_SEVERAL(const COMMAND_LINE& line, const std::vector<std::string>& outpu
     // of one file.
     SETUP_STAGING_OF(outputs[i].c_str(), line.staging_argument);
     const long notices_before = NOTICES_SHOWN();
-    const OUTCOME outcome = STRIP_ONE(line.names[i].c_str(), outputs[i].c_str(), line.form);
+    std::string skipped;
+    const OUTCOME outcome = STRIP_ONE(line.names[i].c_str(), outputs[i].c_str(), line, skipped);
     std::string notice;
+    if (outcome == OUTCOME::SKIPPED) {
+      skips++;
+      listed.push_back({&line.names[i], false, skipped});
+      LIST_OUTCOME(line.names[i], outputs[i], outcome, skipped);
+      CONSOLE_FLUSH();
+      continue;
+    }
     if (outcome != OUTCOME::STRIPPED) {
       failures++;
       // With the system's reason, as the transcript gives it: the file's own rows are gone.
@@ -165,7 +225,8 @@ void RUN_SEVERAL(const COMMAND_LINE& line, const std::vector<std::string>& outpu
   SET_FAILURE_SUBJECT(nullptr);
   SHOW_COMPLETION(t_start);
   const auto count = static_cast<long>(line.names.size());
-  MYPUTS(FORMAT(FILES_LINE, count - failures, count), 0);
+  MYPUTS(FORMAT(FILES_LINE, count - failures - skips, count), 0);
+  if (skips > 0) MYPUTS(FORMAT(FILES_SKIPPED_LINE, skips), 0);
   for (const LISTED_FILE& file : listed) {
     SHOW_LISTED_FILE(*file.name, file.failed ? FILE_FAILED_COLOUR : FILE_NOTICE_COLOUR, file.text);
   }
@@ -178,7 +239,9 @@ void DISPLAY_HELP() {
 }
 
 int MAIN(int argc, char** argv) {
-  const COMMAND_LINE line = READ_COMMAND_LINE(argc, argv);
+  COMMAND_LINE line = READ_COMMAND_LINE(argc, argv);
+  // Standard input is looked at only for a line of no name: the filter, or the DOS run.
+  if (line.names.empty()) line = SETTLE_NO_NAME(std::move(line), TERMINAL_IS_STANDARD_INPUT());
   switch (line.request) {
     case REQUEST::REFUSED:
       return SHOW_REFUSAL(line.refusal, line.refusal_points_to_help);
@@ -196,6 +259,7 @@ int MAIN(int argc, char** argv) {
     if (!refusal.empty()) return SHOW_REFUSAL(refusal, false);
   }
 
+  STRIP_PRESERVE_TIMES = line.preserve;
   // A quiet run draws nothing and writes no transcript: its screen stays in the model alone.
   if (line.quiet) {
     SAY_FAILURES_ON_STANDARD_ERROR();

@@ -45,6 +45,18 @@ inline constexpr char FILE_NOTICE_COLOUR[] = CC2;
 inline constexpr char FILE_STRIPPED_TEXT[] = "%s: Stripped into %s";
 inline constexpr char FILE_FAILED_TEXT[] = "%s: %s";
 
+// -n, -u: an output left as it is, on the row below the file lines; without the colour codes and
+// line ends, the words the transcript and the list of a run of several give.
+inline constexpr char SKIPPED_EXISTING_LINE[] =
+    CRLF CC2 "Skipped: the output is already there" CC0 CRLF;
+inline constexpr char SKIPPED_UP_TO_DATE_LINE[] =
+    CRLF CC2 "Skipped: the output is up to date" CC0 CRLF;
+// After "Files stripped" when some were skipped, through FORMAT with their count.
+inline constexpr char FILES_SKIPPED_LINE[] = CC1 "Files skipped" CC0 ":" CC2 " %ld" CC0 CRLF;
+// -u: the time of the input or the output could not be read, so neither can be taken for newer.
+inline constexpr char DATES_FAILED_MESSAGE[] =
+    CC6 "Unable to compare the files' dates" CC0 CRLF CRLF;
+
 // The usage text, one entry a line, in the order shown.
 inline constexpr const char* USAGE_LINES[] = {
     CRLF CC1 "Format of command is" CC0 ": " CC2 "<input> " CC3 "<output> " CC5 "<option>" CRLF,

@@ -48,7 +48,8 @@ void SHOW_WHEN_LONG(void*) {
 
 }  // namespace
 
-COPY_BACK_RESULT COPY_BACK_SHOWING_ROW(const char* output_filename2, const char* output_filename) {
+COPY_BACK_RESULT COPY_BACK_SHOWING_ROW(const char* output_filename2, const char* output_filename,
+                                       const FILE_TIMES* times) {
   {
     const std::lock_guard<std::mutex> lock(LOCK);
     ROW = {output_filename, false, false, 0};
@@ -56,7 +57,7 @@ COPY_BACK_RESULT COPY_BACK_SHOWING_ROW(const char* output_filename2, const char*
   // Without a thread the copy goes on all the same, with no row.
   std::thread helper;
   const bool helped = START_THREAD_WITHOUT_SIGNALS(helper, SHOW_WHEN_LONG, nullptr);
-  const COPY_BACK_RESULT result = COPY_BACK_STAGED_FILE(output_filename2, output_filename);
+  const COPY_BACK_RESULT result = COPY_BACK_STAGED_FILE(output_filename2, output_filename, times);
   {
     const std::lock_guard<std::mutex> lock(LOCK);
     ROW.over = true;

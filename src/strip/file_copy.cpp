@@ -13,7 +13,7 @@ constexpr std::size_t COPY_BLOCK_SIZE = 32768;
 
 }  // namespace
 
-COPY_RESULT FILECOPY(int infile, const char* output_file) {
+COPY_RESULT FILECOPY(int infile, const char* output_file, const FILE_TIMES* times) {
   // The copy reads what was written through the handle, whatever its name leads to by now.
   if (!FILE_REWIND(infile)) return {false, false, errno, false};
   const int outfile = FILE_CREATE(output_file);
@@ -45,6 +45,15 @@ COPY_RESULT FILECOPY(int infile, const char* output_file) {
     result.destination_removed = result.destination.fate == INCOMPLETE_FATE::REMOVED;
   }
   WATCH_OUTPUT(nullptr, -1);
+  // Once every byte is in and the writing handle closed, so that nothing moves them again (under
+  // Wine the close of the writing handle moves the access time); the copy is whole either way.
+  if (result.copied && times != nullptr) {
+    if (kept < 0) {
+      result.times_error = EBADF;
+    } else if (!FILE_SET_TIMES(kept, *times)) {
+      result.times_error = errno;
+    }
+  }
   if (kept >= 0) FILE_CLOSE(kept);
   return result;
 }

@@ -151,7 +151,8 @@ int CREATE_STAGED_FILE(char (&output_filename2)[FILE_NAME_MAX]) {
   return -1;
 }
 
-COPY_BACK_RESULT COPY_BACK_STAGED_FILE(const char* output_filename2, const char* output_filename) {
+COPY_BACK_RESULT COPY_BACK_STAGED_FILE(const char* output_filename2, const char* output_filename,
+                                       const FILE_TIMES* times) {
   // An interruption in the middle of the copy would leave a cut destination and, with the staged
   // file removed, no whole copy anywhere; so the copy runs to its end first. A second one ends
   // the run at once, the staged file kept.
@@ -168,11 +169,12 @@ COPY_BACK_RESULT COPY_BACK_STAGED_FILE(const char* output_filename2, const char*
     // It is already in place, and only needs the rights of an ordinary new file instead of the
     // staging's private ones.
     FILE_GIVE_ORDINARY_RIGHTS(output_filename);
+    if (times != nullptr && !FILE_SET_TIMES(STAGED_HANDLE, *times)) result.copy.times_error = errno;
   } else if (destination == FILE_SAMENESS::POSSIBLY_SAME) {
     result.copy = {false, false, look_error, true};
     result.staged = SETTLE_STAGED_FILE(output_filename2, false);
   } else {
-    result.copy = FILECOPY(STAGED_HANDLE, output_filename);
+    result.copy = FILECOPY(STAGED_HANDLE, output_filename, times);
     result.staged = SETTLE_STAGED_FILE(output_filename2, result.copy.copied);
   }
   HOLD_INTERRUPTIONS();

@@ -54,8 +54,11 @@ struct COPY_BACK_RESULT {
 // would cut the staged file first): that copy fails, with the errno of the look at it, 0 when no
 // call failed. When the copy does not complete, the staged file is kept, being then the only
 // whole copy of the stripped text. A first interruption waits until the copy is over; a second
-// ends the run at once and keeps the staged file.
-COPY_BACK_RESULT COPY_BACK_STAGED_FILE(const char* output_filename2, const char* output_filename);
+// ends the run at once and keeps the staged file. `times`, when not null, are given to the
+// destination after its last byte (to the staged file, when that is the destination); a failure
+// to give them leaves the copy whole and is told in `copy.times_error`.
+COPY_BACK_RESULT COPY_BACK_STAGED_FILE(const char* output_filename2, const char* output_filename,
+                                       const FILE_TIMES* times = nullptr);
 
 // Deletes a staged file that will not be copied (the stripping failed), while its name still
 // leads to it, and tells what became of it: LEFT when its removal failed.

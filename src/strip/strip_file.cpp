@@ -24,6 +24,7 @@
 #include "strip/strip_messages.h"
 
 STRIP_BLOCK_HOOK_FUNCTION STRIP_BLOCK_HOOK = nullptr;
+bool STRIP_PRESERVE_TIMES = false;
 
 namespace {
 
@@ -122,6 +123,17 @@ const char* OPEN_OUTPUT(char (&output_filename2)[FILE_NAME_MAX], const char* out
   return nullptr;
 }
 
+// -p on a direct output: gives the file `watched` leads to the input's times, once the last byte
+// has gone out through the other handle. A FIFO or a device is left alone. Returns the errno of a
+// failure, 0 when none.
+int GIVE_TIMES(int watched, const FILE_TIMES& times) {
+  if (watched < 0) return EBADF;  // the file can no longer be reached safely
+  FILE_STATUS status{};
+  if (!FILE_STATUS_OF(watched, status)) return errno;
+  if (status.kind != FILE_KIND::REGULAR) return 0;
+  return FILE_SET_TIMES(watched, times) ? 0 : errno;
+}
+
 // Tells what became of an output that could not be finished, below its failure.
 void SHOW_INCOMPLETE(const INCOMPLETE_OUTPUT& output) {
   switch (output.fate) {
@@ -167,6 +179,11 @@ int STRIP_CHECKED_FILE(const char* input_filename, const char* output_filename,
     return 0;
   }
   const bool input_is_stream = total_size < 0;
+  // Read before the first byte is, which may move the access time; standard output keeps none.
+  FILE_TIMES input_times{};
+  const bool keep_times = STRIP_PRESERVE_TIMES && !NAMES_STANDARD_STREAM(output_filename);
+  int times_error = 0;
+  if (keep_times && !FILE_TIMES_OF(INPUT.fd, input_times)) times_error = errno;
 
   // A regular file written directly is watched, so that one cut short is removed.
   char output_filename2[FILE_NAME_MAX] = {};
@@ -257,14 +274,20 @@ int STRIP_CHECKED_FILE(const char* input_filename, const char* output_filename,
     if (read_failed || write_failed) {
       copy_back.staged = DISCARD_STAGED_FILE(output_filename2);
     } else {
-      copy_back = COPY_BACK_SHOWING_ROW(output_filename2, output_filename);
+      copy_back = COPY_BACK_SHOWING_ROW(output_filename2, output_filename,
+                                        keep_times && times_error == 0 ? &input_times : nullptr);
       copy_failed = !copy_back.copy.copied;
+      if (times_error == 0) times_error = copy_back.copy.times_error;
     }
   }
   // A direct output the run could not finish (a write or a read failed) is no finished file.
   INCOMPLETE_OUTPUT incomplete{INCOMPLETE_FATE::LEFT_ALONE, nullptr, 0};
   if ((read_failed || write_failed) && watched >= 0) incomplete = REMOVE_WATCHED_OUTPUT();
   WATCH_OUTPUT(nullptr, -1);
+  // Once the watch is over: the text is whole, and an interruption now must not take it for cut.
+  if (keep_times && TEMP_PATH == nullptr && !read_failed && !write_failed && times_error == 0) {
+    times_error = GIVE_TIMES(watched, input_times);
+  }
   if (watched >= 0) FILE_CLOSE(watched);
 
   // Nothing was written through the input, so its close has nothing to report.
@@ -304,5 +327,10 @@ int STRIP_CHECKED_FILE(const char* input_filename, const char* output_filename,
 
   STATUS_BAR(PROGRESS_LENGTH, 1.0f, PROGRESS_X, PROGRESS_Y, count == 0 ? 1 : 0, status_bar_length,
              1, 1);
+  // The text is whole and stays; only its dates are not the input's.
+  if (keep_times && times_error != 0) {
+    GOTOXY(1, BELOW_PROGRESS_ROW);
+    SHOW_FAILURE(TIMES_FAILED_MESSAGE, output_filename, SYSTEM_REASON(times_error));
+  }
   return 0;
 }

@@ -18,6 +18,11 @@ int STRIP_FILE(const char* input_filename, const char* output_filename,
 int STRIP_CHECKED_FILE(const char* input_filename, const char* output_filename,
                        std::int64_t checked_length, OUTPUT_FORM form = OUTPUT_FORM::PLAIN);
 
+// -p: each output that is a file gets its input's access and modification times once its last
+// byte is written, as they were when the input was opened; standard output, devices and FIFOs are
+// left alone. A failure to set them is shown, and the output stays whole. Off by default.
+extern bool STRIP_PRESERVE_TIMES;
+
 // Input bytes per block of the loop; the progress hook is called once per block.
 inline constexpr int STRIP_BLOCK_SIZE = 512;
 

@@ -14,6 +14,10 @@ inline constexpr char WRITE_FAILED_MESSAGE[] = CC6 "Unable to write output file"
 inline constexpr char COPY_FAILED_MESSAGE[] =
     CC6 "Unable to copy output file; the stripped text is kept in " CC1 "%s" CC0 CRLF;
 
+// -p: the output is whole, but its times could not be made its input's.
+inline constexpr char TIMES_FAILED_MESSAGE[] =
+    CC6 "Unable to give the output file its input's dates" CC0 CRLF CRLF;
+
 // How the reason lines below a failure name the standard streams.
 inline constexpr char STANDARD_INPUT_NAME[] = "standard input";
 inline constexpr char STANDARD_OUTPUT_NAME[] = "standard output";

@@ -54,6 +54,7 @@ inline const std::string NO_SUCH_PATH = NO_SUCH_FILE;
 #endif
 
 inline const TREE FOUR = {{"a.txt", BULLETIN}, {"b.txt", OTHER}, {"c.txt", ""}, {"d.txt", OTHER}};
+inline const TREE THREE = {{"a.txt", BULLETIN}, {"b.txt", OTHER}, {"c.txt", ""}};
 inline const TREE TWO = {{"a.txt", BULLETIN}, {"b.txt", OTHER}, {"out/", ""}};
 
 inline const std::vector<COMMAND_CASE> COMMAND_CASES = {
@@ -137,6 +138,21 @@ inline const std::vector<COMMAND_CASE> COMMAND_CASES = {
      "",
      REFUSAL("standard input ('-') has no name to be written under in 'out/'", false),
      TWO},
+
+    {"a third name that is a file, as *.txt over three files gives",
+     {"a.txt", "b.txt", "c.txt"},
+     THREE,
+     2,
+     "",
+     REFUSAL("'c.txt' is a file, not a staging directory"),
+     THREE},
+    {"a third name that is a file, after options",
+     {"-q", "--no-staging", "a.txt", "b.txt", "c.txt"},
+     THREE,
+     2,
+     "",
+     REFUSAL("'c.txt' is a file, not a staging directory"),
+     THREE},
 
     // Help and version: text on standard output, nothing else.
     {"--help", {"--help", "a.txt", "b.txt"}, TWO, 0, HELP_OUTPUT, "", TWO},
@@ -252,6 +268,58 @@ inline const std::vector<COMMAND_CASE> COMMAND_CASES = {
      "",
      "",
      {{"a.txt", BULLETIN}, {"b.txt", STRIPPED}, {"out/", ""}}},
+
+    {"a third name that is a directory stages there",
+     {"-q", "a.txt", "b.txt", "out"},
+     TWO,
+     0,
+     "",
+     "",
+     {{"a.txt", BULLETIN}, {"b.txt", STRIPPED}, {"out/", ""}}},
+
+    // -n and -u: an output left as it is is skipped, which is no failure and says nothing under
+    // -q. The table makes its files in order of name, so b.txt is never older than a.txt.
+    {"-n over an output that is there", {"-qn", "a.txt", "b.txt"}, TWO, 0, "", "", TWO},
+    {"-n with an output that is not there",
+     {"--quiet", "--no-clobber", "a.txt", "new.txt"},
+     TWO,
+     0,
+     "",
+     "",
+     {{"a.txt", BULLETIN}, {"b.txt", OTHER}, {"new.txt", STRIPPED}, {"out/", ""}}},
+    {"-n still fails a missing input",
+     {"-qn", "nothing.txt", "b.txt"},
+     TWO,
+     1,
+     "",
+     FAILURE("nothing.txt", "That file was not able to be opened: " + NO_SUCH_FILE),
+     TWO},
+    {"-u over an output not older than its input", {"-qu", "a.txt", "b.txt"}, TWO, 0, "", "", TWO},
+    {"-u with an output that is not there",
+     {"-q", "--update", "a.txt", "new.txt"},
+     TWO,
+     0,
+     "",
+     "",
+     {{"a.txt", BULLETIN}, {"b.txt", OTHER}, {"new.txt", STRIPPED}, {"out/", ""}}},
+    {"-n with -t: the output there is skipped, the other written",
+     {"-qn", "-t", "out", "a.txt", "b.txt"},
+     {{"a.txt", BULLETIN}, {"b.txt", OTHER}, {"out/", ""}, {"out/a.txt", OTHER}},
+     0,
+     "",
+     "",
+     {{"a.txt", BULLETIN},
+      {"b.txt", OTHER},
+      {"out/", ""},
+      {"out/a.txt", OTHER},
+      {"out/b.txt", OTHER_STRIPPED}}},
+    {"-p: the text as without it",
+     {"-qp", "a.txt", "new.txt"},
+     TWO,
+     0,
+     "",
+     "",
+     {{"a.txt", BULLETIN}, {"b.txt", OTHER}, {"new.txt", STRIPPED}, {"out/", ""}}},
 
     // Several files into a directory.
     {"-t, a failing file in the middle",

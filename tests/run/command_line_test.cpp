@@ -240,6 +240,68 @@ TEST(CommandLine, FormOptionsReadAsExpected) {
   }
 }
 
+// A line of no name: with standard input that is no terminal the filter "- -", with a terminal
+// the DOS run of no argument, unless options were given; any other line as it was read.
+struct NO_NAME_ROW {
+  std::vector<std::string> words;
+  bool terminal;  // standard input is a terminal
+  REQUEST request;
+  std::vector<std::string> names;
+};
+
+const NO_NAME_ROW NO_NAME_ROWS[] = {
+    {{}, false, RUN, {"-", "-"}},
+    {{"--html"}, false, RUN, {"-", "-"}},
+    {{"--"}, false, RUN, {"-", "-"}},
+    {{}, true, RUN, {}},
+    {{"--"}, true, RUN, {}},
+    {{"-q"}, true, REFUSED, {}},
+    {{"--staging", "--"}, true, REFUSED, {}},
+    {{"IN"}, false, RUN, {"IN"}},
+    {{"-h"}, true, REQUEST::HELP, {}},
+    {{"-V"}, false, REQUEST::VERSION, {}},
+    {{"/?"}, false, REQUEST::USAGE, {"/?"}},
+};
+
+TEST(CommandLine, NoNameIsTheFilterWithoutATerminalAndOptionsAloneAreRefusedAtOne) {
+  for (const NO_NAME_ROW& row : NO_NAME_ROWS) {
+    std::vector<std::string> words = row.words;
+    const COMMAND_LINE line = SETTLE_NO_NAME(READ(words), row.terminal);
+    const std::string label = LABEL(row.words) + (row.terminal ? " at a terminal" : "");
+    ASSERT_EQ(line.request, row.request) << label;
+    if (row.request == REFUSED) {
+      EXPECT_EQ(line.refusal, "missing input file") << label;
+      EXPECT_TRUE(line.refusal_points_to_help) << label;
+      continue;
+    }
+    EXPECT_EQ(line.names, row.names) << label;
+  }
+}
+
+// -n, -u and -p, each in its short and long form, and bundled.
+TEST(CommandLine, SkipAndTimeOptionsReadAsExpected) {
+  struct ROW {
+    std::vector<std::string> words;
+    bool no_clobber, update, preserve;
+  };
+  const ROW rows[] = {
+      {{"IN"}, false, false, false},         {{"-n", "IN"}, true, false, false},
+      {{"--no-clobber", "IN"}, true, false, false}, {{"-u", "IN"}, false, true, false},
+      {{"--up", "IN"}, false, true, false},         {{"-p", "IN"}, false, false, true},
+      {{"--preserve", "IN"}, false, false, true},   {{"-qnup", "IN"}, true, true, true},
+  };
+  for (const ROW& row : rows) {
+    std::vector<std::string> words = row.words;
+    const COMMAND_LINE line = READ(words);
+    const std::string label = LABEL(row.words);
+    ASSERT_EQ(line.request, RUN) << label << ": " << line.refusal;
+    EXPECT_EQ(line.no_clobber, row.no_clobber) << label;
+    EXPECT_EQ(line.update, row.update) << label;
+    EXPECT_EQ(line.preserve, row.preserve) << label;
+    EXPECT_EQ(line.names, std::vector<std::string>{"IN"}) << label;
+  }
+}
+
 // A scan leaves nothing behind for the next: a bundle cut short by a refusal included.
 TEST(CommandLine, EachReadStartsAfresh) {
   char program[] = "vornstrip", bundle[] = "-qxq", name[] = "IN";

@@ -43,7 +43,7 @@ struct SERVED_FILE {
 
 bool WRITABLE(const FILE_FAULT& fault) {
   return fault.close_fails || fault.write_stalls_at >= 0 || fault.write_delay_ms > 0 ||
-         fault.status_fails;
+         fault.status_fails || fault.times_fail;
 }
 
 SERVED_FILE& SERVED(fuse_req_t request) {
@@ -103,6 +103,12 @@ void SETATTR(fuse_req_t request, fuse_ino_t node, struct stat* wanted, int to_se
              fuse_file_info*) {
   SERVED_FILE& file = SERVED(request);
   if (node != FILE_NODE || !WRITABLE(file.fault)) {
+    fuse_reply_err(request, EPERM);
+    return;
+  }
+  constexpr int TIMES =
+      FUSE_SET_ATTR_ATIME | FUSE_SET_ATTR_MTIME | FUSE_SET_ATTR_ATIME_NOW | FUSE_SET_ATTR_MTIME_NOW;
+  if (file.fault.times_fail && (to_set & TIMES) != 0) {
     fuse_reply_err(request, EPERM);
     return;
   }

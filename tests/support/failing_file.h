@@ -29,6 +29,9 @@ struct FILE_FAULT {
   // attributes its name was found with are a few milliseconds old, every stat() of it fails with
   // EIO, while its name still opens it.
   bool status_fails = false;
+  // The file may be opened for writing, cut and written, but setting its access or modification
+  // time fails with EPERM, as on a file system that keeps no times of its own.
+  bool times_fail = false;
 };
 
 class FAILING_FILE {

@@ -51,3 +51,35 @@ TEST(E2EWindowsColours, StandardOutputCarriesTheConvertedBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+// With no name and a standard input that is no console the program is the filter "- -", as on
+// Linux: `type BULLETIN.TXT | vornstrip --html > page.html` writes the page, to the byte.
+TEST(E2EWindowsColours, NoNameWithAPipeOrAFileAsStandardInputIsTheFilter) {
+  TEMP_DIR dir;
+  dir.write("IN.TXT", BULLETIN);
+  for (const STREAM_END input : {STREAM_END::PIPE, STREAM_END::FILE}) {
+    const char* label = input == STREAM_END::PIPE ? "pipe" : "file";
+    WINDOWS_RUN_OPTIONS options = UNSTAGED_RUN(dir.path(), {"--html"});
+    options.input = input;
+    options.input_name = dir.file("IN.TXT");
+    options.input_bytes = BULLETIN;
+    options.output = STREAM_END::PIPE;
+    const WINDOWS_RUN result = RUN_DETACHED(options);
+    EXPECT_TRUE(result.finished) << label;
+    EXPECT_EQ(result.exit_code, 0u) << label << "\n" << result.error;
+    EXPECT_EQ(result.output, CONVERT_HTML(BULLETIN, "-")) << label;
+    EXPECT_NE(result.error.find("Run Complete\n"), std::string::npos) << label;
+  }
+  // Started without one, the filter has nothing to read: the open failure of "- -".
+  WINDOWS_RUN_OPTIONS none = UNSTAGED_RUN(dir.path(), {"-q"});
+  none.output = STREAM_END::PIPE;
+  const WINDOWS_RUN result = RUN_DETACHED(none);
+  EXPECT_EQ(result.exit_code, 1u);
+  EXPECT_NE(result.error.find("Unable to open input file for stripping"), std::string::npos)
+      << result.error;
+  EXPECT_EQ(result.output, "");
+}
+
+}  // namespace
