@@ -49,6 +49,26 @@ bool FILE_BASE_NAMES_EQUAL(const char* first, const char* second) {
   return CompareStringOrdinal(wide_first, -1, wide_second, -1, TRUE) == CSTR_EQUAL;
 }
 
+int FILE_NAMES_ORDER(const char* first, const char* second) {
+  wchar_t wide_first[WIDE_NAME_MAX];
+  wchar_t wide_second[WIDE_NAME_MAX];
+  if (!WIDE_NAME(first, wide_first) || !WIDE_NAME(second, wide_second)) {
+    return std::strcmp(first, second);
+  }
+  return CompareStringOrdinal(wide_first, -1, wide_second, -1, TRUE) - CSTR_EQUAL;
+}
+
+bool FILE_NAME_IS_LINK(const char* name) {
+  wchar_t wide[WIDE_NAME_MAX];
+  if (!WIDE_NAME(name, wide)) return true;
+  const DWORD attributes = GetFileAttributesW(wide);
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+  }
+  return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 bool FILE_NAME_IS_DIRECTORY(const char* name) {
   wchar_t wide[WIDE_NAME_MAX];
   if (!WIDE_NAME(name, wide)) return false;
