@@ -3,8 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
-#include <vector>
 
 // What an entry found below a walked directory is.
 enum class WALKED_KIND {
@@ -23,15 +23,16 @@ struct WALKED_ENTRY {
   int error;  // UNREADABLE: the errno
 };
 
-// Appends to `entries` what is below the directory `directory`: each directory's entries in order
-// of name (as `dir` orders them on Windows, by bytes elsewhere), a subdirectory's entries in its
-// place among them; subdirectories themselves only as UNREADABLE or WATCHED. Hidden and system
-// entries are left out on Windows, as `dir` leaves them. `watched`, when not null, is a directory
-// to look for: `directory` itself, or any directory below it, that is that directory is listed as
-// WATCHED (under the name `directory` for the first). `directory` may be a link to a directory;
-// no link below it to a directory is followed. Relative to an open directory handle at each
-// level, so that a folder renamed meanwhile cannot lead the walk elsewhere.
-void WALK_DIRECTORY(const char* directory, const char* watched, std::vector<WALKED_ENTRY>& entries);
+// Hands `visit` what is below the directory `directory`, one entry at a time: each directory's
+// entries in order of name (as `dir` orders them on Windows, by bytes elsewhere), a subdirectory's
+// entries in its place among them; subdirectories themselves only as UNREADABLE or WATCHED. Hidden
+// and system entries are left out on Windows, as `dir` leaves them. `watched`, when not null, is a
+// directory to look for: `directory` itself, or any directory below it, that is that directory is
+// listed as WATCHED (under the name `directory` for the first). `directory` may be a link to a
+// directory; no link below it to a directory is followed. Relative to an open directory handle at
+// each level, so that a folder renamed meanwhile cannot lead the walk elsewhere.
+void WALK_DIRECTORY(const char* directory, const char* watched,
+                    const std::function<void(WALKED_ENTRY&)>& visit);
 
 // Makes the directory `name` with the rights of an ordinary new directory (the umask's on POSIX
 // systems), unless it is there already. False (errno set) when it could not be made, or `name` is

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "platform/directory_walk.h"
 #include "platform/file_names.h"
@@ -20,7 +21,7 @@ struct LISTED {
 };
 
 struct WALK {
-  std::vector<WALKED_ENTRY>& entries;
+  const std::function<void(WALKED_ENTRY&)>& visit;
   std::size_t below;
   bool watching;
   dev_t watched_device;
@@ -28,7 +29,8 @@ struct WALK {
 };
 
 void ADD(WALK& walk, std::string name, WALKED_KIND kind, int error = 0) {
-  walk.entries.push_back({std::move(name), walk.below, kind, error});
+  WALKED_ENTRY entry{std::move(name), walk.below, kind, error};
+  walk.visit(entry);
 }
 
 bool IS_WATCHED(const WALK& walk, int handle) {
@@ -116,8 +118,8 @@ void WALK_OPEN(WALK& walk, int handle, const std::string& name) {
 }  // namespace
 
 void WALK_DIRECTORY(const char* directory, const char* watched,
-                    std::vector<WALKED_ENTRY>& entries) {
-  WALK walk{entries, FILE_NAME_IN_DIRECTORY(directory, "").size(), false, 0, 0};
+                    const std::function<void(WALKED_ENTRY&)>& visit) {
+  WALK walk{visit, FILE_NAME_IN_DIRECTORY(directory, "").size(), false, 0, 0};
   struct stat info {};
   if (watched != nullptr && stat(watched, &info) == 0) {
     walk.watching = true;

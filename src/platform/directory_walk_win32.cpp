@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cwchar>
+#include <vector>
 
 #include "platform/directory_walk.h"
 #include "platform/file_names.h"
@@ -29,7 +30,7 @@ struct IDENTITY {
 };
 
 struct WALK {
-  std::vector<WALKED_ENTRY>& entries;
+  const std::function<void(WALKED_ENTRY&)>& visit;
   std::size_t below;
   IDENTITY watched;
 };
@@ -71,7 +72,8 @@ bool BEFORE(const LISTED& first, const LISTED& second) {
 }
 
 void ADD(WALK& walk, std::string name, WALKED_KIND kind, int error = 0) {
-  walk.entries.push_back({std::move(name), walk.below, kind, error});
+  WALKED_ENTRY entry{std::move(name), walk.below, kind, error};
+  walk.visit(entry);
 }
 
 void WALK_NAMED(WALK& walk, const std::string& name) {
@@ -130,8 +132,8 @@ void WALK_NAMED(WALK& walk, const std::string& name) {
 }  // namespace
 
 void WALK_DIRECTORY(const char* directory, const char* watched,
-                    std::vector<WALKED_ENTRY>& entries) {
-  WALK walk{entries, FILE_NAME_IN_DIRECTORY(directory, "").size(), {}};
+                    const std::function<void(WALKED_ENTRY&)>& visit) {
+  WALK walk{visit, FILE_NAME_IN_DIRECTORY(directory, "").size(), {}};
   wchar_t wide[WIDE_NAME_MAX];
   if (watched != nullptr && WIDE_NAME(watched, wide)) walk.watched = IDENTITY_OF(wide);
   if (IS_WATCHED(walk, directory)) {

@@ -48,18 +48,18 @@ bool FOLDER_MAY_BE_A_LINK(const char* directory, const std::string& relative,
 // The first two inputs, in their order, whose outputs are one name to the system (-1 for none):
 // the one that comes second as `second`, the earlier of its group as `first`. Sorted rather than
 // compared pair by pair, so that a tree of thousands of files costs thousands of compares.
-bool FIRST_SAME_OUTPUT(const std::vector<std::string>& bases, std::size_t& first,
+bool FIRST_SAME_OUTPUT(const std::vector<std::string>& names, std::size_t& first,
                        std::size_t& second) {
-  std::vector<std::size_t> order(bases.size());
+  std::vector<std::size_t> order(names.size());
   for (std::size_t i = 0; i < order.size(); i++) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&bases](std::size_t a, std::size_t b) {
-    return FILE_NAMES_ORDER(bases[a].c_str(), bases[b].c_str()) < 0;
+  std::stable_sort(order.begin(), order.end(), [&names](std::size_t a, std::size_t b) {
+    return FILE_NAMES_ORDER(names[a].c_str(), names[b].c_str()) < 0;
   });
   bool found = false;
   for (std::size_t at = 1; at < order.size(); at++) {
     // Within a group of one name the order of the inputs stands: its first two are its earliest.
-    if (FILE_NAMES_ORDER(bases[order[at - 1]].c_str(), bases[order[at]].c_str()) != 0) continue;
-    if (at >= 2 && FILE_NAMES_ORDER(bases[order[at - 2]].c_str(), bases[order[at]].c_str()) == 0) {
+    if (FILE_NAMES_ORDER(names[order[at - 1]].c_str(), names[order[at]].c_str()) != 0) continue;
+    if (at >= 2 && FILE_NAMES_ORDER(names[order[at - 2]].c_str(), names[order[at]].c_str()) == 0) {
       continue;
     }
     if (!found || order[at] < second) {
@@ -83,12 +83,25 @@ std::string OUTPUT_THAT_IS_ANOTHER_INPUT(const char* directory,
   std::vector<bool> linked_inputs;
   std::map<std::string, bool> linked_folders;
   bool any_linked_input = false;
-  for (const std::string& input : inputs) {
-    linked_inputs.push_back(FILE_NAME_MAY_HAVE_OTHER_NAMES(input.c_str()));
-    any_linked_input = any_linked_input || linked_inputs.back();
-  }
+  // A folder below the directory that is not there holds no output yet: its files need no look
+  // of their own. Walked outputs of one folder come one after the other, so the last is kept.
+  std::string folder;
+  bool folder_there = true;
   for (std::size_t i = 0; i < outputs.size(); i++) {
-    if (!FILE_NAME_EXISTS(outputs[i].c_str())) continue;
+    const std::size_t folder_length =
+        static_cast<std::size_t>(FILE_BASE_NAME(relatives[i].c_str()) - relatives[i].c_str());
+    if (folder_length > 0 && relatives[i].compare(0, folder_length, folder) != 0) {
+      folder.assign(relatives[i], 0, folder_length);
+      folder_there = FILE_NAME_EXISTS(FILE_NAME_IN_DIRECTORY(directory, folder.c_str()).c_str());
+    }
+    if ((folder_length > 0 && !folder_there) || !FILE_NAME_EXISTS(outputs[i].c_str())) continue;
+    // Only an output that is there can be written over: the inputs are looked at once one is.
+    if (linked_inputs.empty()) {
+      for (const std::string& input : inputs) {
+        linked_inputs.push_back(FILE_NAME_MAY_HAVE_OTHER_NAMES(input.c_str()));
+        any_linked_input = any_linked_input || linked_inputs.back();
+      }
+    }
     const bool linked_output = FILE_NAME_MAY_HAVE_OTHER_NAMES(outputs[i].c_str()) ||
                                FOLDER_MAY_BE_A_LINK(directory, relatives[i], linked_folders);
     if (!linked_output && !any_linked_input) continue;
@@ -124,19 +137,19 @@ std::string PLAN_TARGET_OUTPUTS(const char* directory, const std::vector<std::st
   // those names are one name (a folder that is a link aside: the check of links sees to it). An
   // input that is another's output is found so too: its own output has that name, since the
   // extension put in place of its own is the one it already has.
-  std::vector<std::string> bases;
+  // The directory is the same in front of each, so the outputs are compared whole.
+  std::vector<std::string> named;
+  named.reserve(relatives.size());
   for (const std::string& relative : relatives) {
-    bases.push_back(OUTPUT_BASE_NAME(relative.c_str(), extension));
+    named.push_back(
+        FILE_NAME_IN_DIRECTORY(directory, OUTPUT_BASE_NAME(relative.c_str(), extension).c_str()));
   }
   std::size_t first = 0;
   std::size_t second = 0;
-  if (FIRST_SAME_OUTPUT(bases, first, second)) {
+  if (FIRST_SAME_OUTPUT(named, first, second)) {
     return SAY_TEXT(SAME_OUTPUT_MESSAGE, inputs[first].c_str(), inputs[second].c_str(),
-                    FILE_NAME_IN_DIRECTORY(directory, bases[second].c_str()).c_str());
+                    named[second].c_str());
   }
-  outputs.clear();
-  for (const std::string& base : bases) {
-    outputs.push_back(FILE_NAME_IN_DIRECTORY(directory, base.c_str()));
-  }
+  outputs = std::move(named);
   return OUTPUT_THAT_IS_ANOTHER_INPUT(directory, inputs, relatives, outputs);
 }

@@ -39,10 +39,8 @@ std::string TOP_OF(const std::string& tree) {
 
 void WALK_TREE(const std::string& tree, const std::vector<std::string>& includes,
                const char* watched, RUN_INPUTS& inputs) {
-  std::vector<WALKED_ENTRY> entries;
-  WALK_DIRECTORY(tree.c_str(), watched, entries);
   const std::string top = TOP_OF(tree);
-  for (WALKED_ENTRY& entry : entries) {
+  WALK_DIRECTORY(tree.c_str(), watched, [&](WALKED_ENTRY& entry) {
     switch (entry.kind) {
       case WALKED_KIND::FILE:
         if (!INCLUDED(includes, entry.name.c_str())) break;
@@ -69,7 +67,7 @@ void WALK_TREE(const std::string& tree, const std::vector<std::string>& includes
         break;
       }
     }
-  }
+  });
 }
 
 }  // namespace
