@@ -106,6 +106,35 @@ TEST(E2ETree, ADeviceNodeInTheTreeIsLeftOut) {
   EXPECT_EQ(TREE_OF(dir.file("out")), (TREE{{"archive/", ""}, {"archive/a.txt", STRIPPED}}));
 }
 
+TEST(E2ETree, AFolderThatCannotBeReadFailsAloneAndTheRestIsStripped) {
+  TEMP_DIR dir;
+  MAKE_TREE(dir, {{"archive/", ""},
+                  {"archive/a.txt", BULLETIN},
+                  {"archive/locked/", ""},
+                  {"archive/locked/x.txt", OTHER},
+                  {"archive/z.txt", OTHER},
+                  {"out/", ""}});
+  // Root reads every folder: the run is then another user's, for whom the modes count.
+  PROGRAM_OPTIONS options;
+  options.arguments = {"-qr", "-t", "out", "archive"};
+  options.directory = dir.path();
+  if (geteuid() == 0) options.uid = options.gid = 65534;
+  for (const char* name : {"", "archive", "archive/locked"}) chmod(dir.file(name).c_str(), 0755);
+  chmod(dir.file("out").c_str(), 0777);
+  chmod(dir.file("archive/locked").c_str(), 0);
+  const PROGRAM_RESULT result = RUN_WITHOUT_TERMINAL(options);
+  chmod(dir.file("archive/locked").c_str(), 0755);
+  if (result.exit_status == 0 && FILE_EXISTS(dir.file("out/archive/locked/x.txt"))) {
+    GTEST_SKIP() << "this user reads a folder of mode 0 (a capability to pass over modes)";
+  }
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(result.error,
+            FAILURE("archive/locked", "That folder was not able to be read: Permission denied"));
+  EXPECT_EQ(
+      TREE_OF(dir.file("out")),
+      (TREE{{"archive/", ""}, {"archive/a.txt", STRIPPED}, {"archive/z.txt", OTHER_STRIPPED}}));
+}
+
 TEST(E2ETree, AFolderOfTheTargetThatLeadsIntoAnotherTreeIsRefused) {
   // out/archive leads to the tree "other": archive/a.txt's output would be other/a.txt, written
   // over before that input is read. Neither file's own entry is a link.
