@@ -18,7 +18,8 @@ std::string FILE_NAME_IN_DIRECTORY(const char* directory, const char* name);
 bool FILE_BASE_NAMES_EQUAL(const char* first, const char* second);
 
 // The order of two last parts of names, or of two paths below one directory, as the system tells
-// them apart: negative, 0 when they are one name to it (as FILE_BASE_NAMES_EQUAL), positive.
+// them apart: negative, 0 when they are one name to it (as FILE_BASE_NAMES_EQUAL; on Windows "/"
+// and "\" alike), positive.
 int FILE_NAMES_ORDER(const char* first, const char* second);
 
 // True when the entry `name` itself is a symbolic link (on Windows a reparse point), or the system

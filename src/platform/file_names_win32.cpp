@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <cwchar>
 
 #include "platform/file_names.h"
 #include "platform/wide_names_win32.h"
@@ -55,6 +56,9 @@ int FILE_NAMES_ORDER(const char* first, const char* second) {
   if (!WIDE_NAME(first, wide_first) || !WIDE_NAME(second, wide_second)) {
     return std::strcmp(first, second);
   }
+  // Either separator parts a path the same.
+  std::replace(wide_first, wide_first + std::wcslen(wide_first), L'/', L'\\');
+  std::replace(wide_second, wide_second + std::wcslen(wide_second), L'/', L'\\');
   return CompareStringOrdinal(wide_first, -1, wide_second, -1, TRUE) - CSTR_EQUAL;
 }
 

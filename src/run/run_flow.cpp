@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
+#include "platform/file_names.h"
 #include "platform/files.h"
 #include "run/command_line.h"
 #include "run/run_messages.h"
@@ -162,6 +164,7 @@ void RUN_SEVERAL(const COMMAND_LINE& line, const RUN_INPUTS& inputs,
   long count = 0;
   bool drawn = false;
   std::string last_folder;
+  const std::size_t below = FILE_NAME_IN_DIRECTORY(line.target_directory, "").size();
   const auto next_rows = [&drawn] {
     if (drawn) {
       CLEAR_ROWS(FILE_LINES_ROW, CONSOLE_ROWS());
@@ -200,7 +203,7 @@ void RUN_SEVERAL(const COMMAND_LINE& line, const RUN_INPUTS& inputs,
     std::string folder;
     // Made as each file comes, so that a folder that cannot be made fails its files alone.
     const OUTCOME outcome =
-        !MAKE_OUTPUT_FOLDERS(line.target_directory, inputs.relatives[i], last_folder, folder)
+        !MAKE_OUTPUT_FOLDERS(outputs[i], below, last_folder, folder)
             ? SHOW_FOLDER_NOT_MADE(inputs.names[i].c_str(), outputs[i].c_str(), folder, errno)
             : STRIP_ONE(inputs.names[i].c_str(), outputs[i].c_str(), line.form);
     count++;
@@ -248,7 +251,7 @@ int MAIN(int argc, char** argv) {
     inputs = GATHER_INPUTS(line.names, line.recursive, line.includes, line.target_directory);
     if (!inputs.refusal.empty()) return SHOW_REFUSAL(inputs.refusal, false);
     const std::string refusal =
-        PLAN_TARGET_OUTPUTS(line.target_directory, inputs.names, inputs.relatives, outputs,
+        PLAN_TARGET_OUTPUTS(line.target_directory, inputs.names, inputs.relative_at, outputs,
                             OUTPUT_EXTENSION(line.form));
     if (!refusal.empty()) return SHOW_REFUSAL(refusal, false);
   }

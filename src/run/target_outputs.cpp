@@ -25,21 +25,28 @@ std::string OUTPUT_BASE_NAME(const char* base, const char* extension) {
 
 namespace {
 
-// True when a folder on the way from `directory` to the output `relative` below it is a link, or
-// may be: an output there can be an input by another path (a folder in the target that leads
-// into a tree) with no link on its own entry. Each folder is asked once, in `known`.
-bool FOLDER_MAY_BE_A_LINK(const char* directory, const std::string& relative,
+bool IS_SEPARATOR(char c) {
+  return c == '/' || c == FILE_NAME_SEPARATOR;
+}
+
+// Where the last part of `output` starts: its folders below the directory end there.
+std::size_t FOLDERS_END(const std::string& output) {
+  return static_cast<std::size_t>(FILE_BASE_NAME(output.c_str()) - output.c_str());
+}
+
+// True when a folder on the way from the directory to `output`, whose part below the directory
+// starts at `below`, is a link, or may be: an output there can be an input by another path (a
+// folder in the target that leads into a tree) with no link on its own entry. Each folder is
+// asked once, in `known`.
+bool FOLDER_MAY_BE_A_LINK(const std::string& output, std::size_t below,
                           std::map<std::string, bool>& known) {
-  const std::size_t folder_length =
-      static_cast<std::size_t>(FILE_BASE_NAME(relative.c_str()) - relative.c_str());
-  for (std::size_t end = 0; end < folder_length; end++) {
-    if (relative[end] != '/' && relative[end] != FILE_NAME_SEPARATOR) continue;
-    const std::string folder = relative.substr(0, end);
+  const std::size_t end = FOLDERS_END(output);
+  for (std::size_t at = below; at < end; at++) {
+    if (!IS_SEPARATOR(output[at])) continue;
+    const std::string folder = output.substr(0, at);
     auto found = known.find(folder);
-    if (found == known.end()) {
-      const std::string path = FILE_NAME_IN_DIRECTORY(directory, folder.c_str());
-      found = known.emplace(folder, FILE_NAME_IS_LINK(path.c_str())).first;
-    }
+    if (found == known.end())
+      found = known.emplace(folder, FILE_NAME_IS_LINK(folder.c_str())).first;
     if (found->second) return true;
   }
   return false;
@@ -76,9 +83,7 @@ bool FIRST_SAME_OUTPUT(const std::vector<std::string>& names, std::size_t& first
 // the refusal that says so, or an empty text. Two names with different last parts can be one file
 // only through a link, so only the pairs with a link on one side are compared, which keeps a
 // run over many files from comparing each output with every input.
-std::string OUTPUT_THAT_IS_ANOTHER_INPUT(const char* directory,
-                                         const std::vector<std::string>& inputs,
-                                         const std::vector<std::string>& relatives,
+std::string OUTPUT_THAT_IS_ANOTHER_INPUT(std::size_t below, const std::vector<std::string>& inputs,
                                          const std::vector<std::string>& outputs) {
   std::vector<bool> linked_inputs;
   std::map<std::string, bool> linked_folders;
@@ -88,13 +93,13 @@ std::string OUTPUT_THAT_IS_ANOTHER_INPUT(const char* directory,
   std::string folder;
   bool folder_there = true;
   for (std::size_t i = 0; i < outputs.size(); i++) {
-    const std::size_t folder_length =
-        static_cast<std::size_t>(FILE_BASE_NAME(relatives[i].c_str()) - relatives[i].c_str());
-    if (folder_length > 0 && relatives[i].compare(0, folder_length, folder) != 0) {
-      folder.assign(relatives[i], 0, folder_length);
-      folder_there = FILE_NAME_EXISTS(FILE_NAME_IN_DIRECTORY(directory, folder.c_str()).c_str());
+    const std::size_t end = FOLDERS_END(outputs[i]);
+    const bool in_folder = end > below;
+    if (in_folder && (folder.size() != end || outputs[i].compare(0, end, folder) != 0)) {
+      folder.assign(outputs[i], 0, end);
+      folder_there = FILE_NAME_EXISTS(folder.c_str());
     }
-    if ((folder_length > 0 && !folder_there) || !FILE_NAME_EXISTS(outputs[i].c_str())) continue;
+    if ((in_folder && !folder_there) || !FILE_NAME_EXISTS(outputs[i].c_str())) continue;
     // Only an output that is there can be written over: the inputs are looked at once one is.
     if (linked_inputs.empty()) {
       for (const std::string& input : inputs) {
@@ -103,7 +108,7 @@ std::string OUTPUT_THAT_IS_ANOTHER_INPUT(const char* directory,
       }
     }
     const bool linked_output = FILE_NAME_MAY_HAVE_OTHER_NAMES(outputs[i].c_str()) ||
-                               FOLDER_MAY_BE_A_LINK(directory, relatives[i], linked_folders);
+                               FOLDER_MAY_BE_A_LINK(outputs[i], below, linked_folders);
     if (!linked_output && !any_linked_input) continue;
     for (std::size_t j = 0; j < inputs.size(); j++) {
       if (j == i || (!linked_output && !linked_inputs[j])) continue;
@@ -120,7 +125,7 @@ std::string OUTPUT_THAT_IS_ANOTHER_INPUT(const char* directory,
 }  // namespace
 
 std::string PLAN_TARGET_OUTPUTS(const char* directory, const std::vector<std::string>& inputs,
-                                const std::vector<std::string>& relatives,
+                                const std::vector<std::size_t>& relative_at,
                                 std::vector<std::string>& outputs, const char* extension) {
   for (const std::string& input : inputs) {
     if (NAMES_STANDARD_STREAM(input.c_str())) {
@@ -139,10 +144,13 @@ std::string PLAN_TARGET_OUTPUTS(const char* directory, const std::vector<std::st
   // extension put in place of its own is the one it already has.
   // The directory is the same in front of each, so the outputs are compared whole.
   std::vector<std::string> named;
-  named.reserve(relatives.size());
-  for (const std::string& relative : relatives) {
+  named.reserve(inputs.size());
+  for (std::size_t i = 0; i < inputs.size(); i++) {
+    const char* relative = inputs[i].c_str() + relative_at[i];
     named.push_back(
-        FILE_NAME_IN_DIRECTORY(directory, OUTPUT_BASE_NAME(relative.c_str(), extension).c_str()));
+        extension == nullptr
+            ? FILE_NAME_IN_DIRECTORY(directory, relative)
+            : FILE_NAME_IN_DIRECTORY(directory, OUTPUT_BASE_NAME(relative, extension).c_str()));
   }
   std::size_t first = 0;
   std::size_t second = 0;
@@ -151,5 +159,6 @@ std::string PLAN_TARGET_OUTPUTS(const char* directory, const std::vector<std::st
                     named[second].c_str());
   }
   outputs = std::move(named);
-  return OUTPUT_THAT_IS_ANOTHER_INPUT(directory, inputs, relatives, outputs);
+  return OUTPUT_THAT_IS_ANOTHER_INPUT(FILE_NAME_IN_DIRECTORY(directory, "").size(), inputs,
+                                      outputs);
 }

@@ -2,6 +2,7 @@
 // opened: each input's base name in the directory, and the refusals of a run that would lose data.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -12,11 +13,12 @@
 std::string OUTPUT_BASE_NAME(const char* base, const char* extension);
 
 // Sets `outputs` to `directory`/the output name of each of `inputs`, from its name below the
-// directory in `relatives` (a named file's base name, a walked one's path: OUTPUT_BASE_NAME with
-// `extension`, null for that name as it is). Returns the refusal to show, or an empty text:
-// standard input among the inputs (it has no name), a `directory` that is not an existing
-// directory, two inputs that would write the same output, or an output that is already there and
-// is, or may be, another of the inputs (through a link, or a folder on its way that is one).
+// directory, the part of the input's name from `relative_at` on (a named file's base name, a
+// walked one's path: OUTPUT_BASE_NAME with `extension`, null for that name as it is). Returns the
+// refusal to show, or an empty text: standard input among the inputs (it has no name), a
+// `directory` that is not an existing directory, two inputs that would write the same output, or an
+// output that is already there and is, or may be, another of the inputs (through a link, or a
+// folder on its way that is one).
 std::string PLAN_TARGET_OUTPUTS(const char* directory, const std::vector<std::string>& inputs,
-                                const std::vector<std::string>& relatives,
+                                const std::vector<std::size_t>& relative_at,
                                 std::vector<std::string>& outputs, const char* extension = nullptr);

@@ -26,27 +26,24 @@ bool INCLUDED(const std::vector<std::string>& includes, const char* name) {
   return false;
 }
 
-// The part of a tree's name its outputs keep, as a tree copied into a directory keeps it: the
-// last part, trailing separators aside; empty for ".", ".." and a root, whose files go straight
-// into the target (never above it).
-std::string TOP_OF(const std::string& tree) {
-  std::string name = tree;
-  while (!name.empty() && IS_SEPARATOR(name.back())) name.pop_back();
-  std::string top = FILE_BASE_NAME(name.c_str());
-  if (top == "." || top == "..") top.clear();
-  return top;
-}
-
 void WALK_TREE(const std::string& tree, const std::vector<std::string>& includes,
                const char* watched, RUN_INPUTS& inputs) {
-  const std::string top = TOP_OF(tree);
-  WALK_DIRECTORY(tree.c_str(), watched, [&](WALKED_ENTRY& entry) {
+  // The part of the tree's name its outputs keep, as a tree copied into a directory keeps it: its
+  // last part, trailing separators aside; none for ".", ".." and a root, whose files go straight
+  // into the target (never above it). A run of separators at the end is walked as one, so that
+  // the part kept is followed by one separator in every name walked.
+  std::size_t end = tree.size();
+  while (end > 0 && IS_SEPARATOR(tree[end - 1])) end--;
+  const std::string walked = end < tree.size() ? tree.substr(0, end + 1) : tree;
+  const std::string base = tree.substr(0, end);
+  const char* top = FILE_BASE_NAME(base.c_str());
+  const bool kept = *top != '\0' && std::strcmp(top, ".") != 0 && std::strcmp(top, "..") != 0;
+  const std::size_t top_at = static_cast<std::size_t>(top - base.c_str());
+  WALK_DIRECTORY(walked.c_str(), watched, [&](WALKED_ENTRY& entry) {
     switch (entry.kind) {
       case WALKED_KIND::FILE:
         if (!INCLUDED(includes, entry.name.c_str())) break;
-        inputs.relatives.push_back(
-            top.empty() ? entry.name.substr(entry.below)
-                        : FILE_NAME_IN_DIRECTORY(top.c_str(), entry.name.c_str() + entry.below));
+        inputs.relative_at.push_back(kept ? top_at : entry.below);
         inputs.names.push_back(std::move(entry.name));
         break;
       case WALKED_KIND::WATCHED:
@@ -75,14 +72,19 @@ void WALK_TREE(const std::string& tree, const std::vector<std::string>& includes
 RUN_INPUTS GATHER_INPUTS(const std::vector<std::string>& names, bool recursive,
                          const std::vector<std::string>& includes, const char* watched) {
   RUN_INPUTS inputs;
+  inputs.names.reserve(names.size());
   for (const std::string& name : names) {
     if (recursive && FILE_NAME_IS_DIRECTORY(name.c_str())) {
       WALK_TREE(name, includes, watched, inputs);
     } else if (INCLUDED(includes, name.c_str())) {
       inputs.names.push_back(name);
-      inputs.relatives.emplace_back(FILE_BASE_NAME(name.c_str()));
+      inputs.relative_at.push_back(
+          static_cast<std::size_t>(FILE_BASE_NAME(name.c_str()) - name.c_str()));
     }
   }
+  // Grown a step at a time, the lists hold room for up to as many more again.
+  inputs.names.shrink_to_fit();
+  inputs.relative_at.shrink_to_fit();
   return inputs;
 }
 
@@ -99,23 +101,22 @@ const char* LEFT_OUT_WORDS(LEFT_OUT_KIND kind) {
   }
 }
 
-bool MAKE_OUTPUT_FOLDERS(const char* directory, const std::string& relative, std::string& last,
+bool MAKE_OUTPUT_FOLDERS(const std::string& output, std::size_t below, std::string& last,
                          std::string& failed) {
-  const std::size_t folder_length =
-      static_cast<std::size_t>(FILE_BASE_NAME(relative.c_str()) - relative.c_str());
-  if (folder_length == 0) return true;
-  if (last.size() == folder_length && relative.compare(0, folder_length, last) == 0) return true;
-  for (std::size_t end = 0; end < folder_length; end++) {
-    if (!IS_SEPARATOR(relative[end])) continue;
+  const std::size_t end = static_cast<std::size_t>(FILE_BASE_NAME(output.c_str()) - output.c_str());
+  if (end <= below) return true;
+  if (last.size() == end && output.compare(0, end, last) == 0) return true;
+  for (std::size_t at = below; at < end; at++) {
+    if (!IS_SEPARATOR(output[at])) continue;
     // A folder of the one before is there already.
-    if (last.size() > end && last.compare(0, end + 1, relative, 0, end + 1) == 0) continue;
-    const std::string folder = FILE_NAME_IN_DIRECTORY(directory, relative.substr(0, end).c_str());
+    if (last.size() > at && last.compare(0, at + 1, output, 0, at + 1) == 0) continue;
+    const std::string folder = output.substr(0, at);
     if (!DIRECTORY_MAKE(folder.c_str())) {
       failed = folder;
       last.clear();
       return false;
     }
   }
-  last.assign(relative, 0, folder_length);
+  last.assign(output, 0, end);
   return true;
 }

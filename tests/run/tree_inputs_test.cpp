@@ -29,6 +29,15 @@ NAMES BELOW(const std::string& root, const NAMES& names) {
   return below;
 }
 
+// Each input's name below the target, as GATHER_INPUTS gives it.
+NAMES RELATIVES(const RUN_INPUTS& inputs) {
+  NAMES relatives;
+  for (std::size_t i = 0; i < inputs.names.size(); i++) {
+    relatives.push_back(inputs.names[i].substr(inputs.relative_at[i]));
+  }
+  return BELOW("", relatives);
+}
+
 TEST(TreeInputs, WalkedFilesKeepTheirTreesOwnNameInOrderOfName) {
   TEMP_DIR dir;
   MAKE_TREE(dir, {{"archive/", ""},
@@ -76,13 +85,13 @@ TEST(TreeInputs, WalkedFilesKeepTheirTreesOwnNameInOrderOfName) {
     const RUN_INPUTS inputs = GATHER_INPUTS(row.names, true, row.includes, nullptr);
     EXPECT_EQ(inputs.refusal, "");
     EXPECT_EQ(BELOW(dir.path(), inputs.names), row.inputs) << row.names[0];
-    EXPECT_EQ(BELOW("", inputs.relatives), row.relatives) << row.names[0];
+    EXPECT_EQ(RELATIVES(inputs), row.relatives) << row.names[0];
   }
 
   // Without -r a directory is an input as it is, to fail as one.
   const RUN_INPUTS flat = GATHER_INPUTS({archive}, false, {}, nullptr);
   EXPECT_EQ(flat.names, NAMES{archive});
-  EXPECT_EQ(flat.relatives, NAMES{"archive"});
+  EXPECT_EQ(RELATIVES(flat), NAMES{"archive"});
 }
 
 TEST(TreeInputs, OutputsTakeTheExtensionOfTheFilesOwnNameAndOneNameAcrossTheTreeIsRefused) {
@@ -90,39 +99,43 @@ TEST(TreeInputs, OutputsTakeTheExtensionOfTheFilesOwnNameAndOneNameAcrossTheTree
   MAKE_TREE(dir, {{"out/", ""}});
   const std::string out = dir.file("out");
   NAMES outputs;
-  EXPECT_EQ(PLAN_TARGET_OUTPUTS(out.c_str(), {"news.d/NEWS", "news.d/a.TXT", "x.y/.plan"},
-                                {"news.d/NEWS", "news.d/a.TXT", "x.y/.plan"}, outputs, ".html"),
+  EXPECT_EQ(PLAN_TARGET_OUTPUTS(out.c_str(), {"t/news.d/NEWS", "t/news.d/a.TXT", "t/x.y/.plan"},
+                                {2, 2, 2}, outputs, ".html"),
             "");
   EXPECT_EQ(BELOW(dir.path(), outputs),
             (NAMES{"out/news.d/NEWS.html", "out/news.d/a.html", "out/x.y/.plan.html"}));
 
   // The first input, in the run's order, that meets an earlier one is named, with that one.
   const NAMES inputs = {"t/a/x.txt", "t/b/y.txt", "u/b/y.txt", "v/a/x.txt"};
-  const NAMES relatives = {"a/x.txt", "b/y.txt", "b/y.txt", "a/x.txt"};
-  EXPECT_EQ(PLAN_TARGET_OUTPUTS(out.c_str(), inputs, relatives, outputs),
-            "'t/b/y.txt' and 'u/b/y.txt' would both be written to '" + out + SEPARATOR + "b/y.txt'");
-  EXPECT_EQ(PLAN_TARGET_OUTPUTS(out.c_str(), {"t/a.txt", "t/a.doc"}, {"t/a.txt", "t/a.doc"},
-                                outputs, ".ans"),
+  EXPECT_EQ(
+      PLAN_TARGET_OUTPUTS(out.c_str(), inputs, {2, 2, 2, 2}, outputs),
+      "'t/b/y.txt' and 'u/b/y.txt' would both be written to '" + out + SEPARATOR + "b/y.txt'");
+  EXPECT_EQ(PLAN_TARGET_OUTPUTS(out.c_str(), {"t/a.txt", "t/a.doc"}, {0, 0}, outputs, ".ans"),
             "'t/a.txt' and 't/a.doc' would both be written to '" + out + SEPARATOR + "t/a.ans'");
 }
 
 TEST(TreeInputs, OutputFoldersAreMadeOnceForTheFilesThatShareThem) {
   TEMP_DIR dir;
   MAKE_TREE(dir, {{"out/", ""}, {"out/taken", OTHER}});
-  const std::string out = dir.file("out");
+  const std::string out = dir.file("out") + SEPARATOR;
+  const auto below = [&out](const std::string& path) { return out + WALKED(path); };
   std::string last;
   std::string failed;
-  EXPECT_TRUE(MAKE_OUTPUT_FOLDERS(out.c_str(), "top.txt", last, failed));
-  EXPECT_TRUE(MAKE_OUTPUT_FOLDERS(out.c_str(), "a/b/c.txt", last, failed));
-  EXPECT_TRUE(std::filesystem::is_directory(out + "/a/b"));
+  EXPECT_TRUE(MAKE_OUTPUT_FOLDERS(below("top.txt"), out.size(), last, failed));
+  EXPECT_TRUE(MAKE_OUTPUT_FOLDERS(below("a/b/c.txt"), out.size(), last, failed));
+  EXPECT_TRUE(std::filesystem::is_directory(out + "a/b"));
   // The folder is known now: removing it shows that nothing is asked again for its files.
-  std::filesystem::remove(out + "/a/b");
-  EXPECT_TRUE(MAKE_OUTPUT_FOLDERS(out.c_str(), "a/b/d.txt", last, failed));
-  EXPECT_FALSE(std::filesystem::exists(out + "/a/b"));
-  EXPECT_TRUE(MAKE_OUTPUT_FOLDERS(out.c_str(), "a/e/f.txt", last, failed));
-  EXPECT_TRUE(std::filesystem::is_directory(out + "/a/e"));
-  EXPECT_FALSE(MAKE_OUTPUT_FOLDERS(out.c_str(), "taken/g.txt", last, failed));
-  EXPECT_EQ(failed, out + SEPARATOR + "taken");
+  std::filesystem::remove(out + "a/b");
+  EXPECT_TRUE(MAKE_OUTPUT_FOLDERS(below("a/b/d.txt"), out.size(), last, failed));
+  EXPECT_FALSE(std::filesystem::exists(out + "a/b"));
+  EXPECT_TRUE(MAKE_OUTPUT_FOLDERS(below("a/e/f.txt"), out.size(), last, failed));
+  EXPECT_TRUE(std::filesystem::is_directory(out + "a/e"));
+  EXPECT_FALSE(MAKE_OUTPUT_FOLDERS(below("taken/g.txt"), out.size(), last, failed));
+  EXPECT_EQ(failed, out + "taken");
+  // Nothing above the part below the target is made: the target is there.
+  std::filesystem::remove_all(dir.file("out"));
+  EXPECT_TRUE(MAKE_OUTPUT_FOLDERS(below("h.txt"), out.size(), last, failed));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("out")));
 }
 
 TEST(TreeInputs, RecursiveAndIncludeAreReadWithTheTargetOnly) {
