@@ -118,10 +118,16 @@ void WALK_NAMED(WALK& walk, const std::string& name) {
         WALK_NAMED(walk, path);
       }
     } else if (reparse) {
-      // A link to a file is read through as the file it leads to; one to nowhere is said.
+      // A link to a file is read through as the file it leads to; one to nowhere is said. The
+      // link's own attributes say nothing of its target: an open that follows it does.
       wchar_t target[WIDE_NAME_MAX];
-      const bool there =
-          WIDE_NAME(path.c_str(), target) && GetFileAttributesW(target) != INVALID_FILE_ATTRIBUTES;
+      const HANDLE file =
+          WIDE_NAME(path.c_str(), target)
+              ? CreateFileW(target, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)
+              : INVALID_HANDLE_VALUE;
+      const bool there = file != INVALID_HANDLE_VALUE || GetLastError() == ERROR_ACCESS_DENIED;
+      if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
       ADD(walk, std::move(path), there ? WALKED_KIND::FILE : WALKED_KIND::DANGLING_LINK);
     } else {
       ADD(walk, std::move(path), WALKED_KIND::FILE);
