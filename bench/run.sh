@@ -25,6 +25,9 @@
 #              MANY, MANY_RUNS  how many small bulletins one -t call strips beside as many
 #                      separate calls (default 1000; 0 leaves the case out), and how many times
 #                      each way runs (default 5)
+#              TREE, TREE_RUNS  how many small bulletins, a hundred to a folder, one -r call
+#                      strips beside cp -r of the same tree (default 10000; 0 leaves the case
+#                      out), and how many times each runs (default 5)
 set -euo pipefail
 
 build=${1:-build}
@@ -38,6 +41,8 @@ small_size=${SMALL_SIZE:-1536}
 small_runs=${SMALL_RUNS:-400}
 many=${MANY:-1000}
 many_runs=${MANY_RUNS:-5}
+tree=${TREE:-10000}
+tree_runs=${TREE_RUNS:-5}
 start_bench=$(realpath "$build/bench/vornstrip_start_bench")
 write_floor=$(realpath "$build/bench/vornstrip_write_floor")
 core_latency=$(realpath "$build/bench/vornstrip_core_latency")
@@ -233,10 +238,51 @@ if [ "$many" -gt 0 ]; then
   echo "many $many_one $many_each" >>"$work/small-summary"
 fi
 
+# A tree of small bulletins, a hundred to a folder: one -r call beside cp -r of the same tree,
+# with no controlling terminal, interleaved; the median of each, and the -r call's peak RSS.
+if [ "$tree" -gt 0 ]; then
+  "$make_corpus" corpus "$small_size" "$work/tree-bulletin"
+  perl -0777 -pe 's/\x03(.|\z)//gs; tr/\x00-\x09\x0b-\x0f//d; s/\n/\r\n/g' "$work/tree-bulletin" >"$work/tree-expected"
+  perl -e 'my ($n, $from, $to) = @ARGV; open my $in, "<:raw", $from or die; local $/; my $text = <$in>;
+    mkdir $to or die; for my $i (0 .. $n - 1) { my $d = sprintf "%s/f%03d", $to, int($i / 100);
+    -d $d or mkdir $d or die; open my $out, ">:raw", sprintf("%s/b%05d.txt", $d, $i) or die; print $out $text }' \
+    "$tree" "$work/tree-bulletin" "$work/archive"
+  : >"$work/tree-r.times"
+  : >"$work/tree-cp.times"
+  for _ in $(seq 1 "$tree_runs"); do
+    for way in r cp; do
+      rm -rf "$work/tree-$way"
+      mkdir "$work/tree-$way"
+      start=$(now_ns)
+      if [ "$way" = r ]; then
+        setsid -w "$VORNSTRIP" -q --no-staging -r -t "$work/tree-r" "$work/archive"
+      else
+        setsid -w cp -r "$work/archive" "$work/tree-cp/"
+      fi
+      echo $(($(now_ns) - start)) >>"$work/tree-$way.times"
+    done
+  done
+  [ "$(find "$work/tree-r" -type f | wc -l)" -eq "$tree" ] &&
+    cmp -s "$work/tree-expected" "$(find "$work/tree-r" -type f | sort | tail -1)" ||
+    { echo "run.sh: the -r outputs are not the stripped tree" >&2; exit 1; }
+  rm -rf "$work/tree-r" && mkdir "$work/tree-r"
+  tree_rss=$(/usr/bin/time -f %M setsid -w "$VORNSTRIP" -q --no-staging -r -t "$work/tree-r" "$work/archive" 2>&1 >/dev/null | tail -1)
+  median_ms() { sort -n "$1" | awk '{ t[NR] = $1 } END { printf "%.1f", t[int((NR + 1) / 2)] / 1e6 }'; }
+  tree_r=$(median_ms "$work/tree-r.times")
+  tree_cp=$(median_ms "$work/tree-cp.times")
+  echo
+  echo "a tree of $tree bulletins of $small_size bytes, no controlling terminal, medians of $tree_runs runs"
+  printf '%-24s %10s\n' "contender" "time/ms" "vornstrip -r -t" "$tree_r" "cp -r" "$tree_cp"
+  echo "tree $tree_r $tree_cp $tree_rss $tree" >>"$work/small-summary"
+  rm -rf "$work/archive" "$work/tree-r" "$work/tree-cp"
+fi
+touch "$work/small-summary"
+
 # The targets, from the medians above.
 echo
 awk '
   FILENAME ~ /small-summary$/ && $1 == "many" { many_one = $2; many_each = $3; next }
+  FILENAME ~ /small-summary$/ && $1 == "tree" { tree_r = $2; tree_cp = $3; tree_rss = $4; tree_n = $5; next }
   FILENAME ~ /small-summary$/ { small[$1 " " $2] = $3; next }
   { v[$1] = $2; c[$1] = $3; p[$1] = $4; r[$1] = $5; f[$1] = $6; l[$1] = $7; s[$1] = $8; h[$1] = $9 }
   function verdict(ok) { return ok ? "met" : "MISSED" }
@@ -276,4 +322,10 @@ awk '
     if (many_each > 0)
       printf "target: many bulletins in one -t call at most a third of a call each: %.1f ms against %.1f ms (%.2f x), %s\n",
         many_one, many_each, many_one / many_each, verdict(many_one * 3 <= many_each)
+    if (tree_cp > 0) {
+      printf "target: a tree of %d bulletins with -r at most 1.3 x cp -r: %.1f ms against %.1f ms (%.2f x), %s\n",
+        tree_n, tree_r, tree_cp, tree_r / tree_cp, verdict(tree_r <= 1.3 * tree_cp)
+      printf "target: peak RSS of -r over %d names at most 4096 KiB: %d KiB, %s\n",
+        tree_n, tree_rss, verdict(tree_rss <= 4096)
+    }
   }' "$work/summary" "$work/small-summary"

@@ -17,6 +17,15 @@ std::string FILE_NAME_IN_DIRECTORY(const char* directory, const char* name);
 // Windows also the same but for case.
 bool FILE_BASE_NAMES_EQUAL(const char* first, const char* second);
 
+// The order of two last parts of names, or of two paths below one directory, as the system tells
+// them apart: negative, 0 when they are one name to it (as FILE_BASE_NAMES_EQUAL; on Windows "/"
+// and "\" alike), positive.
+int FILE_NAMES_ORDER(const char* first, const char* second);
+
+// True when the entry `name` itself is a symbolic link (on Windows a reparse point), or the system
+// cannot tell; false for any other entry, and for a name that leads nowhere.
+bool FILE_NAME_IS_LINK(const char* name);
+
 // True when `name` leads to an existing directory. False otherwise, with errno saying why:
 // ENOTDIR when it leads to something else, the system's failure when it leads nowhere.
 bool FILE_NAME_IS_DIRECTORY(const char* name);

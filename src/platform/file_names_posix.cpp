@@ -21,6 +21,16 @@ bool FILE_BASE_NAMES_EQUAL(const char* first, const char* second) {
   return std::strcmp(first, second) == 0;
 }
 
+int FILE_NAMES_ORDER(const char* first, const char* second) {
+  return std::strcmp(first, second);
+}
+
+bool FILE_NAME_IS_LINK(const char* name) {
+  struct stat info {};
+  if (lstat(name, &info) != 0) return errno != ENOENT && errno != ENOTDIR;
+  return S_ISLNK(info.st_mode);
+}
+
 bool FILE_NAME_IS_DIRECTORY(const char* name) {
   struct stat info {};
   if (stat(name, &info) != 0) return false;

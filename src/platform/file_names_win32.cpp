@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <cwchar>
 
 #include "platform/file_names.h"
 #include "platform/wide_names_win32.h"
@@ -47,6 +48,29 @@ bool FILE_BASE_NAMES_EQUAL(const char* first, const char* second) {
     return std::strcmp(first, second) == 0;
   }
   return CompareStringOrdinal(wide_first, -1, wide_second, -1, TRUE) == CSTR_EQUAL;
+}
+
+int FILE_NAMES_ORDER(const char* first, const char* second) {
+  wchar_t wide_first[WIDE_NAME_MAX];
+  wchar_t wide_second[WIDE_NAME_MAX];
+  if (!WIDE_NAME(first, wide_first) || !WIDE_NAME(second, wide_second)) {
+    return std::strcmp(first, second);
+  }
+  // Either separator parts a path the same.
+  std::replace(wide_first, wide_first + std::wcslen(wide_first), L'/', L'\\');
+  std::replace(wide_second, wide_second + std::wcslen(wide_second), L'/', L'\\');
+  return CompareStringOrdinal(wide_first, -1, wide_second, -1, TRUE) - CSTR_EQUAL;
+}
+
+bool FILE_NAME_IS_LINK(const char* name) {
+  wchar_t wide[WIDE_NAME_MAX];
+  if (!WIDE_NAME(name, wide)) return true;
+  const DWORD attributes = GetFileAttributesW(wide);
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+  }
+  return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
 bool FILE_NAME_IS_DIRECTORY(const char* name) {

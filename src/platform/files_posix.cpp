@@ -372,7 +372,17 @@ bool FILE_REMOVE(const char* name) {
   return unlink(name) == 0;
 }
 
-bool FILE_REAL_NAME(const char* name, int, char (&real)[FILE_NAME_MAX]) {
+bool FILE_REAL_NAME(const char* name, int handle, char (&real)[FILE_NAME_MAX]) {
+  // Where the open file is, in one call, where the system keeps that for each handle: a name
+  // resolved part by part costs a call for each folder on its way, which in a deep tree is most
+  // of what a small file costs.
+  char link[32];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", handle);
+  const ssize_t length = handle >= 0 ? readlink(link, real, sizeof real - 1) : -1;
+  if (length > 0 && real[0] == '/') {
+    real[length] = '\0';
+    return true;
+  }
   if (realpath(name, real) != nullptr) return true;
   real[0] = '\0';
   return false;

@@ -57,6 +57,14 @@ constexpr OPTION_ENTRY OPTIONS[] = {
      "DIRECTORY",
      {"strip each INPUT into DIRECTORY, under", "its own base name"},
      [](COMMAND_LINE& line, const char* value) { line.target_directory = value; }},
+    {{"recursive", 'r', false},
+     nullptr,
+     {"with -t, strip every file below each", "directory INPUT, keeping its path"},
+     [](COMMAND_LINE& line, const char*) { line.recursive = true; }},
+    {{"include", 0, true},
+     "PATTERN",
+     {"with -t, take only the files whose base", "name matches PATTERN, in any case"},
+     [](COMMAND_LINE& line, const char* value) { line.includes.emplace_back(value); }},
     {{"quiet", 'q', false},
      nullptr,
      {"draw no screen and write no transcript;", "one line on standard error per failure"},
@@ -186,6 +194,9 @@ COMMAND_LINE READ_COMMAND_LINE(int argc, char** argv) {
       return REFUSE(SAY_TEXT(MISSING_INPUT_MESSAGE, line.target_directory), true);
     return line;
   }
+  // A tree has no one output to go to, nor a choice of inputs without a directory to take them.
+  if (line.recursive) return REFUSE(SAY_TEXT(WITHOUT_TARGET_MESSAGE, "--recursive"), true);
+  if (!line.includes.empty()) return REFUSE(SAY_TEXT(WITHOUT_TARGET_MESSAGE, "--include"), true);
   // "/?" first asks for the usage screen whatever follows, unless "--" made it a name.
   if (!line.names.empty() && line.names[0] == HELP_ARGUMENT && !scan.ended_by_marker) {
     line.request = REQUEST::USAGE;

@@ -24,6 +24,10 @@ struct COMMAND_LINE {
   // The options' staging choice, read as a third name is (a directory, or "NORAM" in any case for
   // none); null when they make none. STAGING_ARGUMENT gives the one that counts.
   const char* staging_argument = nullptr;
+  // -r: a directory among the inputs is walked, each regular file in it an input.
+  bool recursive = false;
+  // --include: the shell patterns an input's base name must match one of; none: every input.
+  std::vector<std::string> includes;
   // --ansi, --html: the form of every output; the last one given counts.
   OUTPUT_FORM form = OUTPUT_FORM::PLAIN;
   // -n: an output already there is left as it is; -u: one not older than its input is too.

@@ -65,3 +65,7 @@ inline constexpr char ANSI_VALUE_MESSAGE[] =
 inline constexpr char SAME_OUTPUT_MESSAGE[] = "'%s' and '%s' would both be written to '%s'";
 inline constexpr char OUTPUT_IS_ANOTHER_INPUT_MESSAGE[] =
     "'%s', the output of '%s', is the input '%s' by another name";
+// -r and --include.
+inline constexpr char TREE_HOLDS_TARGET_MESSAGE[] =
+    "the tree '%s' holds the target directory '%s' (as '%s')";
+inline constexpr char WITHOUT_TARGET_MESSAGE[] = "option '%s' works only with '-t DIRECTORY'";

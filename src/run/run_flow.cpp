@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "platform/file_names.h"
 #include "platform/files.h"
 #include "platform/terminal.h"
 #include "run/command_line.h"
@@ -18,6 +19,7 @@
 #include "run/say_text.h"
 #include "run/signals.h"
 #include "run/target_outputs.h"
+#include "run/tree_inputs.h"
 #include "screen/failure.h"
 #include "screen/myputs.h"
 #include "screen/safe_text.h"
@@ -117,6 +119,25 @@ OUTCOME STRIP_ONE(const char* input_name, const char* output_name, const COMMAND
   return FAILURES_SHOWN() == failures_before ? OUTCOME::STRIPPED : OUTCOME::FAILED;
 }
 
+// A file of a run over a tree whose output's folder could not be made: its lines, and the
+// failure to open its output, naming that folder.
+OUTCOME SHOW_FOLDER_NOT_MADE(const char* input_name, const char* output_name,
+                             const std::string& folder, int error) {
+  SET_FAILURE_SUBJECT(input_name);
+  MYPUTS_NAME(INPUT_LINE, input_name);
+  MYPUTS_NAME(OUTPUT_LINE, output_name);
+  SHOW_FAILURE(OUTPUT_OPEN_FAILED_MESSAGE, folder.c_str(), SYSTEM_REASON(error));
+  return OUTCOME::FAILED;
+}
+
+// A folder of a tree that could not be read: shown in the file lines' place as an input that
+// could not be opened is.
+void SHOW_FOLDER_NOT_READ(const char* name, int error) {
+  SET_FAILURE_SUBJECT(name);
+  MYPUTS_NAME(INPUT_LINE, name);
+  SHOW_FAILURE(FOLDER_FAILURE_LINE, name, SYSTEM_REASON(error));
+}
+
 void SHOW_BANNER() {
   CLRSCR();
   MYPUTS(FORMAT(BANNER_LINE, VERSION_TEXT), 0);
@@ -176,60 +197,93 @@ void SHOW_LISTED_FILE(const std::string& name, const char* colour, const std::st
 
 // The run of every input into the target directory: one screen, each file's lines and bar in
 // the rows of a run of one, the previous file's cleared first; a failure does not stop the run.
-// The files that failed, and those that left a staged file behind, are listed at the end, as
-// their own rows are gone by then.
-void RUN_SEVERAL(const COMMAND_LINE& line, const std::vector<std::string>& outputs) {
+// The files that failed or were skipped, those that left a staged file behind, and the entries
+// of a tree that were left out are listed at the end, as their own rows are gone by then.
+void RUN_SEVERAL(const COMMAND_LINE& line, const RUN_INPUTS& inputs,
+                 const std::vector<std::string>& outputs) {
   const time_t t_start = std::time(nullptr);
   SHOW_BANNER();
   struct LISTED_FILE {
     const std::string* name;
-    bool failed;
+    const char* colour;
     std::string text;
   };
   std::vector<LISTED_FILE> listed;
   long failures = 0;
   long skips = 0;
-  for (std::size_t i = 0; i < line.names.size(); i++) {
-    if (i > 0) {
+  long count = 0;
+  bool drawn = false;
+  std::string last_folder;
+  const std::size_t below = FILE_NAME_IN_DIRECTORY(line.target_directory, "").size();
+  const auto next_rows = [&drawn] {
+    if (drawn) {
       CLEAR_ROWS(FILE_LINES_ROW, CONSOLE_ROWS());
       FORGET_FAILURE_REASON_ROWS();
     }
+    drawn = true;
     GOTOXY(1, FILE_LINES_ROW);
+  };
+  std::size_t left_out = 0;
+  for (std::size_t i = 0; i <= inputs.names.size(); i++) {
+    for (; left_out < inputs.left_out.size() && inputs.left_out[left_out].before == i; left_out++) {
+      const LEFT_OUT& entry = inputs.left_out[left_out];
+      const std::string words = LEFT_OUT_WORDS(entry.kind);
+      if (entry.kind != LEFT_OUT_KIND::UNREADABLE) {
+        // Not a failure: said in the list, and in the transcript in its place among the files.
+        listed.push_back({&entry.name, FILE_NOTICE_COLOUR, words});
+        if (CONSOLE_WRITES_TRANSCRIPT()) {
+          SAY_ON_STANDARD_ERROR(SAY_TEXT(FILE_FAILED_TEXT, entry.name.c_str(), words.c_str()));
+        }
+        continue;
+      }
+      next_rows();
+      SHOW_FOLDER_NOT_READ(entry.name.c_str(), entry.error);
+      count++;
+      failures++;
+      listed.push_back({&entry.name, FILE_FAILED_COLOUR, LAST_FAILURE_WORDS()});
+      LIST_OUTCOME(entry.name, "", OUTCOME::FAILED, "");
+      CONSOLE_FLUSH();
+    }
+    if (i == inputs.names.size()) break;
+    next_rows();
     // Chosen for each output: one that is a FIFO or a device is written directly, as in a run
     // of one file.
     SETUP_STAGING_OF(outputs[i].c_str(), line.staging_argument);
     const long notices_before = NOTICES_SHOWN();
+    std::string folder;
     std::string skipped;
-    const OUTCOME outcome = STRIP_ONE(line.names[i].c_str(), outputs[i].c_str(), line, skipped);
-    std::string notice;
+    // Made as each file comes, so that a folder that cannot be made fails its files alone.
+    const OUTCOME outcome =
+        !MAKE_OUTPUT_FOLDERS(outputs[i], below, last_folder, folder)
+            ? SHOW_FOLDER_NOT_MADE(inputs.names[i].c_str(), outputs[i].c_str(), folder, errno)
+            : STRIP_ONE(inputs.names[i].c_str(), outputs[i].c_str(), line, skipped);
+    count++;
     if (outcome == OUTCOME::SKIPPED) {
       skips++;
-      listed.push_back({&line.names[i], false, skipped});
-      LIST_OUTCOME(line.names[i], outputs[i], outcome, skipped);
+      listed.push_back({&inputs.names[i], FILE_NOTICE_COLOUR, skipped});
+      LIST_OUTCOME(inputs.names[i], outputs[i], outcome, skipped);
       CONSOLE_FLUSH();
       continue;
     }
+    std::string notice;
     if (outcome != OUTCOME::STRIPPED) {
       failures++;
       // With the system's reason, as the transcript gives it: the file's own rows are gone.
-      listed.push_back({&line.names[i], true, LAST_FAILURE_WORDS()});
+      listed.push_back({&inputs.names[i], FILE_FAILED_COLOUR, LAST_FAILURE_WORDS()});
     }
     // A file left behind is told whether or not the file failed: its rows are cleared next.
     if (NOTICES_SHOWN() != notices_before) {
       notice = LAST_NOTICE_TEXT();
-      listed.push_back({&line.names[i], false, notice});
+      listed.push_back({&inputs.names[i], FILE_NOTICE_COLOUR, notice});
     }
-    LIST_OUTCOME(line.names[i], outputs[i], outcome, notice);
+    LIST_OUTCOME(inputs.names[i], outputs[i], outcome, notice);
     CONSOLE_FLUSH();
   }
   SET_FAILURE_SUBJECT(nullptr);
   SHOW_COMPLETION(t_start);
-  const auto count = static_cast<long>(line.names.size());
   MYPUTS(FORMAT(FILES_LINE, count - failures - skips, count), 0);
   if (skips > 0) MYPUTS(FORMAT(FILES_SKIPPED_LINE, skips), 0);
-  for (const LISTED_FILE& file : listed) {
-    SHOW_LISTED_FILE(*file.name, file.failed ? FILE_FAILED_COLOUR : FILE_NOTICE_COLOUR, file.text);
-  }
+  for (const LISTED_FILE& file : listed) SHOW_LISTED_FILE(*file.name, file.colour, file.text);
 }
 
 }  // namespace
@@ -252,10 +306,14 @@ int MAIN(int argc, char** argv) {
     default:
       break;
   }
+  RUN_INPUTS inputs;
   std::vector<std::string> outputs;
   if (line.target_directory != nullptr) {
-    const std::string refusal = PLAN_TARGET_OUTPUTS(line.target_directory, line.names, outputs,
-                                                    OUTPUT_EXTENSION(line.form));
+    inputs = GATHER_INPUTS(line.names, line.recursive, line.includes, line.target_directory);
+    if (!inputs.refusal.empty()) return SHOW_REFUSAL(inputs.refusal, false);
+    const std::string refusal =
+        PLAN_TARGET_OUTPUTS(line.target_directory, inputs.names, inputs.relative_at, outputs,
+                            OUTPUT_EXTENSION(line.form));
     if (!refusal.empty()) return SHOW_REFUSAL(refusal, false);
   }
 
@@ -280,7 +338,7 @@ int MAIN(int argc, char** argv) {
     CONSOLE_START();
   }
   if (line.target_directory != nullptr) {
-    RUN_SEVERAL(line, outputs);
+    RUN_SEVERAL(line, inputs, outputs);
   } else {
     RUN_ONE(line);
   }

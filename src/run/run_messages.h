@@ -67,3 +67,11 @@ inline constexpr const char* USAGE_LINES[] = {
     CC5 "<option>  " CC0 "Either the path to a RAM drive or NORAM to specify not to use" CRLF,
     "            " CC0 "the DOS Environment file TEMP to specify the path to the RAM drive" CRLF,
 };
+
+// A run over trees (-r): what is said of an entry that is no input, after its name.
+inline constexpr char DIRECTORY_LINK_WORDS[] = "a link to a directory, not followed";
+inline constexpr char SPECIAL_FILE_WORDS[] = "not a regular file, skipped";
+inline constexpr char DANGLING_LINK_WORDS[] = "a link that leads nowhere, skipped";
+inline constexpr char UNREADABLE_FOLDER_WORDS[] = "That folder was not able to be read";
+// The failure of a folder that could not be read, shown as an input's open failure is.
+inline constexpr char FOLDER_FAILURE_LINE[] = CC6 "That folder was not able to be read" CC0 "\n\r";

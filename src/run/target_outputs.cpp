@@ -1,8 +1,10 @@
 // The outputs of a run into one directory, and what refuses it.
 #include "run/target_outputs.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
 
 #include "platform/file_names.h"
 #include "platform/files.h"
@@ -13,30 +15,100 @@
 
 std::string OUTPUT_BASE_NAME(const char* base, const char* extension) {
   if (extension == nullptr) return base;
-  const char* dot = std::strrchr(base, '.');
+  // Only the last part has the extension: a dot in a folder's name is no part of it.
+  const char* last = FILE_BASE_NAME(base);
+  const char* dot = std::strrchr(last, '.');
   const std::size_t stem =
-      dot != nullptr && dot != base ? static_cast<std::size_t>(dot - base) : std::strlen(base);
+      dot != nullptr && dot != last ? static_cast<std::size_t>(dot - base) : std::strlen(base);
   return std::string(base, stem) + extension;
 }
 
 namespace {
+
+bool IS_SEPARATOR(char c) {
+  return c == '/' || c == FILE_NAME_SEPARATOR;
+}
+
+// Where the last part of `output` starts: its folders below the directory end there.
+std::size_t FOLDERS_END(const std::string& output) {
+  return static_cast<std::size_t>(FILE_BASE_NAME(output.c_str()) - output.c_str());
+}
+
+// True when a folder on the way from the directory to `output`, whose part below the directory
+// starts at `below`, is a link, or may be: an output there can be an input by another path (a
+// folder in the target that leads into a tree) with no link on its own entry. Each folder is
+// asked once, in `known`.
+bool FOLDER_MAY_BE_A_LINK(const std::string& output, std::size_t below,
+                          std::map<std::string, bool>& known) {
+  const std::size_t end = FOLDERS_END(output);
+  for (std::size_t at = below; at < end; at++) {
+    if (!IS_SEPARATOR(output[at])) continue;
+    const std::string folder = output.substr(0, at);
+    auto found = known.find(folder);
+    if (found == known.end())
+      found = known.emplace(folder, FILE_NAME_IS_LINK(folder.c_str())).first;
+    if (found->second) return true;
+  }
+  return false;
+}
+
+// The first two inputs, in their order, whose outputs are one name to the system (-1 for none):
+// the one that comes second as `second`, the earlier of its group as `first`. Sorted rather than
+// compared pair by pair, so that a tree of thousands of files costs thousands of compares.
+bool FIRST_SAME_OUTPUT(const std::vector<std::string>& names, std::size_t& first,
+                       std::size_t& second) {
+  std::vector<std::size_t> order(names.size());
+  for (std::size_t i = 0; i < order.size(); i++) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&names](std::size_t a, std::size_t b) {
+    return FILE_NAMES_ORDER(names[a].c_str(), names[b].c_str()) < 0;
+  });
+  bool found = false;
+  for (std::size_t at = 1; at < order.size(); at++) {
+    // Within a group of one name the order of the inputs stands: its first two are its earliest.
+    if (FILE_NAMES_ORDER(names[order[at - 1]].c_str(), names[order[at]].c_str()) != 0) continue;
+    if (at >= 2 && FILE_NAMES_ORDER(names[order[at - 2]].c_str(), names[order[at]].c_str()) == 0) {
+      continue;
+    }
+    if (!found || order[at] < second) {
+      first = order[at - 1];
+      second = order[at];
+      found = true;
+    }
+  }
+  return found;
+}
 
 // An output already there that is another input by another name (a link in the directory, or an
 // input that is a link to an output) would be written over before or after that input is read:
 // the refusal that says so, or an empty text. Two names with different last parts can be one file
 // only through a link, so only the pairs with a link on one side are compared, which keeps a
 // run over many files from comparing each output with every input.
-std::string OUTPUT_THAT_IS_ANOTHER_INPUT(const std::vector<std::string>& inputs,
+std::string OUTPUT_THAT_IS_ANOTHER_INPUT(std::size_t below, const std::vector<std::string>& inputs,
                                          const std::vector<std::string>& outputs) {
   std::vector<bool> linked_inputs;
+  std::map<std::string, bool> linked_folders;
   bool any_linked_input = false;
-  for (const std::string& input : inputs) {
-    linked_inputs.push_back(FILE_NAME_MAY_HAVE_OTHER_NAMES(input.c_str()));
-    any_linked_input = any_linked_input || linked_inputs.back();
-  }
+  // A folder below the directory that is not there holds no output yet: its files need no look
+  // of their own. Walked outputs of one folder come one after the other, so the last is kept.
+  std::string folder;
+  bool folder_there = true;
   for (std::size_t i = 0; i < outputs.size(); i++) {
-    if (!FILE_NAME_EXISTS(outputs[i].c_str())) continue;
-    const bool linked_output = FILE_NAME_MAY_HAVE_OTHER_NAMES(outputs[i].c_str());
+    const std::size_t end = FOLDERS_END(outputs[i]);
+    const bool in_folder = end > below;
+    if (in_folder && (folder.size() != end || outputs[i].compare(0, end, folder) != 0)) {
+      folder.assign(outputs[i], 0, end);
+      folder_there = FILE_NAME_EXISTS(folder.c_str());
+    }
+    if ((in_folder && !folder_there) || !FILE_NAME_EXISTS(outputs[i].c_str())) continue;
+    // Only an output that is there can be written over: the inputs are looked at once one is.
+    if (linked_inputs.empty()) {
+      for (const std::string& input : inputs) {
+        linked_inputs.push_back(FILE_NAME_MAY_HAVE_OTHER_NAMES(input.c_str()));
+        any_linked_input = any_linked_input || linked_inputs.back();
+      }
+    }
+    const bool linked_output = FILE_NAME_MAY_HAVE_OTHER_NAMES(outputs[i].c_str()) ||
+                               FOLDER_MAY_BE_A_LINK(outputs[i], below, linked_folders);
     if (!linked_output && !any_linked_input) continue;
     for (std::size_t j = 0; j < inputs.size(); j++) {
       if (j == i || (!linked_output && !linked_inputs[j])) continue;
@@ -53,6 +125,7 @@ std::string OUTPUT_THAT_IS_ANOTHER_INPUT(const std::vector<std::string>& inputs,
 }  // namespace
 
 std::string PLAN_TARGET_OUTPUTS(const char* directory, const std::vector<std::string>& inputs,
+                                const std::vector<std::size_t>& relative_at,
                                 std::vector<std::string>& outputs, const char* extension) {
   for (const std::string& input : inputs) {
     if (NAMES_STANDARD_STREAM(input.c_str())) {
@@ -65,24 +138,27 @@ std::string PLAN_TARGET_OUTPUTS(const char* directory, const std::vector<std::st
     if (errno == ENOTDIR) return SAY_TEXT(NOT_A_DIRECTORY_MESSAGE, directory);
     return SAY_TEXT(TARGET_FAILURE_MESSAGE, directory, SYSTEM_REASON_LINE(errno).c_str());
   }
-  // Every output is in the one directory, so two outputs are one file exactly when their base
-  // names are one name. An input that is another's output is found so too: its own output has
-  // that name, since the extension put in place of its own is the one it already has.
-  std::vector<std::string> bases;
-  for (const std::string& input : inputs) {
-    bases.push_back(OUTPUT_BASE_NAME(FILE_BASE_NAME(input.c_str()), extension));
-  }
+  // Every output is at its name below the one directory, so two outputs are one file exactly when
+  // those names are one name (a folder that is a link aside: the check of links sees to it). An
+  // input that is another's output is found so too: its own output has that name, since the
+  // extension put in place of its own is the one it already has.
+  // The directory is the same in front of each, so the outputs are compared whole.
+  std::vector<std::string> named;
+  named.reserve(inputs.size());
   for (std::size_t i = 0; i < inputs.size(); i++) {
-    for (std::size_t j = 0; j < i; j++) {
-      if (FILE_BASE_NAMES_EQUAL(bases[i].c_str(), bases[j].c_str())) {
-        return SAY_TEXT(SAME_OUTPUT_MESSAGE, inputs[j].c_str(), inputs[i].c_str(),
-                        FILE_NAME_IN_DIRECTORY(directory, bases[i].c_str()).c_str());
-      }
-    }
+    const char* relative = inputs[i].c_str() + relative_at[i];
+    named.push_back(
+        extension == nullptr
+            ? FILE_NAME_IN_DIRECTORY(directory, relative)
+            : FILE_NAME_IN_DIRECTORY(directory, OUTPUT_BASE_NAME(relative, extension).c_str()));
   }
-  outputs.clear();
-  for (const std::string& base : bases) {
-    outputs.push_back(FILE_NAME_IN_DIRECTORY(directory, base.c_str()));
+  std::size_t first = 0;
+  std::size_t second = 0;
+  if (FIRST_SAME_OUTPUT(named, first, second)) {
+    return SAY_TEXT(SAME_OUTPUT_MESSAGE, inputs[first].c_str(), inputs[second].c_str(),
+                    named[second].c_str());
   }
-  return OUTPUT_THAT_IS_ANOTHER_INPUT(inputs, outputs);
+  outputs = std::move(named);
+  return OUTPUT_THAT_IS_ANOTHER_INPUT(FILE_NAME_IN_DIRECTORY(directory, "").size(), inputs,
+                                      outputs);
 }

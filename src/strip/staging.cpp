@@ -85,18 +85,21 @@ const char* STAGING_DIRECTORY(int argc, char** argv, const char* temp_value) {
 
 const char* STAGING_DIRECTORY_OF(const char* output_filename, const char* staging_argument,
                                  const char* temp_value) {
+  const char* chosen = nullptr;
+  if (staging_argument != nullptr) {
+    chosen = IS_NO_STAGING_KEYWORD(staging_argument) ? nullptr : staging_argument;
+  } else if (temp_value != nullptr) {
+    while (*temp_value == ' ') ++temp_value;
+    chosen = temp_value;
+  }
   // A stream or a device takes the bytes as they come: there is no file to build first and copy
-  // back, and a copy back into a FIFO nobody reads would never end.
-  if (output_filename != nullptr &&
+  // back, and a copy back into a FIFO nobody reads would never end. Looked at only when staging
+  // is chosen, so that an unstaged run over many files asks nothing of the output here.
+  if (chosen != nullptr && output_filename != nullptr &&
       (NAMES_STANDARD_STREAM(output_filename) || FILE_IS_SPECIAL(output_filename))) {
     return nullptr;
   }
-  if (staging_argument != nullptr) {
-    return IS_NO_STAGING_KEYWORD(staging_argument) ? nullptr : staging_argument;
-  }
-  if (temp_value == nullptr) return nullptr;
-  while (*temp_value == ' ') ++temp_value;
-  return temp_value;
+  return chosen;
 }
 
 void SETUP_STAGING(int argc, char** argv) {

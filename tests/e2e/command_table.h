@@ -52,6 +52,33 @@ inline const std::string NO_SUCH_PATH = "Path not found.";
 inline const std::string NO_SUCH_FILE = "No such file or directory";
 inline const std::string NO_SUCH_PATH = NO_SUCH_FILE;
 #endif
+inline const std::string NOT_A_DIRECTORY = "Not a directory";
+
+// The separator the program puts between a walked folder and a name in it.
+#ifdef _WIN32
+inline const std::string SEPARATOR = "\\";
+#else
+inline const std::string SEPARATOR = "/";
+#endif
+// `path` with the program's separator between its parts ("a/b" as "a\\b" on Windows).
+inline std::string WALKED(const std::string& path) {
+  std::string walked;
+  for (const char c : path) walked += c == '/' ? SEPARATOR : std::string(1, c);
+  return walked;
+}
+
+// A tree for -r: two levels of folders, a name with a dot in a folder's name.
+inline const TREE ARCHIVE = {{"archive/", ""},
+                             {"archive/b.txt", OTHER},
+                             {"archive/news.d/", ""},
+                             {"archive/news.d/A.TXT", BULLETIN},
+                             {"archive/news.d/deep/", ""},
+                             {"archive/news.d/deep/NOTE", OTHER},
+                             {"out/", ""}};
+inline TREE WITH(TREE tree, const TREE& more) {
+  for (const auto& [name, bytes] : more) tree[name] = bytes;
+  return tree;
+}
 
 inline const TREE FOUR = {{"a.txt", BULLETIN}, {"b.txt", OTHER}, {"c.txt", ""}, {"d.txt", OTHER}};
 inline const TREE THREE = {{"a.txt", BULLETIN}, {"b.txt", OTHER}, {"c.txt", ""}};
@@ -154,6 +181,59 @@ inline const std::vector<COMMAND_CASE> COMMAND_CASES = {
      REFUSAL("'c.txt' is a file, not a staging directory"),
      THREE},
 
+    {"-r without -t",
+     {"-r", "archive"},
+     ARCHIVE,
+     2,
+     "",
+     REFUSAL("option '--recursive' works only with '-t DIRECTORY'"),
+     ARCHIVE},
+    {"--include without -t",
+     {"--include=*.txt", "a.txt"},
+     TWO,
+     2,
+     "",
+     REFUSAL("option '--include' works only with '-t DIRECTORY'"),
+     TWO},
+    {"--include with no pattern",
+     {"-t", "out", "--include"},
+     TWO,
+     2,
+     "",
+     REFUSAL("option '--include' requires an argument"),
+     TWO},
+    {"-r over a tree that holds the target directory",
+     {"-qr", "-t", "archive/news.d/deep", "archive"},
+     ARCHIVE,
+     2,
+     "",
+     REFUSAL("the tree 'archive' holds the target directory 'archive/news.d/deep' (as '" +
+                 WALKED("archive/news.d/deep") + "')",
+             false),
+     ARCHIVE},
+    {"-r over the target directory itself",
+     {"-qr", "-t", "out", "archive", "out/"},
+     ARCHIVE,
+     2,
+     "",
+     REFUSAL("the tree 'out/' holds the target directory 'out' (as 'out/')", false),
+     ARCHIVE},
+    {"-r over the current directory, which holds the target",
+     {"-qr", "-t", "out", "."},
+     ARCHIVE,
+     2,
+     "",
+     REFUSAL("the tree '.' holds the target directory 'out' (as '" + WALKED("./out") + "')", false),
+     ARCHIVE},
+    {"-r over two trees of one name",
+     {"-qr", "-t", "out", "archive", "old/archive"},
+     WITH(ARCHIVE, {{"old/", ""}, {"old/archive/", ""}, {"old/archive/b.txt", OTHER}}),
+     2,
+     "",
+     REFUSAL("'" + WALKED("archive/b.txt") + "' and 'old/" + WALKED("archive/b.txt") +
+                 "' would both be written to '" + WALKED("out/archive/b.txt") + "'",
+             false),
+     WITH(ARCHIVE, {{"old/", ""}, {"old/archive/", ""}, {"old/archive/b.txt", OTHER}})},
     // Help and version: text on standard output, nothing else.
     {"--help", {"--help", "a.txt", "b.txt"}, TWO, 0, HELP_OUTPUT, "", TWO},
     {"-h", {"-h"}, TWO, 0, HELP_OUTPUT, "", TWO},
@@ -344,6 +424,45 @@ inline const std::vector<COMMAND_CASE> COMMAND_CASES = {
       {"out/", ""},
       {"out/a.txt", STRIPPED},
       {"out/b.txt", OTHER_STRIPPED}}},
+    {"-r: nested folders below the target, the tree's own name kept",
+     {"-qr", "-t", "out", "archive"},
+     ARCHIVE,
+     0,
+     "",
+     "",
+     WITH(ARCHIVE, {{"out/archive/", ""},
+                    {"out/archive/b.txt", OTHER_STRIPPED},
+                    {"out/archive/news.d/", ""},
+                    {"out/archive/news.d/A.TXT", STRIPPED},
+                    {"out/archive/news.d/deep/", ""},
+                    {"out/archive/news.d/deep/NOTE", OTHER_STRIPPED}})},
+    {"-r --include, any case, named files too; what is left out makes no folder",
+     {"-qr", "--include=*.TXT", "-t", "out", "archive", "b.txt", "c.doc"},
+     WITH(ARCHIVE, {{"b.txt", BULLETIN}, {"c.doc", OTHER}}),
+     0,
+     "",
+     "",
+     WITH(ARCHIVE, {{"b.txt", BULLETIN},
+                    {"c.doc", OTHER},
+                    {"out/b.txt", STRIPPED},
+                    {"out/archive/", ""},
+                    {"out/archive/b.txt", OTHER_STRIPPED},
+                    {"out/archive/news.d/", ""},
+                    {"out/archive/news.d/A.TXT", STRIPPED}})},
+    {"-r, an output folder taken by a file fails that folder's files alone",
+     {"-qr", "-t", "out", "archive"},
+     WITH(ARCHIVE, {{"out/archive/", ""}, {"out/archive/news.d", OTHER}}),
+     1,
+     "",
+     FAILURE(WALKED("archive/news.d/A.TXT"),
+             "Unable to open output file for stripping: " + WALKED("out/archive/news.d") + ": " +
+                 NOT_A_DIRECTORY) +
+         FAILURE(WALKED("archive/news.d/deep/NOTE"),
+                 "Unable to open output file for stripping: " + WALKED("out/archive/news.d") +
+                     ": " + NOT_A_DIRECTORY),
+     WITH(ARCHIVE, {{"out/archive/", ""},
+                    {"out/archive/news.d", OTHER},
+                    {"out/archive/b.txt", OTHER_STRIPPED}})},
     {"-t into the inputs' own directory, unstaged",
      {"-q", "-t", ".", "a.txt", "b.txt"},
      TWO,

@@ -94,6 +94,43 @@ TEST(E2EWindowsCommandTable, WildcardsAreExpandedInOrderOfNameLeavingOutHiddenAn
   EXPECT_EQ(READ_FILE(dir.file("doc.out")), OTHER_STRIPPED);
 }
 
+TEST(E2EWindowsCommandTable, TreesLeaveOutHiddenFilesAndRefuseOutputsOneButForCase) {
+  TEMP_DIR dir;
+  MAKE_TREE(dir, {{"Archive/", ""},
+                  {"Archive/a.txt", BULLETIN},
+                  {"Archive/hidden.txt", OTHER},
+                  {"Archive/system.txt", OTHER},
+                  {"Archive/secret/", ""},
+                  {"Archive/secret/b.txt", OTHER},
+                  {"Archive/sub/", ""},
+                  {"Archive/sub/B.TXT", OTHER},
+                  {"old/", ""},
+                  {"old/ARCHIVE/", ""},
+                  {"old/ARCHIVE/a.txt", OTHER},
+                  {"out/", ""}});
+  HIDE(dir, "Archive/hidden.txt", FILE_ATTRIBUTE_HIDDEN);
+  HIDE(dir, "Archive/system.txt", FILE_ATTRIBUTE_SYSTEM);
+  HIDE(dir, "Archive/secret", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_DIRECTORY);
+
+  // Two trees whose names differ only by case write one folder here: refused, nothing written.
+  const WINDOWS_RUN refused = RUN_ROW(dir, {"-qr", "-t", "out", "Archive", "old\\ARCHIVE"}, "");
+  EXPECT_EQ(refused.exit_code, 2u);
+  EXPECT_EQ(refused.error,
+            WINDOWS_LINES(REFUSAL("'Archive\\a.txt' and 'old\\ARCHIVE\\a.txt' would both be "
+                                  "written to 'out\\ARCHIVE\\a.txt'",
+                                  false)));
+  EXPECT_EQ(TREE_OF(dir.file("out")), TREE{});
+
+  // Hidden and system entries are left out as dir leaves them, unsaid.
+  const WINDOWS_RUN tree = RUN_ROW(dir, {"-qr", "-t", "out", "Archive"}, "");
+  EXPECT_EQ(tree.exit_code, 0u) << tree.error;
+  EXPECT_EQ(tree.error, "");
+  EXPECT_EQ(TREE_OF(dir.file("out")), (TREE{{"Archive/", ""},
+                                            {"Archive/a.txt", STRIPPED},
+                                            {"Archive/sub/", ""},
+                                            {"Archive/sub/B.TXT", OTHER_STRIPPED}}));
+}
+
 }  // namespace
 
 namespace {
