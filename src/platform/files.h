@@ -166,3 +166,52 @@ char** FILE_NAME_ARGUMENTS(int argc, char** argv);
 // The value of the environment variable `name` (matched exactly) as UTF-8, or null when it is not
 // defined. Lasts for the whole run.
 const char* FILE_NAME_FROM_ENVIRONMENT(const char* name);
+
+// Replacing a file by a new one beside it, as stripping in place does.
+
+// What tells one file from another: equal for two names or handles of one file.
+struct FILE_IDENTITY {
+  std::uint64_t volume;
+  std::uint64_t index;
+  bool operator==(const FILE_IDENTITY&) const = default;
+};
+
+// What a file to be replaced is, as the replacement needs it.
+struct FILE_REPLACED {
+  FILE_IDENTITY identity;
+  bool regular;         // a regular file: nothing else is replaced
+  std::uint64_t links;  // its names (hard links)
+  bool writable;        // this user may write it (on Windows: it is not read-only)
+  unsigned mode;        // POSIX rights with the set-id and sticky bits; 0 on Windows
+  long owner;           // POSIX user and group; -1 on Windows
+  long group;
+};
+
+// Looks at the open file `handle`, whose own entry is `name` (its links already followed). False
+// (errno set) when the system cannot tell.
+bool FILE_REPLACED_OF(int handle, const char* name, FILE_REPLACED& file);
+
+// The identity of the file `name` leads to, its links followed. False when it leads nowhere or
+// the system cannot tell.
+bool FILE_IDENTITY_OF_NAME(const char* name, FILE_IDENTITY& identity);
+
+// Makes the new file `handle`, whole and written, ready to take the place of `original`: on POSIX
+// systems the original's owner and group where this user may give them, then its rights (less the
+// set-user and set-group bits when its owner, or its group, could not be kept, so that a program
+// is never made to run as someone else), then it is flushed to the disk; on Windows it is flushed
+// to the disk (ReplaceFileW keeps the original's attributes and access list). False (errno set)
+// when the rights could not be given or the flush failed.
+bool FILE_SETTLE_REPLACEMENT(int handle, const FILE_REPLACED& original);
+
+// Puts the closed file `replacement` in place of the file `name`, in one step: `name` leads to
+// the one or to the other, never to neither. False (errno set) on failure, when both are left as
+// they were.
+bool FILE_REPLACE(const char* replacement, const char* name);
+
+// Flushes the entries of `directory` to the disk, so that a replacement in it outlasts a crash.
+// True where the system has nothing of the kind to flush (Windows, where the replacement is
+// written through). False (errno set) on failure.
+bool FILE_FLUSH_DIRECTORY(const char* directory);
+
+// This process's number, for names no other running process makes.
+unsigned long FILE_PROCESS_NUMBER();

@@ -417,3 +417,62 @@ void FILE_ERROR_TEXT(int error, char* text, std::size_t size) {
   const char* words = strerror_r(error, text, size);
   if (words != text) std::snprintf(text, size, "%s", words);
 }
+
+bool FILE_REPLACED_OF(int handle, const char* name, FILE_REPLACED& file) {
+  struct stat info {};
+  if (fstat(handle, &info) != 0) return false;
+  file.identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+  file.regular = S_ISREG(info.st_mode);
+  file.links = static_cast<std::uint64_t>(info.st_nlink);
+  // The mode decides, as for a direct write: root may write a file whose mode refuses it.
+  file.writable = faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) == 0;
+  file.mode = static_cast<unsigned>(info.st_mode & 07777);
+  file.owner = static_cast<long>(info.st_uid);
+  file.group = static_cast<long>(info.st_gid);
+  return true;
+}
+
+bool FILE_IDENTITY_OF_NAME(const char* name, FILE_IDENTITY& identity) {
+  struct stat info {};
+  if (stat(name, &info) != 0) return false;
+  identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+  return true;
+}
+
+bool FILE_SETTLE_REPLACEMENT(int handle, const FILE_REPLACED& original) {
+  auto mode = static_cast<mode_t>(original.mode);
+  const auto owner = static_cast<uid_t>(original.owner);
+  const auto group = static_cast<gid_t>(original.group);
+  // The owner first: a change of owner clears the set-id bits, which the rights then give back.
+  // Another's file can be given its owner only by root; its group by a member of that group.
+  struct stat info {};
+  if (fstat(handle, &info) != 0) return false;
+  if ((info.st_uid != owner || info.st_gid != group) && fchown(handle, owner, group) != 0 &&
+      info.st_gid != group) {
+    (void)fchown(handle, static_cast<uid_t>(-1), group);
+  }
+  if (fstat(handle, &info) != 0) return false;
+  if (info.st_uid != owner) mode &= static_cast<mode_t>(~(S_ISUID | S_ISGID));
+  if (info.st_gid != group) mode &= static_cast<mode_t>(~S_ISGID);
+  if (fchmod(handle, mode) != 0) return false;
+  return fsync(handle) == 0;
+}
+
+bool FILE_REPLACE(const char* replacement, const char* name) {
+  return rename(replacement, name) == 0;
+}
+
+bool FILE_FLUSH_DIRECTORY(const char* directory) {
+  const int fd = OPEN_RETRYING(directory, O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return false;
+  // A file system that cannot flush a directory (EINVAL) has nothing of it to flush.
+  const bool flushed = fsync(fd) == 0 || errno == EINVAL;
+  const int error = errno;
+  close(fd);
+  errno = error;
+  return flushed;
+}
+
+unsigned long FILE_PROCESS_NUMBER() {
+  return static_cast<unsigned long>(getpid());
+}

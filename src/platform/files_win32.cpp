@@ -675,3 +675,75 @@ void FILE_ERROR_TEXT(int error, char* text, std::size_t size) {
     std::snprintf(text, size, "%s", std::strerror(error));
   }
 }
+
+namespace {
+
+// The volume serial number and file index of an open file; false when the system does not say.
+bool REPLACE_IDENTITY_OF(HANDLE file, FILE_IDENTITY& identity, std::uint64_t* links) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(file, &info)) {
+    SET_ERRNO(GetLastError());
+    return false;
+  }
+  identity = {info.dwVolumeSerialNumber,
+              (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+  if (links != nullptr) *links = info.nNumberOfLinks;
+  return true;
+}
+
+}  // namespace
+
+bool FILE_REPLACED_OF(int handle, const char*, FILE_REPLACED& file) {
+  const HANDLE system = SYSTEM_HANDLE(handle);
+  FILE_BASIC_INFO basic{};
+  if (!GetFileInformationByHandleEx(system, FileBasicInfo, &basic, sizeof basic)) {
+    SET_ERRNO(GetLastError());
+    return false;
+  }
+  if (!REPLACE_IDENTITY_OF(system, file.identity, &file.links)) return false;
+  file.regular = GetFileType(system) == FILE_TYPE_DISK &&
+                 (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  // A read-only file is written over by no one, as Windows has it (Wine leaves it to root).
+  file.writable = (basic.FileAttributes & FILE_ATTRIBUTE_READONLY) == 0;
+  file.mode = 0;
+  file.owner = -1;
+  file.group = -1;
+  return true;
+}
+
+bool FILE_IDENTITY_OF_NAME(const char* name, FILE_IDENTITY& identity) {
+  bool nowhere = false;
+  const HANDLE file = OPEN_FOR_IDENTITY(name, nowhere);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool known = REPLACE_IDENTITY_OF(file, identity, nullptr);
+  CloseHandle(file);
+  return known;
+}
+
+bool FILE_SETTLE_REPLACEMENT(int handle, const FILE_REPLACED&) {
+  if (FlushFileBuffers(SYSTEM_HANDLE(handle))) return true;
+  SET_ERRNO(GetLastError());
+  return false;
+}
+
+bool FILE_REPLACE(const char* replacement, const char* name) {
+  wchar_t wide_replacement[WIDE_NAME_MAX];
+  wchar_t wide_name[WIDE_NAME_MAX];
+  if (!WIDE_NAME(replacement, wide_replacement) || !WIDE_NAME(name, wide_name)) return false;
+  // The replaced file's attributes and access list pass to the replacement; an access list that
+  // cannot be kept fails the replacement rather than leave the file the replacement's own.
+  if (ReplaceFileW(wide_name, wide_replacement, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                   nullptr)) {
+    return true;
+  }
+  SET_ERRNO(GetLastError());
+  return false;
+}
+
+bool FILE_FLUSH_DIRECTORY(const char*) {
+  return true;
+}
+
+unsigned long FILE_PROCESS_NUMBER() {
+  return GetCurrentProcessId();
+}

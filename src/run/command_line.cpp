@@ -14,6 +14,7 @@
 #include "run/say_text.h"
 #include "screen/failure.h"
 #include "screen/safe_text.h"
+#include "strip/standard_stream.h"
 #include "tables/cp437_glyphs.h"
 
 namespace {
@@ -75,6 +76,10 @@ constexpr OPTION_ENTRY OPTIONS[] = {
      nullptr,
      {"keep the colours as one HTML page", nullptr},
      [](COMMAND_LINE& line, const char*) { line.form = OUTPUT_FORM::HTML; }},
+    {{"in-place", 'i', false},
+     nullptr,
+     {"strip each INPUT in place: its stripped", "text replaces it, whole or not at all"},
+     [](COMMAND_LINE& line, const char*) { line.in_place = true; }},
     {{"help", 'h', false},
      nullptr,
      {"show this help and exit", nullptr},
@@ -145,6 +150,25 @@ int WRITTEN_STATUS(bool written) {
   return 1;
 }
 
+// The refusal of an in-place line, or an empty text: every name is an input and its own output,
+// so a target directory, a staging directory and the colour-keeping forms have no place in it.
+std::string IN_PLACE_REFUSAL(COMMAND_LINE& line) {
+  const char* other = nullptr;
+  if (line.target_directory != nullptr) other = "--target-directory";
+  if (line.staging_argument != nullptr && line.staging_argument != NO_STAGING_ARGUMENT) {
+    other = "--staging";
+  }
+  if (line.form == OUTPUT_FORM::HTML) other = "--html";
+  if (line.form == OUTPUT_FORM::ANSI_UTF8 || line.form == OUTPUT_FORM::ANSI_CP437) other = "--ansi";
+  if (other != nullptr) return SAY_TEXT(IN_PLACE_WITH_MESSAGE, other);
+  EXPAND_PATTERNS(line.names, 0, line.names.size());
+  if (line.names.empty()) return IN_PLACE_MISSING_INPUT_MESSAGE;
+  for (const std::string& name : line.names) {
+    if (NAMES_STANDARD_STREAM(name.c_str())) return IN_PLACE_STANDARD_INPUT_MESSAGE;
+  }
+  return {};
+}
+
 }  // namespace
 
 COMMAND_LINE READ_COMMAND_LINE(int argc, char** argv) {
@@ -164,6 +188,12 @@ COMMAND_LINE READ_COMMAND_LINE(int argc, char** argv) {
   if (line.request == REQUEST::REFUSED) return REFUSE(line.refusal, line.refusal_points_to_help);
   if (line.request != REQUEST::RUN) return line;
   for (int i = scan.next; i < argc; i++) line.names.emplace_back(argv[i]);
+
+  if (line.in_place) {
+    const std::string refusal = IN_PLACE_REFUSAL(line);
+    if (!refusal.empty()) return REFUSE(refusal, true);
+    return line;
+  }
 
   if (line.target_directory != nullptr) {
     EXPAND_PATTERNS(line.names, 0, line.names.size());

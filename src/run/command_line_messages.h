@@ -8,6 +8,7 @@ inline constexpr char PROGRAM_NAME[] = "vornstrip";
 inline constexpr const char* HELP_HEAD[] = {
     "Usage: vornstrip [OPTION]... [--] INPUT [OUTPUT [STAGING | NORAM]]",
     "  or:  vornstrip [OPTION]... -t DIRECTORY [--] INPUT...",
+    "  or:  vornstrip [OPTION]... -i [--] FILE...",
     "  or:  vornstrip '/?'",
     "Strip the colour codes and control bytes from INPUT into OUTPUT, a DOS text",
     "file with CR LF line ends, showing a progress screen on the terminal.",
@@ -59,3 +60,8 @@ inline constexpr char ANSI_VALUE_MESSAGE[] =
 inline constexpr char SAME_OUTPUT_MESSAGE[] = "'%s' and '%s' would both be written to '%s'";
 inline constexpr char OUTPUT_IS_ANOTHER_INPUT_MESSAGE[] =
     "'%s', the output of '%s', is the input '%s' by another name";
+// Stripping in place: what cannot go with it.
+inline constexpr char IN_PLACE_WITH_MESSAGE[] = "'--in-place' cannot be used with '%s'";
+inline constexpr char IN_PLACE_MISSING_INPUT_MESSAGE[] = "missing file name after '--in-place'";
+inline constexpr char IN_PLACE_STANDARD_INPUT_MESSAGE[] =
+    "standard input ('-') cannot be stripped in place";

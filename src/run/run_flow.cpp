@@ -3,9 +3,11 @@
 #include "run/run_flow.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "console/console.h"
@@ -21,6 +23,8 @@
 #include "screen/screen_layout.h"
 #include "screen/shown_name.h"
 #include "strip/check_exist.h"
+#include "strip/in_place.h"
+#include "strip/strip_messages.h"
 #include "strip/staging.h"
 #include "strip/standard_stream.h"
 #include "strip/strip_file.h"
@@ -49,8 +53,10 @@ const char* OUTPUT_EXTENSION(OUTPUT_FORM form) {
   }
 }
 
-// The file lines and the stripping of one input, as a run of one file shows them.
-OUTCOME STRIP_ONE(const char* input_name, const char* output_name, OUTPUT_FORM form) {
+// The file lines and the stripping of one input, as a run of one file shows them; with
+// `in_place`, the output is the input itself, replaced by its stripped text.
+OUTCOME STRIP_ONE(const char* input_name, const char* output_name, OUTPUT_FORM form,
+                  bool in_place = false) {
   SET_FAILURE_SUBJECT(input_name);
   const long failures_before = FAILURES_SHOWN();
   MYPUTS_NAME(INPUT_LINE, input_name);
@@ -63,8 +69,18 @@ OUTCOME STRIP_ONE(const char* input_name, const char* output_name, OUTPUT_FORM f
                  why_not == 0 ? EMPTY_FILE_REASON : SYSTEM_REASON(why_not));
     return OUTCOME::NOT_OPENED;
   }
+  if (in_place && length == STREAM_LENGTH) {
+    // A pipe, a FIFO or a device has no text to put back in its place; never opened, so never
+    // waited on.
+    SHOW_FAILURE(IN_PLACE_NOT_REGULAR_MESSAGE);
+    return OUTCOME::FAILED;
+  }
   // The check's answer goes with the input: it is not looked at again.
-  STRIP_CHECKED_FILE(input_name, output_name, length, form);
+  if (in_place) {
+    STRIP_IN_PLACE(input_name, length);
+  } else {
+    STRIP_CHECKED_FILE(input_name, output_name, length, form);
+  }
   return FAILURES_SHOWN() == failures_before ? OUTCOME::STRIPPED : OUTCOME::FAILED;
 }
 
@@ -103,12 +119,13 @@ void RUN_ONE(const COMMAND_LINE& line) {
 // a failure with its reason, since that file's rows are cleared before the screen reaches the
 // transcript; `notice`, when not empty, is what a file stripped whole left behind.
 void LIST_OUTCOME(const std::string& input, const std::string& output, OUTCOME outcome,
-                  const std::string& notice) {
+                  const std::string& notice, bool in_place) {
   if (!CONSOLE_WRITES_TRANSCRIPT()) return;
   const std::string text =
-      outcome == OUTCOME::STRIPPED
-          ? SAY_TEXT(FILE_STRIPPED_TEXT, input.c_str(), output.c_str())
-          : SAY_TEXT(FILE_FAILED_TEXT, input.c_str(), LAST_FAILURE_WORDS().c_str());
+      outcome != OUTCOME::STRIPPED ? SAY_TEXT(FILE_FAILED_TEXT, input.c_str(),
+                                              LAST_FAILURE_WORDS().c_str())
+      : in_place                   ? SAY_TEXT(FILE_STRIPPED_IN_PLACE_TEXT, input.c_str())
+                                   : SAY_TEXT(FILE_STRIPPED_TEXT, input.c_str(), output.c_str());
   SAY_ON_STANDARD_ERROR(text);
   if (!notice.empty())
     SAY_ON_STANDARD_ERROR(SAY_TEXT(FILE_FAILED_TEXT, input.c_str(), notice.c_str()));
@@ -122,10 +139,30 @@ void SHOW_LISTED_FILE(const std::string& name, const char* colour, const std::st
                  colour);
 }
 
-// The run of every input into the target directory: one screen, each file's lines and bar in
-// the rows of a run of one, the previous file's cleared first; a failure does not stop the run.
-// The files that failed, and those that left a staged file behind, are listed at the end, as
-// their own rows are gone by then.
+// For each name of an in-place run, the earlier name of the same file (by any link), or -1: a
+// file is stripped once, however many names of it are given.
+std::vector<long> EARLIER_NAMES_OF_ONE_FILE(const std::vector<std::string>& names) {
+  struct IDENTITY_HASH {
+    std::size_t operator()(const FILE_IDENTITY& identity) const {
+      return std::hash<std::uint64_t>()(identity.index * 31 + identity.volume);
+    }
+  };
+  std::unordered_map<FILE_IDENTITY, long, IDENTITY_HASH> first_names;
+  std::vector<long> earlier(names.size(), -1);
+  for (std::size_t i = 0; i < names.size(); i++) {
+    FILE_IDENTITY identity{};
+    // A name that leads nowhere fails on its own when its turn comes.
+    if (!FILE_IDENTITY_OF_NAME(names[i].c_str(), identity)) continue;
+    const auto [at, added] = first_names.emplace(identity, static_cast<long>(i));
+    if (!added) earlier[i] = at->second;
+  }
+  return earlier;
+}
+
+// The run of every input into the target directory, or of every input in place: one screen,
+// each file's lines and bar in the rows of a run of one, the previous file's cleared first; a
+// failure does not stop the run. The files that failed, and those that left a staged file
+// behind, are listed at the end, as their own rows are gone by then.
 void RUN_SEVERAL(const COMMAND_LINE& line, const std::vector<std::string>& outputs) {
   const time_t t_start = std::time(nullptr);
   SHOW_BANNER();
@@ -136,7 +173,26 @@ void RUN_SEVERAL(const COMMAND_LINE& line, const std::vector<std::string>& outpu
   };
   std::vector<LISTED_FILE> listed;
   long failures = 0;
+  const std::vector<long> earlier =
+      line.in_place ? EARLIER_NAMES_OF_ONE_FILE(line.names) : std::vector<long>();
+  std::vector<OUTCOME> outcomes;
   for (std::size_t i = 0; i < line.names.size(); i++) {
+    if (line.in_place && earlier[i] >= 0) {
+      // Stripped already by its earlier name: said, and counted as that name's outcome.
+      const std::string& first = line.names[static_cast<std::size_t>(earlier[i])];
+      const OUTCOME outcome = outcomes[static_cast<std::size_t>(earlier[i])];
+      const bool stripped = outcome == OUTCOME::STRIPPED;
+      if (!stripped) failures++;
+      listed.push_back({&line.names[i], !stripped,
+                        SAY_TEXT(stripped ? SAME_FILE_AGAIN_TEXT : SAME_FILE_NOT_STRIPPED_TEXT,
+                                 first.c_str())});
+      if (CONSOLE_WRITES_TRANSCRIPT()) {
+        SAY_ON_STANDARD_ERROR(
+            SAY_TEXT(FILE_FAILED_TEXT, line.names[i].c_str(), listed.back().text.c_str()));
+      }
+      outcomes.push_back(outcome);
+      continue;
+    }
     if (i > 0) {
       CLEAR_ROWS(FILE_LINES_ROW, CONSOLE_ROWS());
       FORGET_FAILURE_REASON_ROWS();
@@ -144,9 +200,11 @@ void RUN_SEVERAL(const COMMAND_LINE& line, const std::vector<std::string>& outpu
     GOTOXY(1, FILE_LINES_ROW);
     // Chosen for each output: one that is a FIFO or a device is written directly, as in a run
     // of one file.
-    SETUP_STAGING_OF(outputs[i].c_str(), line.staging_argument);
+    if (!line.in_place) SETUP_STAGING_OF(outputs[i].c_str(), line.staging_argument);
     const long notices_before = NOTICES_SHOWN();
-    const OUTCOME outcome = STRIP_ONE(line.names[i].c_str(), outputs[i].c_str(), line.form);
+    const OUTCOME outcome =
+        STRIP_ONE(line.names[i].c_str(), outputs[i].c_str(), line.form, line.in_place);
+    outcomes.push_back(outcome);
     std::string notice;
     if (outcome != OUTCOME::STRIPPED) {
       failures++;
@@ -158,8 +216,21 @@ void RUN_SEVERAL(const COMMAND_LINE& line, const std::vector<std::string>& outpu
       notice = LAST_NOTICE_TEXT();
       listed.push_back({&line.names[i], false, notice});
     }
-    LIST_OUTCOME(line.names[i], outputs[i], outcome, notice);
+    LIST_OUTCOME(line.names[i], outputs[i], outcome, notice, line.in_place);
     CONSOLE_FLUSH();
+  }
+  const char* directory = nullptr;
+  std::string unflushed;
+  if (line.in_place && !IN_PLACE_FLUSH_DIRECTORY(directory)) {
+    // The files are whole either way; whether their new entries outlast a crash is not known.
+    const int error = errno;
+    unflushed = directory;
+    CLEAR_ROWS(FILE_LINES_ROW, CONSOLE_ROWS());
+    FORGET_FAILURE_REASON_ROWS();
+    GOTOXY(1, FILE_LINES_ROW);
+    SET_FAILURE_SUBJECT(unflushed.c_str());
+    SHOW_FAILURE(DIRECTORY_NOT_FLUSHED_MESSAGE, unflushed.c_str(), SYSTEM_REASON(error));
+    listed.push_back({&unflushed, true, LAST_FAILURE_WORDS()});
   }
   SET_FAILURE_SUBJECT(nullptr);
   SHOW_COMPLETION(t_start);
@@ -202,7 +273,9 @@ int MAIN(int argc, char** argv) {
   } else {
     CONSOLE_START();
   }
-  if (line.target_directory != nullptr) {
+  if (line.in_place) {
+    RUN_SEVERAL(line, line.names);
+  } else if (line.target_directory != nullptr) {
     RUN_SEVERAL(line, outputs);
   } else {
     RUN_ONE(line);

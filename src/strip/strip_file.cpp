@@ -16,6 +16,7 @@
 #include "screen/status_bar.h"
 #include "strip/check_exist.h"
 #include "strip/copy_back_row.h"
+#include "strip/in_place.h"
 #include "strip/incomplete_output.h"
 #include "strip/input_file.h"
 #include "strip/output_file.h"
@@ -63,7 +64,9 @@ const char* REASON_NAME(const char* name, const char* stream_name) {
 
 // The output file a failure was met on: under staging the staged file (its full name, or the
 // staging directory when no name could be made in it), otherwise the destination.
-const char* FAILED_OUTPUT_NAME(const char* output_filename2, const char* output_filename) {
+const char* FAILED_OUTPUT_NAME(const char* output_filename2, const char* output_filename,
+                               bool in_place = false) {
+  if (in_place) return output_filename2;
   if (TEMP_PATH == nullptr) return REASON_NAME(output_filename, STANDARD_OUTPUT_NAME);
   return output_filename2[0] != '\0' ? output_filename2 : TEMP_PATH;
 }
@@ -122,6 +125,29 @@ const char* OPEN_OUTPUT(char (&output_filename2)[FILE_NAME_MAX], const char* out
   return nullptr;
 }
 
+// Creates the file that will take the place of the input `name`, watched as OPEN_DIRECT_OUTPUT
+// watches its output, and leaves its name in `output_filename2`. Returns what failed, if anything.
+IN_PLACE_FAILURE OPEN_IN_PLACE_OUTPUT(char (&output_filename2)[FILE_NAME_MAX], const char* name,
+                                      int& watched) {
+  // Between the creation and the watch an interruption would leave the new file unsaid.
+  HOLD_INTERRUPTIONS();
+  int fd = -1;
+  IN_PLACE_FAILURE failure = IN_PLACE_START(name, INPUT.fd, output_filename2, fd);
+  if (fd >= 0) {
+    watched = FILE_DUPLICATE(fd);
+    if (watched >= 0) {
+      WATCH_OUTPUT(output_filename2, watched);
+      OUTPUT_ADOPT(OUTPUT, fd);
+    } else {
+      failure = {OUTPUT_OPEN_FAILED_MESSAGE, output_filename2, errno};
+      FILE_CLOSE(fd);
+      FILE_REMOVE(output_filename2);
+    }
+  }
+  RELEASE_INTERRUPTIONS();
+  return failure;
+}
+
 // Tells what became of an output that could not be finished, below its failure.
 void SHOW_INCOMPLETE(const INCOMPLETE_OUTPUT& output) {
   switch (output.fate) {
@@ -155,8 +181,12 @@ int STRIP_FILE(const char* input_filename, const char* output_filename, OUTPUT_F
   return STRIP_CHECKED_FILE(input_filename, output_filename, checked_length, form);
 }
 
-int STRIP_CHECKED_FILE(const char* input_filename, const char* output_filename,
-                       std::int64_t checked_length, OUTPUT_FORM form) {
+namespace {
+
+// The stripper for an input checked already; with `in_place`, the output is the input itself,
+// replaced by its stripped text through a new file beside it.
+int STRIP_CHECKED(const char* input_filename, const char* output_filename,
+                  std::int64_t checked_length, OUTPUT_FORM form, bool in_place) {
   std::int64_t count = 0;
   std::int64_t total_size = checked_length;
   int advance_delete = 0;
@@ -171,8 +201,19 @@ int STRIP_CHECKED_FILE(const char* input_filename, const char* output_filename,
   // A regular file written directly is watched, so that one cut short is removed.
   char output_filename2[FILE_NAME_MAX] = {};
   int watched = -1;
-  if (const char* failure =
-          OPEN_OUTPUT(output_filename2, output_filename, input_is_stream, watched)) {
+  if (in_place) {
+    const IN_PLACE_FAILURE failure = OPEN_IN_PLACE_OUTPUT(output_filename2, input_filename, watched);
+    if (failure.message != nullptr) {
+      if (failure.name == nullptr) {
+        SHOW_FAILURE(failure.message);
+      } else {
+        SHOW_FAILURE(failure.message, failure.name, SYSTEM_REASON(failure.error));
+      }
+      INPUT_CLOSE(INPUT);
+      return 0;
+    }
+  } else if (const char* failure =
+                 OPEN_OUTPUT(output_filename2, output_filename, input_is_stream, watched)) {
     if (failure == SAME_FILE_MESSAGE) {
       SHOW_FAILURE(failure);  // the message says why; no call of the system failed
     } else {
@@ -263,6 +304,10 @@ int STRIP_CHECKED_FILE(const char* input_filename, const char* output_filename,
   }
   // A direct output the run could not finish (a write or a read failed) is no finished file.
   INCOMPLETE_OUTPUT incomplete{INCOMPLETE_FATE::LEFT_ALONE, nullptr, 0};
+  IN_PLACE_FAILURE replace_failure{nullptr, nullptr, 0};
+  if (in_place && !read_failed && !write_failed) {
+    replace_failure = IN_PLACE_REPLACE(output_filename2, watched, INPUT.fd, incomplete);
+  }
   if ((read_failed || write_failed) && watched >= 0) incomplete = REMOVE_WATCHED_OUTPUT();
   WATCH_OUTPUT(nullptr, -1);
   if (watched >= 0) FILE_CLOSE(watched);
@@ -271,7 +316,8 @@ int STRIP_CHECKED_FILE(const char* input_filename, const char* output_filename,
   INPUT_CLOSE(INPUT);
 
   // Once the bar is on the screen, a message written at the cursor would land on its track.
-  const bool failed = read_failed || write_failed || copy_failed;
+  const bool failed =
+      read_failed || write_failed || copy_failed || replace_failure.message != nullptr;
   const bool staged_left = copy_back.staged != STAGED_FILE_FATE::REMOVED;
   if ((failed || staged_left) && count > 0) GOTOXY(1, BELOW_PROGRESS_ROW);
   if (read_failed) {
@@ -279,8 +325,15 @@ int STRIP_CHECKED_FILE(const char* input_filename, const char* output_filename,
                  SYSTEM_REASON(read_error));
   }
   if (write_failed) {
-    SHOW_FAILURE(WRITE_FAILED_MESSAGE, FAILED_OUTPUT_NAME(output_filename2, output_filename),
+    SHOW_FAILURE(WRITE_FAILED_MESSAGE,
+                 FAILED_OUTPUT_NAME(output_filename2, output_filename, in_place),
                  SYSTEM_REASON(write_error));
+  }
+  if (replace_failure.message != nullptr && replace_failure.name == nullptr) {
+    SHOW_FAILURE(replace_failure.message);
+  } else if (replace_failure.message != nullptr) {
+    SHOW_FAILURE(replace_failure.message, replace_failure.name,
+                 SYSTEM_REASON(replace_failure.error));
   }
   SHOW_INCOMPLETE(incomplete);
   if (copy_failed) {
@@ -305,4 +358,15 @@ int STRIP_CHECKED_FILE(const char* input_filename, const char* output_filename,
   STATUS_BAR(PROGRESS_LENGTH, 1.0f, PROGRESS_X, PROGRESS_Y, count == 0 ? 1 : 0, status_bar_length,
              1, 1);
   return 0;
+}
+
+}  // namespace
+
+int STRIP_CHECKED_FILE(const char* input_filename, const char* output_filename,
+                       std::int64_t checked_length, OUTPUT_FORM form) {
+  return STRIP_CHECKED(input_filename, output_filename, checked_length, form, false);
+}
+
+int STRIP_IN_PLACE(const char* filename, std::int64_t checked_length) {
+  return STRIP_CHECKED(filename, filename, checked_length, OUTPUT_FORM::PLAIN, true);
 }

@@ -18,6 +18,11 @@ int STRIP_FILE(const char* input_filename, const char* output_filename,
 int STRIP_CHECKED_FILE(const char* input_filename, const char* output_filename,
                        std::int64_t checked_length, OUTPUT_FORM form = OUTPUT_FORM::PLAIN);
 
+// Strips the named file `filename` in place: its stripped text is written to a new file beside it,
+// which then takes its place in one step (see IN_PLACE_START). `checked_length` is what
+// CHECK_EXIST gave for it (not 0). Never staged. Returns 0.
+int STRIP_IN_PLACE(const char* filename, std::int64_t checked_length);
+
 // Input bytes per block of the loop; the progress hook is called once per block.
 inline constexpr int STRIP_BLOCK_SIZE = 512;
 

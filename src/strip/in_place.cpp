@@ -1,0 +1,136 @@
+// Stripping in place: the temporary file beside the file, its settling, its rename over the
+// file, and the flush of the directories the renames were made in.
+#include "strip/in_place.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/file_names.h"
+#include "platform/interruptions.h"
+#include "strip/strip_messages.h"
+
+namespace {
+
+// The file being replaced: its own entry (where a link to it led), and what it was.
+char TARGET[FILE_NAME_MAX];
+FILE_REPLACED ORIGINAL{};
+// The serial of the last temporary name tried in this run.
+unsigned long SERIAL = 0;
+// Tries of a taken temporary name before the creation is given up.
+constexpr int TEMPORARY_NAME_TRIES = 100;
+
+// The directory whose renames are not flushed yet, and the first flush that failed.
+std::string PENDING_DIRECTORY;
+bool PENDING = false;
+std::string FAILED_DIRECTORY;
+int FLUSH_ERROR = 0;
+
+// The directory part of `name`, its separator kept: "" for a name in the current directory.
+std::string DIRECTORY_OF(const char* name) {
+  return std::string(name, static_cast<std::size_t>(FILE_BASE_NAME(name) - name));
+}
+
+// Creates the temporary file in `directory`, passing over the names taken already.
+int CREATE_TEMPORARY(const std::string& directory, char (&temporary)[FILE_NAME_MAX]) {
+  for (int tries = 0; tries < TEMPORARY_NAME_TRIES; tries++) {
+    const int length = std::snprintf(temporary, sizeof temporary, "%s.vornstrip-%lu-%lu.tmp",
+                                     directory.c_str(), FILE_PROCESS_NUMBER(), ++SERIAL);
+    if (length < 0 || static_cast<std::size_t>(length) >= sizeof temporary) {
+      errno = ENAMETOOLONG;
+      return -1;
+    }
+    const int handle = FILE_CREATE_NEW(temporary);
+    if (handle != FILE_NAME_TAKEN) return handle;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+void FLUSH(const std::string& directory) {
+  if (FILE_FLUSH_DIRECTORY(directory.empty() ? "." : directory.c_str()) || FLUSH_ERROR != 0) {
+    return;
+  }
+  FLUSH_ERROR = errno;
+  FAILED_DIRECTORY = directory.empty() ? "." : directory;
+}
+
+}  // namespace
+
+IN_PLACE_FAILURE IN_PLACE_START(const char* name, int input_handle,
+                                char (&temporary)[FILE_NAME_MAX], int& handle) {
+  handle = -1;
+  temporary[0] = '\0';
+  // A name that is the file's own entry is used as it is; one that is a link is followed, so
+  // that the link stays and its target is replaced.
+  if (FILE_ENTRY_IS(name, input_handle)) {
+    if (std::strlen(name) >= sizeof TARGET) return {OUTPUT_OPEN_FAILED_MESSAGE, name, ENAMETOOLONG};
+    std::strcpy(TARGET, name);
+  } else if (!FILE_REAL_NAME(name, input_handle, TARGET)) {
+    return {OUTPUT_OPEN_FAILED_MESSAGE, name, errno};
+  }
+  if (!FILE_REPLACED_OF(input_handle, TARGET, ORIGINAL)) {
+    return {OUTPUT_OPEN_FAILED_MESSAGE, name, errno};
+  }
+  if (!ORIGINAL.regular) return {IN_PLACE_NOT_REGULAR_MESSAGE, nullptr, 0};
+  // A new file at one of its names would part that name from the others.
+  if (ORIGINAL.links > 1) return {IN_PLACE_LINKED_MESSAGE, nullptr, 0};
+  if (!ORIGINAL.writable) return {OUTPUT_OPEN_FAILED_MESSAGE, name, EACCES};
+  handle = CREATE_TEMPORARY(DIRECTORY_OF(TARGET), temporary);
+  if (handle < 0) {
+    const int error = errno;
+    return {OUTPUT_OPEN_FAILED_MESSAGE, temporary[0] != '\0' ? temporary : name, error};
+  }
+  return {nullptr, nullptr, 0};
+}
+
+IN_PLACE_FAILURE IN_PLACE_REPLACE(const char* temporary, int& temporary_handle, int input_handle,
+                                  INCOMPLETE_OUTPUT& left) {
+  left = {INCOMPLETE_FATE::LEFT_ALONE, nullptr, 0};
+  IN_PLACE_FAILURE failure{nullptr, nullptr, 0};
+  // The new text reaches the disk before any name leads to it, so that after a crash the name
+  // leads to the old text or to the whole new one.
+  if (!FILE_SETTLE_REPLACEMENT(temporary_handle, ORIGINAL)) {
+    failure = {WRITE_FAILED_MESSAGE, temporary, errno};
+  }
+  // The rename and the end of the watch are one step for an interruption: before it the
+  // temporary file is removed, after it the file is whole.
+  HOLD_INTERRUPTIONS();
+  if (failure.message == nullptr && !FILE_ENTRY_IS(TARGET, input_handle)) {
+    // Another file took the name meanwhile: it is left as it is, and so is what it replaced.
+    failure = {IN_PLACE_CHANGED_MESSAGE, nullptr, 0};
+  }
+  if (failure.message == nullptr && !FILE_ENTRY_IS(temporary, temporary_handle)) {
+    failure = {IN_PLACE_REPLACE_FAILED_MESSAGE, nullptr, 0};  // its name was taken by others
+  }
+  if (failure.message != nullptr) left = REMOVE_WATCHED_OUTPUT();
+  WATCH_OUTPUT(nullptr, -1);
+  // Closed before the rename: Windows replaces only a file no handle holds.
+  FILE_CLOSE(temporary_handle);
+  temporary_handle = -1;
+  if (failure.message == nullptr && !FILE_REPLACE(temporary, TARGET)) {
+    failure = {IN_PLACE_REPLACE_FAILED_MESSAGE, TARGET, errno};
+    if (FILE_REMOVE(temporary)) {
+      left = {INCOMPLETE_FATE::REMOVED, temporary, 0};
+    } else {
+      left = {INCOMPLETE_FATE::LEFT, temporary, errno};
+    }
+  }
+  RELEASE_INTERRUPTIONS();
+  if (failure.message != nullptr) return failure;
+
+  std::string directory = DIRECTORY_OF(TARGET);
+  if (PENDING && directory != PENDING_DIRECTORY) FLUSH(PENDING_DIRECTORY);
+  PENDING_DIRECTORY = std::move(directory);
+  PENDING = true;
+  return failure;
+}
+
+bool IN_PLACE_FLUSH_DIRECTORY(const char*& directory) {
+  if (PENDING) FLUSH(PENDING_DIRECTORY);
+  PENDING = false;
+  directory = FAILED_DIRECTORY.c_str();
+  errno = FLUSH_ERROR;
+  return FLUSH_ERROR == 0;
+}

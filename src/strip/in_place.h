@@ -1,0 +1,36 @@
+// Stripping in place: the new file beside the file, and its taking the file's place in one step,
+// so that the file is always either its whole old text or its whole new text.
+#pragma once
+
+#include "platform/files.h"
+#include "strip/incomplete_output.h"
+
+// What the start or the end of a replacement met: a message to show, or null; the name and the
+// system's reason (errno; 0 when the message says it all) for its reason line.
+struct IN_PLACE_FAILURE {
+  const char* message;
+  const char* name;
+  int error;
+};
+
+// Looks at `name`, open for reading as `input_handle`, and creates the file that will take its
+// place: in the directory of the file itself (a symbolic link followed, so that its target is
+// replaced and the link kept), named ".vornstrip-PID-N.tmp", created only where no entry of that
+// name exists and never through a link, readable and writable by its owner only. Its name is put
+// in `temporary`, and its handle in `handle` (-1 on failure). A file that is not regular, has
+// other names (hard links) or may not be written is refused.
+IN_PLACE_FAILURE IN_PLACE_START(const char* name, int input_handle,
+                                char (&temporary)[FILE_NAME_MAX], int& handle);
+
+// Once the file `temporary` is whole and closed (the watch of incomplete outputs on it through
+// `temporary_handle`): gives it the file's owner, group and rights, flushes it to the disk, and,
+// while the file's entry is still the file read through `input_handle`, renames it over the file,
+// ending the watch in the same step, with interruptions held. On failure it is removed, and what
+// became of it is in `left`. `temporary_handle` is closed either way and set to -1.
+IN_PLACE_FAILURE IN_PLACE_REPLACE(const char* temporary, int& temporary_handle, int input_handle,
+                                  INCOMPLETE_OUTPUT& left);
+
+// Flushes to the disk the directory of the files last replaced, whose entries may not be there
+// yet: once for each run of files in one directory, since every file is whole either way. False
+// when that failed, with the directory's name in `directory` and errno set.
+bool IN_PLACE_FLUSH_DIRECTORY(const char*& directory);
