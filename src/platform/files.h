@@ -181,7 +181,8 @@ struct FILE_REPLACED {
   FILE_IDENTITY identity;
   bool regular;         // a regular file: nothing else is replaced
   std::uint64_t links;  // its names (hard links)
-  bool writable;        // this user may write it (on Windows: it is not read-only)
+  int write_error;      // 0 when this user may write it, else why not (errno; on Windows EACCES
+                        // for a read-only file)
   unsigned mode;        // POSIX rights with the set-id and sticky bits; 0 on Windows
   long owner;           // POSIX user and group; -1 on Windows
   long group;
@@ -197,8 +198,9 @@ bool FILE_IDENTITY_OF_NAME(const char* name, FILE_IDENTITY& identity);
 
 // Makes the new file `handle`, whole and written, ready to take the place of `original`: on POSIX
 // systems the original's owner and group where this user may give them, then its rights (less the
-// set-user and set-group bits when its owner, or its group, could not be kept, so that a program
-// is never made to run as someone else), then it is flushed to the disk; on Windows it is flushed
+// set-user bit when its owner could not be kept, the set-group bit when its group could not, so
+// that a program is never made to run as someone it did not run as), then it is flushed to the
+// disk; on Windows it is flushed
 // to the disk (ReplaceFileW keeps the original's attributes and access list). False (errno set)
 // when the rights could not be given or the flush failed.
 bool FILE_SETTLE_REPLACEMENT(int handle, const FILE_REPLACED& original);

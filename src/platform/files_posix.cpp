@@ -421,11 +421,12 @@ void FILE_ERROR_TEXT(int error, char* text, std::size_t size) {
 bool FILE_REPLACED_OF(int handle, const char* name, FILE_REPLACED& file) {
   struct stat info {};
   if (fstat(handle, &info) != 0) return false;
-  file.identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+  file.identity = {static_cast<std::uint64_t>(info.st_dev),
+                   static_cast<std::uint64_t>(info.st_ino)};
   file.regular = S_ISREG(info.st_mode);
   file.links = static_cast<std::uint64_t>(info.st_nlink);
   // The mode decides, as for a direct write: root may write a file whose mode refuses it.
-  file.writable = faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) == 0;
+  file.write_error = faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) == 0 ? 0 : errno;
   file.mode = static_cast<unsigned>(info.st_mode & 07777);
   file.owner = static_cast<long>(info.st_uid);
   file.group = static_cast<long>(info.st_gid);
@@ -452,7 +453,7 @@ bool FILE_SETTLE_REPLACEMENT(int handle, const FILE_REPLACED& original) {
     (void)fchown(handle, static_cast<uid_t>(-1), group);
   }
   if (fstat(handle, &info) != 0) return false;
-  if (info.st_uid != owner) mode &= static_cast<mode_t>(~(S_ISUID | S_ISGID));
+  if (info.st_uid != owner) mode &= static_cast<mode_t>(~S_ISUID);
   if (info.st_gid != group) mode &= static_cast<mode_t>(~S_ISGID);
   if (fchmod(handle, mode) != 0) return false;
   return fsync(handle) == 0;

@@ -704,7 +704,7 @@ bool FILE_REPLACED_OF(int handle, const char*, FILE_REPLACED& file) {
   file.regular = GetFileType(system) == FILE_TYPE_DISK &&
                  (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
   // A read-only file is written over by no one, as Windows has it (Wine leaves it to root).
-  file.writable = (basic.FileAttributes & FILE_ATTRIBUTE_READONLY) == 0;
+  file.write_error = (basic.FileAttributes & FILE_ATTRIBUTE_READONLY) == 0 ? 0 : EACCES;
   file.mode = 0;
   file.owner = -1;
   file.group = -1;
@@ -727,11 +727,25 @@ bool FILE_SETTLE_REPLACEMENT(int handle, const FILE_REPLACED&) {
 }
 
 bool FILE_REPLACE(const char* replacement, const char* name) {
+  wchar_t relative_replacement[WIDE_NAME_MAX];
+  wchar_t relative_name[WIDE_NAME_MAX];
+  if (!WIDE_NAME(replacement, relative_replacement) || !WIDE_NAME(name, relative_name))
+    return false;
   wchar_t wide_replacement[WIDE_NAME_MAX];
   wchar_t wide_name[WIDE_NAME_MAX];
-  if (!WIDE_NAME(replacement, wide_replacement) || !WIDE_NAME(name, wide_name)) return false;
-  // The replaced file's attributes and access list pass to the replacement; an access list that
-  // cannot be kept fails the replacement rather than leave the file the replacement's own.
+  // Full names: Wine's ReplaceFileW takes no relative one ("The directory name is invalid").
+  const DWORD replacement_length =
+      GetFullPathNameW(relative_replacement, WIDE_NAME_MAX, wide_replacement, nullptr);
+  const DWORD name_length = GetFullPathNameW(relative_name, WIDE_NAME_MAX, wide_name, nullptr);
+  if (replacement_length == 0 || replacement_length >= WIDE_NAME_MAX || name_length == 0 ||
+      name_length >= WIDE_NAME_MAX) {
+    SET_ERRNO(replacement_length == 0 || name_length == 0 ? GetLastError()
+                                                          : ERROR_FILENAME_EXCED_RANGE);
+    return false;
+  }
+  // The replaced file's attributes (read-only, hidden, system, archive) and access list pass to
+  // the replacement, as do its creation time and short name. Wine keeps no access lists: there
+  // the file gets the POSIX mode Wine gives the new file's owner-only list.
   if (ReplaceFileW(wide_name, wide_replacement, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                    nullptr)) {
     return true;

@@ -24,10 +24,10 @@
 #include "screen/shown_name.h"
 #include "strip/check_exist.h"
 #include "strip/in_place.h"
-#include "strip/strip_messages.h"
 #include "strip/staging.h"
 #include "strip/standard_stream.h"
 #include "strip/strip_file.h"
+#include "strip/strip_messages.h"
 
 namespace {
 
@@ -121,11 +121,10 @@ void RUN_ONE(const COMMAND_LINE& line) {
 void LIST_OUTCOME(const std::string& input, const std::string& output, OUTCOME outcome,
                   const std::string& notice, bool in_place) {
   if (!CONSOLE_WRITES_TRANSCRIPT()) return;
-  const std::string text =
-      outcome != OUTCOME::STRIPPED ? SAY_TEXT(FILE_FAILED_TEXT, input.c_str(),
-                                              LAST_FAILURE_WORDS().c_str())
-      : in_place                   ? SAY_TEXT(FILE_STRIPPED_IN_PLACE_TEXT, input.c_str())
-                                   : SAY_TEXT(FILE_STRIPPED_TEXT, input.c_str(), output.c_str());
+  const std::string text = outcome != OUTCOME::STRIPPED ? SAY_TEXT(FILE_FAILED_TEXT, input.c_str(),
+                                                                   LAST_FAILURE_WORDS().c_str())
+                           : in_place ? SAY_TEXT(FILE_STRIPPED_IN_PLACE_TEXT, input.c_str())
+                                      : SAY_TEXT(FILE_STRIPPED_TEXT, input.c_str(), output.c_str());
   SAY_ON_STANDARD_ERROR(text);
   if (!notice.empty())
     SAY_ON_STANDARD_ERROR(SAY_TEXT(FILE_FAILED_TEXT, input.c_str(), notice.c_str()));
@@ -183,9 +182,9 @@ void RUN_SEVERAL(const COMMAND_LINE& line, const std::vector<std::string>& outpu
       const OUTCOME outcome = outcomes[static_cast<std::size_t>(earlier[i])];
       const bool stripped = outcome == OUTCOME::STRIPPED;
       if (!stripped) failures++;
-      listed.push_back({&line.names[i], !stripped,
-                        SAY_TEXT(stripped ? SAME_FILE_AGAIN_TEXT : SAME_FILE_NOT_STRIPPED_TEXT,
-                                 first.c_str())});
+      listed.push_back(
+          {&line.names[i], !stripped,
+           SAY_TEXT(stripped ? SAME_FILE_AGAIN_TEXT : SAME_FILE_NOT_STRIPPED_TEXT, first.c_str())});
       if (CONSOLE_WRITES_TRANSCRIPT()) {
         SAY_ON_STANDARD_ERROR(
             SAY_TEXT(FILE_FAILED_TEXT, line.names[i].c_str(), listed.back().text.c_str()));

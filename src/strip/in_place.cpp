@@ -76,7 +76,8 @@ IN_PLACE_FAILURE IN_PLACE_START(const char* name, int input_handle,
   if (!ORIGINAL.regular) return {IN_PLACE_NOT_REGULAR_MESSAGE, nullptr, 0};
   // A new file at one of its names would part that name from the others.
   if (ORIGINAL.links > 1) return {IN_PLACE_LINKED_MESSAGE, nullptr, 0};
-  if (!ORIGINAL.writable) return {OUTPUT_OPEN_FAILED_MESSAGE, name, EACCES};
+  // A file this user may not write is not written by another way round.
+  if (ORIGINAL.write_error != 0) return {OUTPUT_OPEN_FAILED_MESSAGE, name, ORIGINAL.write_error};
   handle = CREATE_TEMPORARY(DIRECTORY_OF(TARGET), temporary);
   if (handle < 0) {
     const int error = errno;

@@ -202,7 +202,8 @@ int STRIP_CHECKED(const char* input_filename, const char* output_filename,
   char output_filename2[FILE_NAME_MAX] = {};
   int watched = -1;
   if (in_place) {
-    const IN_PLACE_FAILURE failure = OPEN_IN_PLACE_OUTPUT(output_filename2, input_filename, watched);
+    const IN_PLACE_FAILURE failure =
+        OPEN_IN_PLACE_OUTPUT(output_filename2, input_filename, watched);
     if (failure.message != nullptr) {
       if (failure.name == nullptr) {
         SHOW_FAILURE(failure.message);
