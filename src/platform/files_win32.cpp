@@ -743,9 +743,19 @@ bool FILE_REPLACE(const char* replacement, const char* name) {
                                                           : ERROR_FILENAME_EXCED_RANGE);
     return false;
   }
-  // The replaced file's attributes (read-only, hidden, system, archive) and access list pass to
-  // the replacement, as do its creation time and short name. Wine keeps no access lists: there
-  // the file gets the POSIX mode Wine gives the new file's owner-only list.
+  // The replaced file's attributes and access list pass to the replacement, as do its creation
+  // time and short name. The attributes are given here first too: Wine's ReplaceFileW is a plain
+  // rename. Wine keeps no access lists either: there the file gets the POSIX mode Wine gives the
+  // new file's owner-only list.
+  constexpr DWORD KEPT = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                         FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  const DWORD attributes = GetFileAttributesW(wide_name);
+  if (attributes == INVALID_FILE_ATTRIBUTES ||
+      !SetFileAttributesW(wide_replacement,
+                          (attributes & KEPT) != 0 ? attributes & KEPT : FILE_ATTRIBUTE_NORMAL)) {
+    SET_ERRNO(GetLastError());
+    return false;
+  }
   if (ReplaceFileW(wide_name, wide_replacement, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                    nullptr)) {
     return true;

@@ -23,6 +23,7 @@ class StripInPlace : public StripFixture {
 // Set by the test for the hook: the file to put in place of `swapped_name` at the first block.
 std::string swap_in;
 std::string swapped_name;
+bool swap_refused = false;
 
 TEST_F(StripInPlace, FileIsReplacedByItsStrippedText) {
   std::mt19937 random(7);
@@ -46,10 +47,16 @@ TEST_F(StripInPlace, FileReplacedWhileItIsReadIsLeftToItsNewcomer) {
       "4 newcomer\n";
   swap_in = dir.write("NEW.TXT", newcomer);
   swapped_name = name;
+  swap_refused = false;
   STRIP_BLOCK_HOOK = [](std::int64_t count, std::int64_t, int) {
-    if (count == 0) std::filesystem::rename(swap_in, swapped_name);
+    std::error_code error;
+    if (count == 0) std::filesystem::rename(swap_in, swapped_name, error);
+    swap_refused = swap_refused || error;
   };
   EXPECT_EQ(STRIP_IN_PLACE(name.c_str(), CHECK_EXIST(name.c_str())), 0);
+  if (swap_refused) {
+    GTEST_SKIP() << "this system puts no file in place of one that is open (Windows, Wine)";
+  }
   EXPECT_TRUE(FAILURE_SHOWN());
   EXPECT_EQ(MODEL_ROW(13), "Not stripped in place: the file was replaced while it was read");
   EXPECT_EQ(READ_FILE(name), newcomer);
