@@ -179,7 +179,9 @@ struct FILE_IDENTITY {
 // What a file to be replaced is, as the replacement needs it.
 struct FILE_REPLACED {
   FILE_IDENTITY identity;
-  bool regular;         // a regular file: nothing else is replaced
+  FILE_KIND kind;       // only a regular file is replaced
+  std::int64_t length;  // a regular file's length
+  bool own_entry;       // the name it was opened by is its own entry, not a link to it
   std::uint64_t links;  // its names (hard links)
   int write_error;      // 0 when this user may write it, else why not (errno; on Windows EACCES
                         // for a read-only file)
@@ -188,9 +190,12 @@ struct FILE_REPLACED {
   long group;
 };
 
-// Looks at the open file `handle`, whose own entry is `name` (its links already followed). False
-// (errno set) when the system cannot tell.
+// Looks at the open file `handle`, opened by `name`. False (errno set) when the system cannot
+// tell.
 bool FILE_REPLACED_OF(int handle, const char* name, FILE_REPLACED& file);
+
+// True when the entry `name` itself (a link not followed) is the file of `identity`.
+bool FILE_ENTRY_HAS_IDENTITY(const char* name, const FILE_IDENTITY& identity);
 
 // The identity of the file `name` leads to, its links followed. False when it leads nowhere or
 // the system cannot tell.

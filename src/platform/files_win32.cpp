@@ -693,22 +693,38 @@ bool REPLACE_IDENTITY_OF(HANDLE file, FILE_IDENTITY& identity, std::uint64_t* li
 
 }  // namespace
 
-bool FILE_REPLACED_OF(int handle, const char*, FILE_REPLACED& file) {
+bool FILE_REPLACED_OF(int handle, const char* name, FILE_REPLACED& file) {
   const HANDLE system = SYSTEM_HANDLE(handle);
   FILE_BASIC_INFO basic{};
-  if (!GetFileInformationByHandleEx(system, FileBasicInfo, &basic, sizeof basic)) {
+  FILE_STANDARD_INFO standard{};
+  if (!GetFileInformationByHandleEx(system, FileBasicInfo, &basic, sizeof basic) ||
+      !STANDARD_INFO_OF(system, standard)) {
     SET_ERRNO(GetLastError());
     return false;
   }
   if (!REPLACE_IDENTITY_OF(system, file.identity, &file.links)) return false;
-  file.regular = GetFileType(system) == FILE_TYPE_DISK &&
-                 (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  file.kind = GetFileType(system) != FILE_TYPE_DISK ? FILE_KIND::OTHER
+              : standard.Directory                  ? FILE_KIND::DIRECTORY
+                                                    : FILE_KIND::REGULAR;
+  file.length = standard.EndOfFile.QuadPart;
+  file.own_entry = FILE_ENTRY_IS(name, handle);
   // A read-only file is written over by no one, as Windows has it (Wine leaves it to root).
   file.write_error = (basic.FileAttributes & FILE_ATTRIBUTE_READONLY) == 0 ? 0 : EACCES;
   file.mode = 0;
   file.owner = -1;
   file.group = -1;
   return true;
+}
+
+bool FILE_ENTRY_HAS_IDENTITY(const char* name, const FILE_IDENTITY& identity) {
+  // The entry itself: a link or junction planted under the name is not followed.
+  const HANDLE entry = OPEN_SYSTEM(name, 0, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT);
+  if (entry == INVALID_HANDLE_VALUE) return false;
+  FILE_IDENTITY found{};
+  const bool same = REPLACE_IDENTITY_OF(entry, found, nullptr) && found == identity;
+  CloseHandle(entry);
+  return same;
 }
 
 bool FILE_IDENTITY_OF_NAME(const char* name, FILE_IDENTITY& identity) {

@@ -64,23 +64,16 @@ OUTCOME STRIP_ONE(const char* input_name, const char* output_name, OUTPUT_FORM f
   // Standard input is not tested: it may be a pipe, and an empty one is an empty input.
   int why_not = 0;
   std::int64_t length = 0;
-  if (!NAMES_STANDARD_STREAM(input_name) && (length = CHECK_EXIST(input_name, why_not)) == 0) {
+  // In place, the file is opened once and looked at through its handle.
+  if (in_place ? STRIP_IN_PLACE(input_name, why_not) != 0
+               : !NAMES_STANDARD_STREAM(input_name) &&
+                     (length = CHECK_EXIST(input_name, why_not)) == 0) {
     SHOW_FAILURE(OPEN_FAILURE_LINE, input_name,
                  why_not == 0 ? EMPTY_FILE_REASON : SYSTEM_REASON(why_not));
     return OUTCOME::NOT_OPENED;
   }
-  if (in_place && length == STREAM_LENGTH) {
-    // A pipe, a FIFO or a device has no text to put back in its place; never opened, so never
-    // waited on.
-    SHOW_FAILURE(IN_PLACE_NOT_REGULAR_MESSAGE);
-    return OUTCOME::FAILED;
-  }
   // The check's answer goes with the input: it is not looked at again.
-  if (in_place) {
-    STRIP_IN_PLACE(input_name, length);
-  } else {
-    STRIP_CHECKED_FILE(input_name, output_name, length, form);
-  }
+  if (!in_place) STRIP_CHECKED_FILE(input_name, output_name, length, form);
   return FAILURES_SHOWN() == failures_before ? OUTCOME::STRIPPED : OUTCOME::FAILED;
 }
 

@@ -58,35 +58,45 @@ void FLUSH(const std::string& directory) {
 
 }  // namespace
 
-IN_PLACE_FAILURE IN_PLACE_START(const char* name, int input_handle,
-                                char (&temporary)[FILE_NAME_MAX], int& handle) {
-  handle = -1;
-  temporary[0] = '\0';
+IN_PLACE_FAILURE IN_PLACE_LOOK(const char* name, int input_handle, std::int64_t& length,
+                               int& why_not) {
+  length = 0;
+  why_not = 0;
+  if (!FILE_REPLACED_OF(input_handle, name, ORIGINAL)) {
+    return {OUTPUT_OPEN_FAILED_MESSAGE, name, errno};
+  }
+  if (ORIGINAL.kind == FILE_KIND::DIRECTORY) {
+    why_not = EISDIR;  // as a run of one file says it
+    return {nullptr, nullptr, 0};
+  }
+  if (ORIGINAL.kind != FILE_KIND::REGULAR) return {IN_PLACE_NOT_REGULAR_MESSAGE, nullptr, 0};
+  // A new file at one of its names would part that name from the others.
+  if (ORIGINAL.links > 1) return {IN_PLACE_LINKED_MESSAGE, nullptr, 0};
+  // A file this user may not write is not written by another way round.
+  if (ORIGINAL.write_error != 0) return {OUTPUT_OPEN_FAILED_MESSAGE, name, ORIGINAL.write_error};
   // A name that is the file's own entry is used as it is; one that is a link is followed, so
   // that the link stays and its target is replaced.
-  if (FILE_ENTRY_IS(name, input_handle)) {
+  if (ORIGINAL.own_entry) {
     if (std::strlen(name) >= sizeof TARGET) return {OUTPUT_OPEN_FAILED_MESSAGE, name, ENAMETOOLONG};
     std::strcpy(TARGET, name);
   } else if (!FILE_REAL_NAME(name, input_handle, TARGET)) {
     return {OUTPUT_OPEN_FAILED_MESSAGE, name, errno};
   }
-  if (!FILE_REPLACED_OF(input_handle, TARGET, ORIGINAL)) {
-    return {OUTPUT_OPEN_FAILED_MESSAGE, name, errno};
-  }
-  if (!ORIGINAL.regular) return {IN_PLACE_NOT_REGULAR_MESSAGE, nullptr, 0};
-  // A new file at one of its names would part that name from the others.
-  if (ORIGINAL.links > 1) return {IN_PLACE_LINKED_MESSAGE, nullptr, 0};
-  // A file this user may not write is not written by another way round.
-  if (ORIGINAL.write_error != 0) return {OUTPUT_OPEN_FAILED_MESSAGE, name, ORIGINAL.write_error};
+  length = ORIGINAL.length;
+  return {nullptr, nullptr, 0};
+}
+
+IN_PLACE_FAILURE IN_PLACE_CREATE(char (&temporary)[FILE_NAME_MAX], int& handle) {
+  temporary[0] = '\0';
   handle = CREATE_TEMPORARY(DIRECTORY_OF(TARGET), temporary);
   if (handle < 0) {
     const int error = errno;
-    return {OUTPUT_OPEN_FAILED_MESSAGE, temporary[0] != '\0' ? temporary : name, error};
+    return {OUTPUT_OPEN_FAILED_MESSAGE, temporary[0] != '\0' ? temporary : TARGET, error};
   }
   return {nullptr, nullptr, 0};
 }
 
-IN_PLACE_FAILURE IN_PLACE_REPLACE(const char* temporary, int& temporary_handle, int input_handle,
+IN_PLACE_FAILURE IN_PLACE_REPLACE(const char* temporary, int& temporary_handle,
                                   INCOMPLETE_OUTPUT& left) {
   left = {INCOMPLETE_FATE::LEFT_ALONE, nullptr, 0};
   IN_PLACE_FAILURE failure{nullptr, nullptr, 0};
@@ -98,12 +108,11 @@ IN_PLACE_FAILURE IN_PLACE_REPLACE(const char* temporary, int& temporary_handle, 
   // The rename and the end of the watch are one step for an interruption: before it the
   // temporary file is removed, after it the file is whole.
   HOLD_INTERRUPTIONS();
-  if (failure.message == nullptr && !FILE_ENTRY_IS(TARGET, input_handle)) {
+  if (failure.message == nullptr && !FILE_ENTRY_HAS_IDENTITY(TARGET, ORIGINAL.identity)) {
     // Another file took the name meanwhile: it is left as it is, and so is what it replaced.
+    // (The new file's own name is not looked at again: whoever may rename it in this directory
+    // may as well rename a file of theirs over the file itself.)
     failure = {IN_PLACE_CHANGED_MESSAGE, nullptr, 0};
-  }
-  if (failure.message == nullptr && !FILE_ENTRY_IS(temporary, temporary_handle)) {
-    failure = {IN_PLACE_REPLACE_FAILED_MESSAGE, nullptr, 0};  // its name was taken by others
   }
   if (failure.message != nullptr) left = REMOVE_WATCHED_OUTPUT();
   WATCH_OUTPUT(nullptr, -1);

@@ -2,6 +2,8 @@
 // so that the file is always either its whole old text or its whole new text.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/files.h"
 #include "strip/incomplete_output.h"
 
@@ -13,21 +15,26 @@ struct IN_PLACE_FAILURE {
   int error;
 };
 
-// Looks at `name`, open for reading as `input_handle`, and creates the file that will take its
-// place: in the directory of the file itself (a symbolic link followed, so that its target is
-// replaced and the link kept), named ".vornstrip-PID-N.tmp", created only where no entry of that
-// name exists and never through a link, readable and writable by its owner only. Its name is put
-// in `temporary`, and its handle in `handle` (-1 on failure). A file that is not regular, has
-// other names (hard links) or may not be written is refused.
-IN_PLACE_FAILURE IN_PLACE_START(const char* name, int input_handle,
-                                char (&temporary)[FILE_NAME_MAX], int& handle);
+// Looks at `name`, open for reading as `input_handle`, whose place a new file is to take: its
+// length in `length`, 0 with `why_not` set (EISDIR) for a directory, which is no file to strip,
+// and 0 with `why_not` 0 for an empty file. A file that is not regular, has other names (hard
+// links) or may not be written is refused.
+IN_PLACE_FAILURE IN_PLACE_LOOK(const char* name, int input_handle, std::int64_t& length,
+                               int& why_not);
+
+// Creates the new file for the file IN_PLACE_LOOK looked at: in the directory of the file itself
+// (a symbolic link followed, so that its target is replaced and the link kept), named
+// ".vornstrip-PID-N.tmp", created only where no entry of that name exists and never through a
+// link, readable and writable by its owner only. Its name is put in `temporary`, and its handle
+// in `handle` (-1 on failure).
+IN_PLACE_FAILURE IN_PLACE_CREATE(char (&temporary)[FILE_NAME_MAX], int& handle);
 
 // Once the file `temporary` is whole and closed (the watch of incomplete outputs on it through
 // `temporary_handle`): gives it the file's owner, group and rights, flushes it to the disk, and,
-// while the file's entry is still the file read through `input_handle`, renames it over the file,
-// ending the watch in the same step, with interruptions held. On failure it is removed, and what
-// became of it is in `left`. `temporary_handle` is closed either way and set to -1.
-IN_PLACE_FAILURE IN_PLACE_REPLACE(const char* temporary, int& temporary_handle, int input_handle,
+// while the file's entry is still the file that was looked at, renames it over the file, ending
+// the watch in the same step, with interruptions held. On failure it is removed, and what became
+// of it is in `left`. `temporary_handle` is closed either way and set to -1.
+IN_PLACE_FAILURE IN_PLACE_REPLACE(const char* temporary, int& temporary_handle,
                                   INCOMPLETE_OUTPUT& left);
 
 // Flushes to the disk the directory of the files last replaced, whose entries may not be there

@@ -125,18 +125,17 @@ const char* OPEN_OUTPUT(char (&output_filename2)[FILE_NAME_MAX], const char* out
   return nullptr;
 }
 
-// Creates the file that will take the place of the input `name`, watched as OPEN_DIRECT_OUTPUT
-// watches its output, and leaves its name in `output_filename2`. Returns what failed, if anything.
-IN_PLACE_FAILURE OPEN_IN_PLACE_OUTPUT(char (&output_filename2)[FILE_NAME_MAX], const char* name,
-                                      int& watched) {
+// Creates the file that will take the place of the input, watched as OPEN_DIRECT_OUTPUT watches
+// its output, and leaves its name in `output_filename2`. Returns what failed, if anything.
+IN_PLACE_FAILURE OPEN_IN_PLACE_OUTPUT(char (&output_filename2)[FILE_NAME_MAX], int& watched) {
   // Between the creation and the watch an interruption would leave the new file unsaid.
   HOLD_INTERRUPTIONS();
   int fd = -1;
-  IN_PLACE_FAILURE failure = IN_PLACE_START(name, INPUT.fd, output_filename2, fd);
+  IN_PLACE_FAILURE failure = IN_PLACE_CREATE(output_filename2, fd);
   if (fd >= 0) {
     watched = FILE_DUPLICATE(fd);
     if (watched >= 0) {
-      WATCH_OUTPUT(output_filename2, watched);
+      WATCH_NEW_OUTPUT(output_filename2, watched);
       OUTPUT_ADOPT(OUTPUT, fd);
     } else {
       failure = {OUTPUT_OPEN_FAILED_MESSAGE, output_filename2, errno};
@@ -146,6 +145,15 @@ IN_PLACE_FAILURE OPEN_IN_PLACE_OUTPUT(char (&output_filename2)[FILE_NAME_MAX], c
   }
   RELEASE_INTERRUPTIONS();
   return failure;
+}
+
+// Shows what a step of a replacement in place met.
+void SHOW_IN_PLACE_FAILURE(const IN_PLACE_FAILURE& failure) {
+  if (failure.name == nullptr) {
+    SHOW_FAILURE(failure.message);  // the message says why; no call of the system failed
+  } else {
+    SHOW_FAILURE(failure.message, failure.name, SYSTEM_REASON(failure.error));
+  }
 }
 
 // Tells what became of an output that could not be finished, below its failure.
@@ -192,7 +200,8 @@ int STRIP_CHECKED(const char* input_filename, const char* output_filename,
   int advance_delete = 0;
   int status_bar_length = 0;
 
-  if (const char* failure = OPEN_INPUT(input_filename, total_size)) {
+  // In place, the input is open and looked at already.
+  if (const char* failure = in_place ? nullptr : OPEN_INPUT(input_filename, total_size)) {
     SHOW_FAILURE(failure, REASON_NAME(input_filename, STANDARD_INPUT_NAME), SYSTEM_REASON(errno));
     return 0;
   }
@@ -202,14 +211,9 @@ int STRIP_CHECKED(const char* input_filename, const char* output_filename,
   char output_filename2[FILE_NAME_MAX] = {};
   int watched = -1;
   if (in_place) {
-    const IN_PLACE_FAILURE failure =
-        OPEN_IN_PLACE_OUTPUT(output_filename2, input_filename, watched);
+    const IN_PLACE_FAILURE failure = OPEN_IN_PLACE_OUTPUT(output_filename2, watched);
     if (failure.message != nullptr) {
-      if (failure.name == nullptr) {
-        SHOW_FAILURE(failure.message);
-      } else {
-        SHOW_FAILURE(failure.message, failure.name, SYSTEM_REASON(failure.error));
-      }
+      SHOW_IN_PLACE_FAILURE(failure);
       INPUT_CLOSE(INPUT);
       return 0;
     }
@@ -307,7 +311,7 @@ int STRIP_CHECKED(const char* input_filename, const char* output_filename,
   INCOMPLETE_OUTPUT incomplete{INCOMPLETE_FATE::LEFT_ALONE, nullptr, 0};
   IN_PLACE_FAILURE replace_failure{nullptr, nullptr, 0};
   if (in_place && !read_failed && !write_failed) {
-    replace_failure = IN_PLACE_REPLACE(output_filename2, watched, INPUT.fd, incomplete);
+    replace_failure = IN_PLACE_REPLACE(output_filename2, watched, incomplete);
   }
   if ((read_failed || write_failed) && watched >= 0) incomplete = REMOVE_WATCHED_OUTPUT();
   WATCH_OUTPUT(nullptr, -1);
@@ -330,12 +334,7 @@ int STRIP_CHECKED(const char* input_filename, const char* output_filename,
                  FAILED_OUTPUT_NAME(output_filename2, output_filename, in_place),
                  SYSTEM_REASON(write_error));
   }
-  if (replace_failure.message != nullptr && replace_failure.name == nullptr) {
-    SHOW_FAILURE(replace_failure.message);
-  } else if (replace_failure.message != nullptr) {
-    SHOW_FAILURE(replace_failure.message, replace_failure.name,
-                 SYSTEM_REASON(replace_failure.error));
-  }
+  if (replace_failure.message != nullptr) SHOW_IN_PLACE_FAILURE(replace_failure);
   SHOW_INCOMPLETE(incomplete);
   if (copy_failed) {
     const bool kept = copy_back.staged == STAGED_FILE_FATE::LEFT;
@@ -368,6 +367,19 @@ int STRIP_CHECKED_FILE(const char* input_filename, const char* output_filename,
   return STRIP_CHECKED(input_filename, output_filename, checked_length, form, false);
 }
 
-int STRIP_IN_PLACE(const char* filename, std::int64_t checked_length) {
-  return STRIP_CHECKED(filename, filename, checked_length, OUTPUT_FORM::PLAIN, true);
+int STRIP_IN_PLACE(const char* filename, int& why_not) {
+  why_not = 0;
+  // Opened never waiting, so that a FIFO is refused rather than waited on.
+  if (!INPUT_OPEN_TO_LOOK(INPUT, filename)) {
+    why_not = errno;
+    return 1;
+  }
+  std::int64_t length = 0;
+  const IN_PLACE_FAILURE failure = IN_PLACE_LOOK(filename, INPUT.fd, length, why_not);
+  if (failure.message != nullptr || length == 0) {
+    if (failure.message != nullptr) SHOW_IN_PLACE_FAILURE(failure);
+    INPUT_CLOSE(INPUT);
+    return failure.message != nullptr ? 0 : 1;
+  }
+  return STRIP_CHECKED(filename, filename, length, OUTPUT_FORM::PLAIN, true);
 }

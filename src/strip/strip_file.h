@@ -19,9 +19,10 @@ int STRIP_CHECKED_FILE(const char* input_filename, const char* output_filename,
                        std::int64_t checked_length, OUTPUT_FORM form = OUTPUT_FORM::PLAIN);
 
 // Strips the named file `filename` in place: its stripped text is written to a new file beside it,
-// which then takes its place in one step (see IN_PLACE_START). `checked_length` is what
-// CHECK_EXIST gave for it (not 0). Never staged. Returns 0.
-int STRIP_IN_PLACE(const char* filename, std::int64_t checked_length);
+// which then takes its place in one step (see in_place.h). Never staged. Returns 1, with
+// `why_not` the reason (0 for an empty file), when it cannot be opened, is empty or is a
+// directory, as CHECK_EXIST gives 0; 0 in every other case.
+int STRIP_IN_PLACE(const char* filename, int& why_not);
 
 // Input bytes per block of the loop; the progress hook is called once per block.
 inline constexpr int STRIP_BLOCK_SIZE = 512;

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "screen/failure.h"
-#include "strip/check_exist.h"
 #include "strip_test_support.h"
 
 namespace {
@@ -29,7 +28,8 @@ TEST_F(StripInPlace, FileIsReplacedByItsStrippedText) {
   std::mt19937 random(7);
   const std::string text = RANDOM_BYTES(random, 3 << 20, {2, 2, 2});
   const std::string name = dir.write("A.TXT", text);
-  EXPECT_EQ(STRIP_IN_PLACE(name.c_str(), CHECK_EXIST(name.c_str())), 0);
+  int why_not = 0;
+  EXPECT_EQ(STRIP_IN_PLACE(name.c_str(), why_not), 0);
   EXPECT_FALSE(FAILURE_SHOWN()) << MODEL_ROW(1);
   EXPECT_TRUE(READ_FILE(name) == STRIP_MODEL(text));
   EXPECT_TRUE(NO_TEMPORARY_FILE_IN(dir.path()));
@@ -53,7 +53,8 @@ TEST_F(StripInPlace, FileReplacedWhileItIsReadIsLeftToItsNewcomer) {
     if (count == 0) std::filesystem::rename(swap_in, swapped_name, error);
     swap_refused = swap_refused || error;
   };
-  EXPECT_EQ(STRIP_IN_PLACE(name.c_str(), CHECK_EXIST(name.c_str())), 0);
+  int why_not = 0;
+  EXPECT_EQ(STRIP_IN_PLACE(name.c_str(), why_not), 0);
   if (swap_refused) {
     GTEST_SKIP() << "this system puts no file in place of one that is open (Windows, Wine)";
   }
