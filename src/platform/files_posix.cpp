@@ -426,6 +426,15 @@ FILE_IDENTITY IDENTITY_OF(const struct stat& info) {
 
 }  // namespace
 
+int FILE_OPEN_TO_REPLACE(const char* name, bool& through_link) {
+  // A name that is no link opens at once; one that is a link fails (ELOOP) and is followed.
+  through_link = false;
+  const int fd = OPEN_RETRYING(name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
+  if (fd >= 0 || errno != ELOOP) return fd;
+  through_link = true;
+  return OPEN_RETRYING(name, O_RDONLY | O_NONBLOCK);
+}
+
 bool FILE_REPLACED_OF(int handle, const char* name, FILE_REPLACED& file) {
   struct stat info {};
   if (fstat(handle, &info) != 0) return false;
@@ -434,7 +443,6 @@ bool FILE_REPLACED_OF(int handle, const char* name, FILE_REPLACED& file) {
               : S_ISDIR(info.st_mode) ? FILE_KIND::DIRECTORY
                                       : FILE_KIND::OTHER;
   file.length = info.st_size;
-  file.own_entry = FILE_ENTRY_HAS_IDENTITY(name, file.identity);
   file.links = static_cast<std::uint64_t>(info.st_nlink);
   // The mode decides, as for a direct write, and root may write any file: a read-only mount or
   // an immutable file then fails the creation of the new file or the rename, with its reason.
@@ -451,19 +459,13 @@ bool FILE_ENTRY_HAS_IDENTITY(const char* name, const FILE_IDENTITY& identity) {
   return lstat(name, &entry) == 0 && IDENTITY_OF(entry) == identity;
 }
 
-bool FILE_IDENTITY_OF_NAME(const char* name, FILE_IDENTITY& identity) {
-  struct stat info {};
-  if (stat(name, &info) != 0) return false;
-  identity = IDENTITY_OF(info);
-  return true;
-}
-
-bool FILE_SETTLE_REPLACEMENT(int handle, const FILE_REPLACED& original) {
+bool FILE_SETTLE_REPLACEMENT(int handle, const FILE_REPLACED& original, FILE_IDENTITY& identity) {
   auto mode = static_cast<mode_t>(original.mode);
   const auto owner = static_cast<uid_t>(original.owner);
   const auto group = static_cast<gid_t>(original.group);
   struct stat info {};
   if (fstat(handle, &info) != 0) return false;
+  identity = IDENTITY_OF(info);
   // The owner first: a change of owner clears the set-id bits, which the rights then give back.
   // Another's file can be given its owner only by root; its group by a member of that group.
   bool owner_kept = info.st_uid == owner;

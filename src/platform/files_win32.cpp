@@ -693,7 +693,13 @@ bool REPLACE_IDENTITY_OF(HANDLE file, FILE_IDENTITY& identity, std::uint64_t* li
 
 }  // namespace
 
-bool FILE_REPLACED_OF(int handle, const char* name, FILE_REPLACED& file) {
+int FILE_OPEN_TO_REPLACE(const char* name, bool& through_link) {
+  const int handle = FILE_OPEN_TO_LOOK(name);
+  through_link = handle >= 0 && !FILE_ENTRY_IS(name, handle);
+  return handle;
+}
+
+bool FILE_REPLACED_OF(int handle, const char*, FILE_REPLACED& file) {
   const HANDLE system = SYSTEM_HANDLE(handle);
   FILE_BASIC_INFO basic{};
   FILE_STANDARD_INFO standard{};
@@ -707,7 +713,6 @@ bool FILE_REPLACED_OF(int handle, const char* name, FILE_REPLACED& file) {
               : standard.Directory                  ? FILE_KIND::DIRECTORY
                                                     : FILE_KIND::REGULAR;
   file.length = standard.EndOfFile.QuadPart;
-  file.own_entry = FILE_ENTRY_IS(name, handle);
   // A read-only file is written over by no one, as Windows has it (Wine leaves it to root).
   file.write_error = (basic.FileAttributes & FILE_ATTRIBUTE_READONLY) == 0 ? 0 : EACCES;
   file.mode = 0;
@@ -727,19 +732,14 @@ bool FILE_ENTRY_HAS_IDENTITY(const char* name, const FILE_IDENTITY& identity) {
   return same;
 }
 
-bool FILE_IDENTITY_OF_NAME(const char* name, FILE_IDENTITY& identity) {
-  bool nowhere = false;
-  const HANDLE file = OPEN_FOR_IDENTITY(name, nowhere);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  const bool known = REPLACE_IDENTITY_OF(file, identity, nullptr);
-  CloseHandle(file);
-  return known;
-}
-
-bool FILE_SETTLE_REPLACEMENT(int handle, const FILE_REPLACED&) {
-  if (FlushFileBuffers(SYSTEM_HANDLE(handle))) return true;
-  SET_ERRNO(GetLastError());
-  return false;
+bool FILE_SETTLE_REPLACEMENT(int handle, const FILE_REPLACED&, FILE_IDENTITY& identity) {
+  if (!FlushFileBuffers(SYSTEM_HANDLE(handle))) {
+    SET_ERRNO(GetLastError());
+    return false;
+  }
+  // Not known is no failure: the identity only tells a second name of a file stripped already.
+  if (!REPLACE_IDENTITY_OF(SYSTEM_HANDLE(handle), identity, nullptr)) identity = {0, 0};
+  return true;
 }
 
 bool FILE_REPLACE(const char* replacement, const char* name) {

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "console/console.h"
@@ -38,6 +37,7 @@ enum class OUTCOME {
   STRIPPED,    // the output is whole
   NOT_OPENED,  // the input could not be opened or is empty: nothing was written
   FAILED,      // the stripper showed a failure
+  SAME_AGAIN,  // in place: a file stripped already by an earlier name, not stripped again
 };
 
 // The extension of the outputs of a run into a directory: the plain text keeps the input's name.
@@ -56,7 +56,7 @@ const char* OUTPUT_EXTENSION(OUTPUT_FORM form) {
 // The file lines and the stripping of one input, as a run of one file shows them; with
 // `in_place`, the output is the input itself, replaced by its stripped text.
 OUTCOME STRIP_ONE(const char* input_name, const char* output_name, OUTPUT_FORM form,
-                  bool in_place = false) {
+                  bool in_place = false, const char** stripped_as = nullptr) {
   SET_FAILURE_SUBJECT(input_name);
   const long failures_before = FAILURES_SHOWN();
   MYPUTS_NAME(INPUT_LINE, input_name);
@@ -65,7 +65,9 @@ OUTCOME STRIP_ONE(const char* input_name, const char* output_name, OUTPUT_FORM f
   int why_not = 0;
   std::int64_t length = 0;
   // In place, the file is opened once and looked at through its handle.
-  if (in_place ? STRIP_IN_PLACE(input_name, why_not) != 0
+  const int in_place_result = in_place ? STRIP_IN_PLACE(input_name, why_not, *stripped_as) : 0;
+  if (in_place_result == 2) return OUTCOME::SAME_AGAIN;
+  if (in_place ? in_place_result != 0
                : !NAMES_STANDARD_STREAM(input_name) &&
                      (length = CHECK_EXIST(input_name, why_not)) == 0) {
     SHOW_FAILURE(OPEN_FAILURE_LINE, input_name,
@@ -131,26 +133,6 @@ void SHOW_LISTED_FILE(const std::string& name, const char* colour, const std::st
                  colour);
 }
 
-// For each name of an in-place run, the earlier name of the same file (by any link), or -1: a
-// file is stripped once, however many names of it are given.
-std::vector<long> EARLIER_NAMES_OF_ONE_FILE(const std::vector<std::string>& names) {
-  struct IDENTITY_HASH {
-    std::size_t operator()(const FILE_IDENTITY& identity) const {
-      return std::hash<std::uint64_t>()(identity.index * 31 + identity.volume);
-    }
-  };
-  std::unordered_map<FILE_IDENTITY, long, IDENTITY_HASH> first_names;
-  std::vector<long> earlier(names.size(), -1);
-  for (std::size_t i = 0; i < names.size(); i++) {
-    FILE_IDENTITY identity{};
-    // A name that leads nowhere fails on its own when its turn comes.
-    if (!FILE_IDENTITY_OF_NAME(names[i].c_str(), identity)) continue;
-    const auto [at, added] = first_names.emplace(identity, static_cast<long>(i));
-    if (!added) earlier[i] = at->second;
-  }
-  return earlier;
-}
-
 // The run of every input into the target directory, or of every input in place: one screen,
 // each file's lines and bar in the rows of a run of one, the previous file's cleared first; a
 // failure does not stop the run. The files that failed, and those that left a staged file
@@ -164,27 +146,9 @@ void RUN_SEVERAL(const COMMAND_LINE& line, const std::vector<std::string>& outpu
     std::string text;
   };
   std::vector<LISTED_FILE> listed;
+  if (line.in_place) IN_PLACE_FORGET();
   long failures = 0;
-  const std::vector<long> earlier =
-      line.in_place ? EARLIER_NAMES_OF_ONE_FILE(line.names) : std::vector<long>();
-  std::vector<OUTCOME> outcomes;
   for (std::size_t i = 0; i < line.names.size(); i++) {
-    if (line.in_place && earlier[i] >= 0) {
-      // Stripped already by its earlier name: said, and counted as that name's outcome.
-      const std::string& first = line.names[static_cast<std::size_t>(earlier[i])];
-      const OUTCOME outcome = outcomes[static_cast<std::size_t>(earlier[i])];
-      const bool stripped = outcome == OUTCOME::STRIPPED;
-      if (!stripped) failures++;
-      listed.push_back(
-          {&line.names[i], !stripped,
-           SAY_TEXT(stripped ? SAME_FILE_AGAIN_TEXT : SAME_FILE_NOT_STRIPPED_TEXT, first.c_str())});
-      if (CONSOLE_WRITES_TRANSCRIPT()) {
-        SAY_ON_STANDARD_ERROR(
-            SAY_TEXT(FILE_FAILED_TEXT, line.names[i].c_str(), listed.back().text.c_str()));
-      }
-      outcomes.push_back(outcome);
-      continue;
-    }
     if (i > 0) {
       CLEAR_ROWS(FILE_LINES_ROW, CONSOLE_ROWS());
       FORGET_FAILURE_REASON_ROWS();
@@ -194,10 +158,19 @@ void RUN_SEVERAL(const COMMAND_LINE& line, const std::vector<std::string>& outpu
     // of one file.
     if (!line.in_place) SETUP_STAGING_OF(outputs[i].c_str(), line.staging_argument);
     const long notices_before = NOTICES_SHOWN();
-    const OUTCOME outcome =
-        STRIP_ONE(line.names[i].c_str(), outputs[i].c_str(), line.form, line.in_place);
-    outcomes.push_back(outcome);
+    const char* stripped_as = nullptr;
+    const OUTCOME outcome = STRIP_ONE(line.names[i].c_str(), outputs[i].c_str(), line.form,
+                                      line.in_place, &stripped_as);
     std::string notice;
+    if (outcome == OUTCOME::SAME_AGAIN) {
+      // A second name of a file stripped already: said, and counted as stripped.
+      notice = SAY_TEXT(SAME_FILE_AGAIN_TEXT, stripped_as);
+      listed.push_back({&line.names[i], false, notice});
+      if (CONSOLE_WRITES_TRANSCRIPT()) {
+        SAY_ON_STANDARD_ERROR(SAY_TEXT(FILE_FAILED_TEXT, line.names[i].c_str(), notice.c_str()));
+      }
+      continue;
+    }
     if (outcome != OUTCOME::STRIPPED) {
       failures++;
       // With the system's reason, as the transcript gives it: the file's own rows are gone.

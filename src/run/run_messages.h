@@ -47,7 +47,6 @@ inline constexpr char FILE_FAILED_TEXT[] = "%s: %s";
 // In place: a file stripped, and a second name of a file stripped already, not stripped again.
 inline constexpr char FILE_STRIPPED_IN_PLACE_TEXT[] = "%s: Stripped in place";
 inline constexpr char SAME_FILE_AGAIN_TEXT[] = "the same file as %s; stripped once";
-inline constexpr char SAME_FILE_NOT_STRIPPED_TEXT[] = "the same file as %s, not stripped";
 
 // The usage text, one entry a line, in the order shown.
 inline constexpr const char* USAGE_LINES[] = {

@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <unordered_map>
 
 #include "platform/file_names.h"
 #include "platform/interruptions.h"
@@ -20,6 +22,16 @@ FILE_REPLACED ORIGINAL{};
 unsigned long SERIAL = 0;
 // Tries of a taken temporary name before the creation is given up.
 constexpr int TEMPORARY_NAME_TRIES = 100;
+
+// The files this run has replaced, each by the identity of its new file, with the name it was
+// stripped by; and that name for the file being replaced.
+struct IDENTITY_HASH {
+  std::size_t operator()(const FILE_IDENTITY& identity) const {
+    return std::hash<std::uint64_t>()(identity.index * 0x9E3779B97F4A7C15u ^ identity.volume);
+  }
+};
+std::unordered_map<FILE_IDENTITY, std::string, IDENTITY_HASH> REPLACED;
+std::string CURRENT_NAME;
 
 // The directory whose renames are not flushed yet, and the first flush that failed.
 std::string PENDING_DIRECTORY;
@@ -58,12 +70,17 @@ void FLUSH(const std::string& directory) {
 
 }  // namespace
 
-IN_PLACE_FAILURE IN_PLACE_LOOK(const char* name, int input_handle, std::int64_t& length,
-                               int& why_not) {
+IN_PLACE_FAILURE IN_PLACE_LOOK(const char* name, int input_handle, bool through_link,
+                               std::int64_t& length, int& why_not, const char*& stripped_as) {
   length = 0;
   why_not = 0;
+  stripped_as = nullptr;
   if (!FILE_REPLACED_OF(input_handle, name, ORIGINAL)) {
     return {OUTPUT_OPEN_FAILED_MESSAGE, name, errno};
+  }
+  if (const auto earlier = REPLACED.find(ORIGINAL.identity); earlier != REPLACED.end()) {
+    stripped_as = earlier->second.c_str();
+    return {nullptr, nullptr, 0};
   }
   if (ORIGINAL.kind == FILE_KIND::DIRECTORY) {
     why_not = EISDIR;  // as a run of one file says it
@@ -76,13 +93,14 @@ IN_PLACE_FAILURE IN_PLACE_LOOK(const char* name, int input_handle, std::int64_t&
   if (ORIGINAL.write_error != 0) return {OUTPUT_OPEN_FAILED_MESSAGE, name, ORIGINAL.write_error};
   // A name that is the file's own entry is used as it is; one that is a link is followed, so
   // that the link stays and its target is replaced.
-  if (ORIGINAL.own_entry) {
+  if (!through_link) {
     if (std::strlen(name) >= sizeof TARGET) return {OUTPUT_OPEN_FAILED_MESSAGE, name, ENAMETOOLONG};
     std::strcpy(TARGET, name);
   } else if (!FILE_REAL_NAME(name, input_handle, TARGET)) {
     return {OUTPUT_OPEN_FAILED_MESSAGE, name, errno};
   }
   length = ORIGINAL.length;
+  CURRENT_NAME = name;
   return {nullptr, nullptr, 0};
 }
 
@@ -102,7 +120,8 @@ IN_PLACE_FAILURE IN_PLACE_REPLACE(const char* temporary, int& temporary_handle,
   IN_PLACE_FAILURE failure{nullptr, nullptr, 0};
   // The new text reaches the disk before any name leads to it, so that after a crash the name
   // leads to the old text or to the whole new one.
-  if (!FILE_SETTLE_REPLACEMENT(temporary_handle, ORIGINAL)) {
+  FILE_IDENTITY replacement{};
+  if (!FILE_SETTLE_REPLACEMENT(temporary_handle, ORIGINAL, replacement)) {
     failure = {WRITE_FAILED_MESSAGE, temporary, errno};
   }
   // The rename and the end of the watch are one step for an interruption: before it the
@@ -130,11 +149,17 @@ IN_PLACE_FAILURE IN_PLACE_REPLACE(const char* temporary, int& temporary_handle,
   RELEASE_INTERRUPTIONS();
   if (failure.message != nullptr) return failure;
 
+  // A later name of this file reaches the new file.
+  if (replacement != FILE_IDENTITY{0, 0}) REPLACED.emplace(replacement, CURRENT_NAME);
   std::string directory = DIRECTORY_OF(TARGET);
   if (PENDING && directory != PENDING_DIRECTORY) FLUSH(PENDING_DIRECTORY);
   PENDING_DIRECTORY = std::move(directory);
   PENDING = true;
   return failure;
+}
+
+void IN_PLACE_FORGET() {
+  REPLACED.clear();
 }
 
 bool IN_PLACE_FLUSH_DIRECTORY(const char*& directory) {

@@ -19,8 +19,10 @@ struct IN_PLACE_FAILURE {
 // length in `length`, 0 with `why_not` set (EISDIR) for a directory, which is no file to strip,
 // and 0 with `why_not` 0 for an empty file. A file that is not regular, has other names (hard
 // links) or may not be written is refused.
-IN_PLACE_FAILURE IN_PLACE_LOOK(const char* name, int input_handle, std::int64_t& length,
-                               int& why_not);
+// A file this run has replaced already, reached again by another name, gets `stripped_as`, the
+// name it was stripped by, and no failure. `through_link`: the name is a symbolic link.
+IN_PLACE_FAILURE IN_PLACE_LOOK(const char* name, int input_handle, bool through_link,
+                               std::int64_t& length, int& why_not, const char*& stripped_as);
 
 // Creates the new file for the file IN_PLACE_LOOK looked at: in the directory of the file itself
 // (a symbolic link followed, so that its target is replaced and the link kept), named
@@ -36,6 +38,9 @@ IN_PLACE_FAILURE IN_PLACE_CREATE(char (&temporary)[FILE_NAME_MAX], int& handle);
 // of it is in `left`. `temporary_handle` is closed either way and set to -1.
 IN_PLACE_FAILURE IN_PLACE_REPLACE(const char* temporary, int& temporary_handle,
                                   INCOMPLETE_OUTPUT& left);
+
+// Forgets the files replaced so far (see IN_PLACE_LOOK): a new list of names begins.
+void IN_PLACE_FORGET();
 
 // Flushes to the disk the directory of the files last replaced, whose entries may not be there
 // yet: once for each run of files in one directory, since every file is whole either way. False

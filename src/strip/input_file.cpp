@@ -176,8 +176,8 @@ bool INPUT_OPEN(INPUT_FILE& file, const char* name) {
   return ADOPT(file, FILE_OPEN_READ(name));
 }
 
-bool INPUT_OPEN_TO_LOOK(INPUT_FILE& file, const char* name) {
-  return ADOPT(file, FILE_OPEN_TO_LOOK(name));
+bool INPUT_OPEN_TO_REPLACE(INPUT_FILE& file, const char* name, bool& through_link) {
+  return ADOPT(file, FILE_OPEN_TO_REPLACE(name, through_link));
 }
 
 bool INPUT_OPEN_STANDARD(INPUT_FILE& file) {

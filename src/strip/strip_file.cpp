@@ -367,19 +367,22 @@ int STRIP_CHECKED_FILE(const char* input_filename, const char* output_filename,
   return STRIP_CHECKED(input_filename, output_filename, checked_length, form, false);
 }
 
-int STRIP_IN_PLACE(const char* filename, int& why_not) {
+int STRIP_IN_PLACE(const char* filename, int& why_not, const char*& stripped_as) {
   why_not = 0;
+  stripped_as = nullptr;
   // Opened never waiting, so that a FIFO is refused rather than waited on.
-  if (!INPUT_OPEN_TO_LOOK(INPUT, filename)) {
+  bool through_link = false;
+  if (!INPUT_OPEN_TO_REPLACE(INPUT, filename, through_link)) {
     why_not = errno;
     return 1;
   }
   std::int64_t length = 0;
-  const IN_PLACE_FAILURE failure = IN_PLACE_LOOK(filename, INPUT.fd, length, why_not);
+  const IN_PLACE_FAILURE failure =
+      IN_PLACE_LOOK(filename, INPUT.fd, through_link, length, why_not, stripped_as);
   if (failure.message != nullptr || length == 0) {
     if (failure.message != nullptr) SHOW_IN_PLACE_FAILURE(failure);
     INPUT_CLOSE(INPUT);
-    return failure.message != nullptr ? 0 : 1;
+    return failure.message != nullptr ? 0 : stripped_as != nullptr ? 2 : 1;
   }
   return STRIP_CHECKED(filename, filename, length, OUTPUT_FORM::PLAIN, true);
 }

@@ -1,5 +1,7 @@
 // STRIP_IN_PLACE on real files: the file replaced whole by its stripped text, and a file that
 // another program puts in its place while it is read, which is left as that program left it.
+#include "strip/in_place.h"
+
 #include <filesystem>
 #include <string>
 
@@ -10,6 +12,11 @@ namespace {
 
 class StripInPlace : public StripFixture {
  protected:
+  void SetUp() override {
+    StripFixture::SetUp();
+    IN_PLACE_FORGET();
+  }
+
   // True when `directory` holds no temporary file of an in-place run.
   static bool NO_TEMPORARY_FILE_IN(const std::string& directory) {
     for (const auto& entry : std::filesystem::directory_iterator(directory)) {
@@ -29,7 +36,8 @@ TEST_F(StripInPlace, FileIsReplacedByItsStrippedText) {
   const std::string text = RANDOM_BYTES(random, 3 << 20, {2, 2, 2});
   const std::string name = dir.write("A.TXT", text);
   int why_not = 0;
-  EXPECT_EQ(STRIP_IN_PLACE(name.c_str(), why_not), 0);
+  const char* stripped_as = nullptr;
+  EXPECT_EQ(STRIP_IN_PLACE(name.c_str(), why_not, stripped_as), 0);
   EXPECT_FALSE(FAILURE_SHOWN()) << MODEL_ROW(1);
   EXPECT_TRUE(READ_FILE(name) == STRIP_MODEL(text));
   EXPECT_TRUE(NO_TEMPORARY_FILE_IN(dir.path()));
@@ -54,7 +62,8 @@ TEST_F(StripInPlace, FileReplacedWhileItIsReadIsLeftToItsNewcomer) {
     swap_refused = swap_refused || error;
   };
   int why_not = 0;
-  EXPECT_EQ(STRIP_IN_PLACE(name.c_str(), why_not), 0);
+  const char* stripped_as = nullptr;
+  EXPECT_EQ(STRIP_IN_PLACE(name.c_str(), why_not, stripped_as), 0);
   if (swap_refused) {
     GTEST_SKIP() << "this system puts no file in place of one that is open (Windows, Wine)";
   }
