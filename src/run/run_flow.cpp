@@ -54,13 +54,17 @@ const char* OUTPUT_EXTENSION(OUTPUT_FORM form) {
 }
 
 // The file lines and the stripping of one input, as a run of one file shows them; with
-// `in_place`, the output is the input itself, replaced by its stripped text.
+// `in_place`, the output is the input itself, replaced by its stripped text. `unseen`: a quiet
+// run of several, whose file lines no one sees (the screen stays in the model, and is cleared
+// for the next file): they are left out, a tenth of the time of a small file.
 OUTCOME STRIP_ONE(const char* input_name, const char* output_name, OUTPUT_FORM form,
-                  bool in_place = false, const char** stripped_as = nullptr) {
+                  bool in_place = false, const char** stripped_as = nullptr, bool unseen = false) {
   SET_FAILURE_SUBJECT(input_name);
   const long failures_before = FAILURES_SHOWN();
-  MYPUTS_NAME(INPUT_LINE, input_name);
-  MYPUTS_NAME(OUTPUT_LINE, output_name);
+  if (!unseen) {
+    MYPUTS_NAME(INPUT_LINE, input_name);
+    MYPUTS_NAME(OUTPUT_LINE, output_name);
+  }
   // Standard input is not tested: it may be a pipe, and an empty one is an empty input.
   int why_not = 0;
   std::int64_t length = 0;
@@ -150,7 +154,7 @@ void RUN_SEVERAL(const COMMAND_LINE& line, const std::vector<std::string>& outpu
   long failures = 0;
   for (std::size_t i = 0; i < line.names.size(); i++) {
     if (i > 0) {
-      CLEAR_ROWS(FILE_LINES_ROW, CONSOLE_ROWS());
+      if (!line.quiet) CLEAR_ROWS(FILE_LINES_ROW, CONSOLE_ROWS());
       FORGET_FAILURE_REASON_ROWS();
     }
     GOTOXY(1, FILE_LINES_ROW);
@@ -160,7 +164,7 @@ void RUN_SEVERAL(const COMMAND_LINE& line, const std::vector<std::string>& outpu
     const long notices_before = NOTICES_SHOWN();
     const char* stripped_as = nullptr;
     const OUTCOME outcome = STRIP_ONE(line.names[i].c_str(), outputs[i].c_str(), line.form,
-                                      line.in_place, &stripped_as);
+                                      line.in_place, &stripped_as, line.quiet);
     std::string notice;
     if (outcome == OUTCOME::SAME_AGAIN) {
       // A second name of a file stripped already: said, and counted as stripped.

@@ -2,8 +2,8 @@
 // file, and the flush of the directories the renames were made in.
 #include "strip/in_place.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -44,15 +44,36 @@ std::string DIRECTORY_OF(const char* name) {
   return std::string(name, static_cast<std::size_t>(FILE_BASE_NAME(name) - name));
 }
 
-// Creates the temporary file in `directory`, passing over the names taken already.
+// Puts `number` in decimal at `at`; the place after it.
+char* PUT_NUMBER(char* at, unsigned long number) {
+  char digits[24];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + number % 10);
+    number /= 10;
+  } while (number != 0);
+  while (count > 0) *at++ = digits[--count];
+  return at;
+}
+
+// Creates the temporary file in `directory`, passing over the names taken already. The name is
+// put together by hand: with thousands of small files, formatting it was a tenth of the
+// program's own time.
 int CREATE_TEMPORARY(const std::string& directory, char (&temporary)[FILE_NAME_MAX]) {
+  static constexpr char PREFIX[] = ".vornstrip-";
+  static constexpr char SUFFIX[] = ".tmp";
+  // The directory, the prefix, two numbers of at most 20 digits, a dash, the suffix, the NUL.
+  if (directory.size() + sizeof PREFIX + 41 + sizeof SUFFIX > sizeof temporary) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
   for (int tries = 0; tries < TEMPORARY_NAME_TRIES; tries++) {
-    const int length = std::snprintf(temporary, sizeof temporary, "%s.vornstrip-%lu-%lu.tmp",
-                                     directory.c_str(), FILE_PROCESS_NUMBER(), ++SERIAL);
-    if (length < 0 || static_cast<std::size_t>(length) >= sizeof temporary) {
-      errno = ENAMETOOLONG;
-      return -1;
-    }
+    char* at = std::copy(directory.begin(), directory.end(), temporary);
+    at = std::copy(PREFIX, PREFIX + sizeof PREFIX - 1, at);
+    at = PUT_NUMBER(at, FILE_PROCESS_NUMBER());
+    *at++ = '-';
+    at = PUT_NUMBER(at, ++SERIAL);
+    std::copy(SUFFIX, SUFFIX + sizeof SUFFIX, at);
     const int handle = FILE_CREATE_NEW(temporary);
     if (handle != FILE_NAME_TAKEN) return handle;
   }
@@ -135,8 +156,16 @@ IN_PLACE_FAILURE IN_PLACE_REPLACE(const char* temporary, int& temporary_handle,
   }
   if (failure.message != nullptr) left = REMOVE_WATCHED_OUTPUT();
   WATCH_OUTPUT(nullptr, -1);
-  // Closed before the rename: Windows replaces only a file no handle holds.
-  FILE_CLOSE(temporary_handle);
+  // Closed before the rename: Windows replaces only a file no handle holds; and a close that
+  // says written data may be lost fails the replacement.
+  if (!FILE_CLOSE(temporary_handle) && failure.message == nullptr) {
+    failure = {WRITE_FAILED_MESSAGE, temporary, errno};
+    if (FILE_REMOVE(temporary)) {
+      left = {INCOMPLETE_FATE::REMOVED, temporary, 0};
+    } else {
+      left = {INCOMPLETE_FATE::LEFT, temporary, errno};
+    }
+  }
   temporary_handle = -1;
   if (failure.message == nullptr && !FILE_REPLACE(temporary, TARGET)) {
     failure = {IN_PLACE_REPLACE_FAILED_MESSAGE, TARGET, errno};

@@ -130,18 +130,12 @@ const char* OPEN_OUTPUT(char (&output_filename2)[FILE_NAME_MAX], const char* out
 IN_PLACE_FAILURE OPEN_IN_PLACE_OUTPUT(char (&output_filename2)[FILE_NAME_MAX], int& watched) {
   // Between the creation and the watch an interruption would leave the new file unsaid.
   HOLD_INTERRUPTIONS();
-  int fd = -1;
-  IN_PLACE_FAILURE failure = IN_PLACE_CREATE(output_filename2, fd);
-  if (fd >= 0) {
-    watched = FILE_DUPLICATE(fd);
-    if (watched >= 0) {
-      WATCH_NEW_OUTPUT(output_filename2, watched);
-      OUTPUT_ADOPT(OUTPUT, fd);
-    } else {
-      failure = {OUTPUT_OPEN_FAILED_MESSAGE, output_filename2, errno};
-      FILE_CLOSE(fd);
-      FILE_REMOVE(output_filename2);
-    }
+  // One handle serves the writes and the watch: it is left open after the last write (see
+  // OUTPUT_FINISH), for the rights, the flush and the rename.
+  IN_PLACE_FAILURE failure = IN_PLACE_CREATE(output_filename2, watched);
+  if (watched >= 0) {
+    WATCH_NEW_OUTPUT(output_filename2, watched);
+    OUTPUT_ADOPT(OUTPUT, watched);
   }
   RELEASE_INTERRUPTIONS();
   return failure;
@@ -289,8 +283,10 @@ int STRIP_CHECKED(const char* input_filename, const char* output_filename,
   }
   if (input_is_stream && count > 0) BYTE_COUNTER_FINISH(counter, count);
 
-  // The last buffered bytes go out here, so a full disk may show only now.
-  if (!OUTPUT_CLOSE(OUTPUT) && !write_failed) {
+  // The last buffered bytes go out here, so a full disk may show only now. In place the file
+  // stays open, as `watched`.
+  int finished = -1;
+  if (!(in_place ? OUTPUT_FINISH(OUTPUT, finished) : OUTPUT_CLOSE(OUTPUT)) && !write_failed) {
     write_failed = true;
     write_error = errno;
   }
