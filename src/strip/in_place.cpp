@@ -56,9 +56,8 @@ char* PUT_NUMBER(char* at, unsigned long number) {
   return at;
 }
 
-// Creates the temporary file in `directory`, passing over the names taken already. The name is
-// put together by hand: with thousands of small files, formatting it was a tenth of the
-// program's own time.
+// Creates the temporary file in `directory`, passing over the names taken already (a name left
+// by a run that was killed). The name is put together by hand, as it is made for every file.
 int CREATE_TEMPORARY(const std::string& directory, char (&temporary)[FILE_NAME_MAX]) {
   static constexpr char PREFIX[] = ".vornstrip-";
   static constexpr char SUFFIX[] = ".tmp";
