@@ -78,7 +78,7 @@ constexpr OPTION_ENTRY OPTIONS[] = {
      [](COMMAND_LINE& line, const char*) { line.form = OUTPUT_FORM::HTML; }},
     {{"in-place", 'i', false},
      nullptr,
-     {"strip each INPUT in place: its stripped", "text replaces it, whole or not at all"},
+     {"replace each FILE by its stripped text,", "whole or not at all, in one step"},
      [](COMMAND_LINE& line, const char*) { line.in_place = true; }},
     {{"help", 'h', false},
      nullptr,
