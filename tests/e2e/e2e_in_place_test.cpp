@@ -240,4 +240,28 @@ TEST_F(E2EInPlace, OwnerGroupAndRightsAreKeptAndSetIdBitsOnlyWithTheirOwner) {
   EXPECT_EQ(info.st_mode & 07777, 02775u);
 }
 
+// Without a terminal the transcript lists each name and what became of it, then the screen of
+// -t: the count, and below it the files listed, a second name of one file among them.
+TEST_F(E2EInPlace, TranscriptListsEachFileAndTheCount) {
+  const std::string text = COLOURED_TEXT(3000);
+  dir.write("A.TXT", text);
+  ASSERT_EQ(symlink("A.TXT", dir.file("LINK.TXT").c_str()), 0);
+  const PROGRAM_RESULT result = run({"-i", "A.TXT", "MISSING.TXT", "LINK.TXT"});
+  EXPECT_EQ(result.exit_status, 1);
+  const std::string& error = result.error;
+  EXPECT_TRUE(
+      error.starts_with("A.TXT: Stripped in place\n"
+                        "MISSING.TXT: That file was not able to be opened: No such file or "
+                        "directory\n"
+                        "LINK.TXT: the same file as A.TXT; stripped once\n"))
+      << error;
+  EXPECT_NE(error.find("\nFiles stripped: 2 of 3\n"
+                       "MISSING.TXT: That file was not able to be opened: No such file or "
+                       "directory\n"
+                       "LINK.TXT: the same file as A.TXT; stripped once\n"),
+            std::string::npos)
+      << error;
+  EXPECT_TRUE(SAME_BYTES(READ_FILE(dir.file("A.TXT")), STRIP_MODEL(text)));
+}
+
 }  // namespace
