@@ -176,6 +176,10 @@ bool INPUT_OPEN(INPUT_FILE& file, const char* name) {
   return ADOPT(file, FILE_OPEN_READ(name));
 }
 
+bool INPUT_OPEN_TO_REPLACE(INPUT_FILE& file, const char* name, bool& through_link) {
+  return ADOPT(file, FILE_OPEN_TO_REPLACE(name, through_link));
+}
+
 bool INPUT_OPEN_STANDARD(INPUT_FILE& file) {
   return ADOPT(file, FILE_STANDARD_INPUT());
 }
