@@ -119,6 +119,16 @@ FILE_SAMENESS FILE_SAMENESS_OF(int first, int second);
 FILE_SAMENESS FILE_SAMENESS_OF_NAME(int handle, const char* name);
 FILE_SAMENESS FILE_SAMENESS_OF_NAMES(const char* first, const char* second);
 
+// What FILE_IDENTITY_KEY found at a name.
+enum class FILE_KEY_LOOK { KNOWN, UNKNOWN, NOWHERE };
+
+// A number for the file `name` leads to (links followed) that is the same by every name, link,
+// mount and drive it is reached through, so that the names that may be one file are found without
+// comparing each with every other: files whose keys differ are different, files whose keys agree
+// may still be two (FILE_SAMENESS_OF_NAMES tells). UNKNOWN when there may be a file there whose
+// key cannot be read; NOWHERE when there is none.
+FILE_KEY_LOOK FILE_IDENTITY_KEY(const char* name, std::uint64_t& key);
+
 // True when the entry `name` itself (a link not followed) is the open file `handle`: the name
 // still leads to what was written through it. Async-signal-safe.
 bool FILE_ENTRY_IS(const char* name, int handle);

@@ -179,14 +179,15 @@ FILE_SAMENESS SAMENESS_OF(HANDLE first, HANDLE second) {
     index_known = false;
   }
   if (index_known && !same_index) return FILE_SAMENESS::DIFFERENT;
+  // Equal serials with equal indexes are one file. Different serials prove nothing: Wine gives
+  // each drive letter a serial of its own, so one file reached through C: and through Z: (by a
+  // hard link, a bind mount, or the same path) shows two serials and one index.
   const std::uint64_t a_serial = SERIAL_OF(a);
   const std::uint64_t b_serial = SERIAL_OF(b);
-  if (a_serial != 0 && b_serial != 0) {
-    if (a_serial != b_serial) return FILE_SAMENESS::DIFFERENT;
-    if (index_known) return FILE_SAMENESS::SAME;
-  }
-  // The volume is not known. A file's change time only moves on: when the first file's is the
-  // same before and after the second's is read, and the second's is another, they are two files.
+  if (a_serial != 0 && a_serial == b_serial && index_known) return FILE_SAMENESS::SAME;
+  // The volume is not known for sure. A file's change time only moves on: when the first file's
+  // is the same before and after the second's is read, and the second's is another, they are two
+  // files.
   const LONGLONG a_changed = CHANGED_AT(first);
   const LONGLONG b_changed = CHANGED_AT(second);
   if (a_changed != 0 && b_changed != 0 && a_changed != b_changed &&
@@ -535,6 +536,28 @@ FILE_SAMENESS FILE_SAMENESS_OF_NAMES(const char* first, const char* second) {
   CloseHandle(a);
   CloseHandle(b);
   return sameness;
+}
+
+FILE_KEY_LOOK FILE_IDENTITY_KEY(const char* name, std::uint64_t& key) {
+  bool nowhere = false;
+  const HANDLE file = OPEN_FOR_IDENTITY(name, nowhere);
+  if (file == INVALID_HANDLE_VALUE)
+    return nowhere ? FILE_KEY_LOOK::NOWHERE : FILE_KEY_LOOK::UNKNOWN;
+  const IDENTITY identity = IDENTITY_OF(file);
+  CloseHandle(file);
+  // The index alone, never its volume's serial, which is not one for one file (a drive letter
+  // each under Wine). A 128-bit ID is folded so that one whose upper half is 0 gives the 64-bit
+  // index, as NTFS's and Wine's do.
+  if (identity.id_known) {
+    std::uint64_t halves[2] = {};
+    static_assert(sizeof halves == sizeof identity.id.FileId);
+    std::memcpy(halves, &identity.id.FileId, sizeof halves);
+    key = halves[0] ^ halves[1];
+    return FILE_KEY_LOOK::KNOWN;
+  }
+  if (!identity.index_known) return FILE_KEY_LOOK::UNKNOWN;
+  key = identity.index;
+  return FILE_KEY_LOOK::KNOWN;
 }
 
 bool FILE_ENTRY_IS(const char* name, int handle) {

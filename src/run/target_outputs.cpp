@@ -1,8 +1,11 @@
 // The outputs of a run into one directory, and what refuses it.
 #include "run/target_outputs.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <unordered_map>
 
 #include "platform/file_names.h"
 #include "platform/files.h"
@@ -21,25 +24,36 @@ std::string OUTPUT_BASE_NAME(const char* base, const char* extension) {
 
 namespace {
 
-// An output already there that is another input by another name (a link in the directory, or an
-// input that is a link to an output) would be written over before or after that input is read:
-// the refusal that says so, or an empty text. Two names with different last parts can be one file
-// only through a link, so only the pairs with a link on one side are compared, which keeps a
-// run over many files from comparing each output with every input.
+// An output already there that is another input by another name (a link in the directory, an
+// input that is a link to an output, one file reached through two mounts or drives) would be
+// written over before or after that input is read: the refusal that says so, or an empty text.
+// Every existing output is compared with every input whose identity key agrees with its own, or
+// is not known; nothing is taken for separate from how its name looks (a link may show as none),
+// and the keys, one look at each name, keep a run over many files from comparing all pairs.
 std::string OUTPUT_THAT_IS_ANOTHER_INPUT(const std::vector<std::string>& inputs,
                                          const std::vector<std::string>& outputs) {
-  std::vector<bool> linked_inputs;
-  bool any_linked_input = false;
-  for (const std::string& input : inputs) {
-    linked_inputs.push_back(FILE_NAME_MAY_HAVE_OTHER_NAMES(input.c_str()));
-    any_linked_input = any_linked_input || linked_inputs.back();
+  std::unordered_multimap<std::uint64_t, std::size_t> inputs_by_key;
+  std::vector<std::size_t> inputs_unknown;
+  for (std::size_t j = 0; j < inputs.size(); j++) {
+    std::uint64_t key = 0;
+    const FILE_KEY_LOOK look = FILE_IDENTITY_KEY(inputs[j].c_str(), key);
+    if (look == FILE_KEY_LOOK::KNOWN) inputs_by_key.emplace(key, j);
+    if (look == FILE_KEY_LOOK::UNKNOWN) inputs_unknown.push_back(j);
   }
   for (std::size_t i = 0; i < outputs.size(); i++) {
-    if (!FILE_NAME_EXISTS(outputs[i].c_str())) continue;
-    const bool linked_output = FILE_NAME_MAY_HAVE_OTHER_NAMES(outputs[i].c_str());
-    if (!linked_output && !any_linked_input) continue;
-    for (std::size_t j = 0; j < inputs.size(); j++) {
-      if (j == i || (!linked_output && !linked_inputs[j])) continue;
+    std::uint64_t key = 0;
+    const FILE_KEY_LOOK look = FILE_IDENTITY_KEY(outputs[i].c_str(), key);
+    if (look == FILE_KEY_LOOK::NOWHERE) continue;
+    std::vector<std::size_t> candidates = inputs_unknown;
+    if (look == FILE_KEY_LOOK::UNKNOWN) {
+      for (std::size_t j = 0; j < inputs.size(); j++) candidates.push_back(j);
+    } else {
+      const auto [first, last] = inputs_by_key.equal_range(key);
+      for (auto at = first; at != last; ++at) candidates.push_back(at->second);
+    }
+    std::sort(candidates.begin(), candidates.end());
+    for (const std::size_t j : candidates) {
+      if (j == i) continue;
       if (FILE_SAMENESS_OF_NAMES(outputs[i].c_str(), inputs[j].c_str()) !=
           FILE_SAMENESS::DIFFERENT) {
         return SAY_TEXT(OUTPUT_IS_ANOTHER_INPUT_MESSAGE, outputs[i].c_str(), inputs[i].c_str(),
