@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/file_names.h"
+#include "platform/system_errors_win32.h"
 #include "platform/wide_names_win32.h"
 
 namespace {
@@ -54,10 +55,7 @@ bool FILE_NAME_IS_DIRECTORY(const char* name) {
   if (!WIDE_NAME(name, wide)) return false;
   const DWORD attributes = GetFileAttributesW(wide);
   if (attributes == INVALID_FILE_ATTRIBUTES) {
-    const DWORD error = GetLastError();
-    errno = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ENOENT
-            : error == ERROR_ACCESS_DENIED                                 ? EACCES
-                                                                           : EIO;
+    SET_ERRNO(GetLastError());
     return false;
   }
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return true;

@@ -15,7 +15,9 @@ inline constexpr int STANDARD_ERROR_HANDLE = 2;
 // Takes the number of each standard stream (input, output, error) the program was started without
 // by a stand-in of the right direction that holds no data (/dev/null), so that no file or terminal
 // opened later lands there and is taken for that stream; the streams so taken are remembered as
-// closed. Called first, before anything else is opened.
+// closed. On Windows so is a standard handle no caller can have meant as a stream: a directory,
+// and a pipe after one, which Wine puts in the place of closed descriptors of its own accord.
+// Called first, before anything else is opened.
 void FILE_CLAIM_STANDARD_STREAMS();
 
 // The handles of standard input and output, made ready for raw bytes (no line-end translation).
@@ -60,6 +62,12 @@ int FILE_CREATE(const char* name);
 // if no entry of that name exists: a link planted there is not followed. FILE_NAME_TAKEN when the
 // name is taken, -1 on any other failure.
 int FILE_CREATE_NEW(const char* name);
+
+// True when `name` is an existing file that no open for writing gets through now (errno set), as
+// a file another program holds open shut to writers, which Windows's sharing rules allow: cmd's
+// own redirection of a file holds it so. Only looked at, never changed. Never on POSIX systems,
+// where no program can hold a file shut.
+bool FILE_HELD_SHUT(const char* name);
 
 // A second handle to the same open file, sharing its position: what is written through one is
 // read through the other. -1 on failure.

@@ -350,6 +350,10 @@ FILE_SAMENESS FILE_SAMENESS_OF_NAMES(const char* first, const char* second) {
   return SAMENESS(a, b);
 }
 
+bool FILE_HELD_SHUT(const char*) {
+  return false;
+}
+
 FILE_KEY_LOOK FILE_IDENTITY_KEY(const char* name, std::uint64_t& key) {
   struct stat info {};
   bool known = true;

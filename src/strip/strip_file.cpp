@@ -106,6 +106,14 @@ bool OPEN_DIRECT_OUTPUT(const char* output_filename2, int& watched) {
 const char* OPEN_OUTPUT(char (&output_filename2)[FILE_NAME_MAX], const char* output_filename,
                         bool input_is_stream, int& watched) {
   if (TEMP_PATH != nullptr) {
+    // A destination another program holds shut to writers would fail its copy back only after
+    // the whole strip, the stripped text then left staged: it is told now, by its own name.
+    if (FILE_HELD_SHUT(output_filename)) {
+      const int error = errno;
+      SETTLE_NAME(output_filename2, output_filename);
+      errno = error;
+      return OUTPUT_OPEN_FAILED_MESSAGE;
+    }
     const int fd = CREATE_STAGED_FILE(output_filename2);
     if (fd < 0) return OUTPUT_OPEN_FAILED_MESSAGE;
     OUTPUT_ADOPT(OUTPUT, fd);
@@ -262,9 +270,12 @@ int STRIP_CHECKED_FILE(const char* input_filename, const char* output_filename,
     }
   }
   // A direct output the run could not finish (a write or a read failed) is no finished file.
+  // Held, so that an interruption's removal of the same output never runs beside this one.
   INCOMPLETE_OUTPUT incomplete{INCOMPLETE_FATE::LEFT_ALONE, nullptr, 0};
+  HOLD_INTERRUPTIONS();
   if ((read_failed || write_failed) && watched >= 0) incomplete = REMOVE_WATCHED_OUTPUT();
   WATCH_OUTPUT(nullptr, -1);
+  RELEASE_INTERRUPTIONS();
   if (watched >= 0) FILE_CLOSE(watched);
 
   // Nothing was written through the input, so its close has nothing to report.

@@ -340,4 +340,22 @@ TEST_F(E2EWineIdentity, AStagedFileReachedThroughASecondMountIsKeptAndNamed) {
   EXPECT_EQ(READ_FILE(staging.file("TMP1.$$$")), STRIPPED) << "the staged file must stay whole";
 }
 
+TEST_F(E2EWineIdentity, ADestinationHeldShutByCmdsRedirectionIsToldBeforeTheStrip) {
+  // cmd opens a file it redirects from shut to writers: the copy back into it could only fail,
+  // after the whole strip, and leave the stripped text staged.
+  const std::string program = Z_NAME(VORNSTRIP_WINDOWS_PROGRAM);
+  if (program.find(' ') != std::string::npos)
+    GTEST_SKIP() << "cmd's line needs a name without spaces";
+  dir.write("a.txt", TEXT);
+  mkdir(dir.file("staging").c_str(), 0755);
+  PROGRAM_OPTIONS options =
+      WINE_PROGRAM_OPTIONS({"/c", program + " -q - a.txt staging\\ < a.txt"}, dir.path());
+  options.command = {VORNSTRIP_WINE, "cmd"};
+  const PROGRAM_RESULT result = RUN_WITHOUT_TERMINAL(options);
+  EXPECT_EQ(result.exit_status, 1) << result.error;
+  EXPECT_NE(result.error.find("Unable to open output file"), std::string::npos) << result.error;
+  EXPECT_FALSE(FILE_EXISTS(dir.file("staging/TMP1.$$$"))) << "nothing may be left staged";
+  EXPECT_EQ(READ_FILE(dir.file("a.txt")), TEXT);
+}
+
 }  // namespace
