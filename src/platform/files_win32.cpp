@@ -385,10 +385,6 @@ int STANDARD(int fd) {
   return fd;
 }
 
-}  // namespace
-
-namespace {
-
 // True when the standard handle `fd` is bound to something no caller meant as that stream. Run
 // from a POSIX shell with standard descriptors closed, Wine fills them with descriptors of its
 // own before the program starts, in the order it opens them: a directory first (its working
