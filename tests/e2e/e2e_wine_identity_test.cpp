@@ -145,6 +145,32 @@ TEST_F(E2EWineStandardHandles, ThoseThatAreAnotherFileOrAPipeAreWritten) {
   EXPECT_EQ(through, STRIPPED);
 }
 
+TEST_F(E2EWineStandardHandles, WinesOwnDescriptorsInPlaceOfClosedOnesTakeNothing) {
+  // Wine fills closed standard descriptors with its own, its server's socket among them: the
+  // program must neither write into them nor wait on them, and its failures keep their status.
+  struct CASE {
+    const char* shell;
+    std::vector<std::string> arguments;
+    const char* redirections;
+  };
+  const CASE cases[] = {
+      {"IN.TXT - NORAM <&- >&- 2>&-", {"IN.TXT", "-", "NORAM"}, "<&- >&- 2>&-"},
+      {"MISSING.TXT OUT.TXT NORAM <&- 2>&- >SCREEN.TXT",
+       {"MISSING.TXT", "OUT.TXT", "NORAM"},
+       "<&- 2>&- >SCREEN.TXT"},
+  };
+  for (const CASE& c : cases) {
+    dir.write("IN.TXT", TEXT);
+    PROGRAM_OPTIONS options = WINE_PROGRAM_OPTIONS(c.arguments, dir.path());
+    options.command.insert(options.command.begin(),
+                           {"/bin/sh", "-c", std::string("exec \"$0\" \"$@\" ") + c.redirections});
+    const PROGRAM_RESULT result = RUN_WITHOUT_TERMINAL(options);
+    EXPECT_EQ(result.exit_status, 1) << c.shell << "\n" << result.error;
+    EXPECT_FALSE(FILE_EXISTS(dir.file("OUT.TXT"))) << c.shell;
+    EXPECT_EQ(READ_FILE(dir.file("IN.TXT")), TEXT) << c.shell;
+  }
+}
+
 // A tmpfs mounted for one test, unmounted at its end (lazily: Wine's server may still hold it).
 class RAM_DISK {
  public:
