@@ -22,7 +22,8 @@ void FILE_CLAIM_STANDARD_STREAMS();
 
 // The handles of standard input and output, made ready for raw bytes (no line-end translation).
 // -1 when the stream is not open, or was closed when the program started (errno EBADF); standard
-// input also when it is a directory, which no read gets anything from (errno EISDIR).
+// input also when it is a directory, which no read gets anything from (errno EISDIR; on Windows
+// one is taken for closed at the start, EBADF).
 int FILE_STANDARD_INPUT();
 int FILE_STANDARD_OUTPUT();
 
