@@ -15,12 +15,15 @@ inline constexpr int STANDARD_ERROR_HANDLE = 2;
 // Takes the number of each standard stream (input, output, error) the program was started without
 // by a stand-in of the right direction that holds no data (/dev/null), so that no file or terminal
 // opened later lands there and is taken for that stream; the streams so taken are remembered as
-// closed. Called first, before anything else is opened.
+// closed. On Windows so is a standard handle no caller can have meant as a stream: a directory,
+// and a pipe after one, which Wine puts in the place of closed descriptors of its own accord.
+// Called first, before anything else is opened.
 void FILE_CLAIM_STANDARD_STREAMS();
 
 // The handles of standard input and output, made ready for raw bytes (no line-end translation).
 // -1 when the stream is not open, or was closed when the program started (errno EBADF); standard
-// input also when it is a directory, which no read gets anything from (errno EISDIR).
+// input also when it is a directory, which no read gets anything from (errno EISDIR; on Windows
+// one is taken for closed at the start, EBADF).
 int FILE_STANDARD_INPUT();
 int FILE_STANDARD_OUTPUT();
 
@@ -60,6 +63,12 @@ int FILE_CREATE(const char* name);
 // if no entry of that name exists: a link planted there is not followed. FILE_NAME_TAKEN when the
 // name is taken, -1 on any other failure.
 int FILE_CREATE_NEW(const char* name);
+
+// True when `name` is an existing file that no open for writing gets through now (errno set), as
+// a file another program holds open shut to writers, which Windows's sharing rules allow: cmd's
+// own redirection of a file holds it so. Only looked at, never changed. Never on POSIX systems,
+// where no program can hold a file shut.
+bool FILE_HELD_SHUT(const char* name);
 
 // A second handle to the same open file, sharing its position: what is written through one is
 // read through the other. -1 on failure.
@@ -118,6 +127,16 @@ enum class FILE_SAMENESS { DIFFERENT, SAME, POSSIBLY_SAME };
 FILE_SAMENESS FILE_SAMENESS_OF(int first, int second);
 FILE_SAMENESS FILE_SAMENESS_OF_NAME(int handle, const char* name);
 FILE_SAMENESS FILE_SAMENESS_OF_NAMES(const char* first, const char* second);
+
+// What FILE_IDENTITY_KEY found at a name.
+enum class FILE_KEY_LOOK { KNOWN, UNKNOWN, NOWHERE };
+
+// A number for the file `name` leads to (links followed) that is the same by every name, link,
+// mount and drive it is reached through, so that the names that may be one file are found without
+// comparing each with every other: files whose keys differ are different, files whose keys agree
+// may still be two (FILE_SAMENESS_OF_NAMES tells). UNKNOWN when there may be a file there whose
+// key cannot be read; NOWHERE when there is none.
+FILE_KEY_LOOK FILE_IDENTITY_KEY(const char* name, std::uint64_t& key);
 
 // True when the entry `name` itself (a link not followed) is the open file `handle`: the name
 // still leads to what was written through it. Async-signal-safe.

@@ -350,6 +350,20 @@ FILE_SAMENESS FILE_SAMENESS_OF_NAMES(const char* first, const char* second) {
   return SAMENESS(a, b);
 }
 
+bool FILE_HELD_SHUT(const char*) {
+  return false;
+}
+
+FILE_KEY_LOOK FILE_IDENTITY_KEY(const char* name, std::uint64_t& key) {
+  struct stat info {};
+  bool known = true;
+  if (!LOOK_UP(name, info, known)) return known ? FILE_KEY_LOOK::NOWHERE : FILE_KEY_LOOK::UNKNOWN;
+  // The inode spread over the word, the device mixed in: a device and an inode name one file.
+  key = static_cast<std::uint64_t>(info.st_ino) * 0x9E3779B97F4A7C15U ^
+        static_cast<std::uint64_t>(info.st_dev);
+  return FILE_KEY_LOOK::KNOWN;
+}
+
 bool FILE_ENTRY_IS(const char* name, int handle) {
   struct stat entry {};
   struct stat open_file {};

@@ -21,7 +21,8 @@ struct INCOMPLETE_OUTPUT {
 // Names the output being written from now on: `name`, which must last until the next call, and
 // a handle open on it; where the name leads, its links followed, is noted now, before anything
 // is written; a call for the name watched now (another handle of the same file) keeps what was
-// noted. A null name ends the watch.
+// noted. A null name ends the watch. Interruptions are held meanwhile, so once it returns the
+// handle and the name watched before are no longer read: the caller may close or drop them.
 void WATCH_OUTPUT(const char* name, int handle);
 
 // WATCH_OUTPUT for a file this run has just created exclusively, never through a link: its name

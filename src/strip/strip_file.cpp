@@ -110,6 +110,14 @@ bool OPEN_DIRECT_OUTPUT(const char* output_filename2, int& watched) {
 const char* OPEN_OUTPUT(char (&output_filename2)[FILE_NAME_MAX], const char* output_filename,
                         bool input_is_stream, int& watched) {
   if (TEMP_PATH != nullptr) {
+    // A destination another program holds shut to writers would fail its copy back only after
+    // the whole strip, the stripped text then left staged: it is told now, by its own name.
+    if (FILE_HELD_SHUT(output_filename)) {
+      const int error = errno;
+      SETTLE_NAME(output_filename2, output_filename);
+      errno = error;
+      return OUTPUT_OPEN_FAILED_MESSAGE;
+    }
     const int fd = CREATE_STAGED_FILE(output_filename2);
     if (fd < 0) return OUTPUT_OPEN_FAILED_MESSAGE;
     OUTPUT_ADOPT(OUTPUT, fd);
@@ -323,6 +331,7 @@ int STRIP_CHECKED(const char* input_filename, const char* output_filename,
     }
   }
   // A direct output the run could not finish (a write or a read failed) is no finished file.
+  // Held, so that an interruption's removal of the same output never runs beside this one.
   INCOMPLETE_OUTPUT incomplete{INCOMPLETE_FATE::LEFT_ALONE, nullptr, 0};
   IN_PLACE_FAILURE replace_failure{nullptr, nullptr, 0};
   if (in_place && !read_failed && !write_failed) {
@@ -330,8 +339,10 @@ int STRIP_CHECKED(const char* input_filename, const char* output_filename,
         IN_PLACE_REPLACE(output_filename2, watched, incomplete,
                          keep_times && times_error == 0 ? &input_times : nullptr, &times_error);
   }
+  HOLD_INTERRUPTIONS();
   if ((read_failed || write_failed) && watched >= 0) incomplete = REMOVE_WATCHED_OUTPUT();
   WATCH_OUTPUT(nullptr, -1);
+  RELEASE_INTERRUPTIONS();
   // Once the watch is over: the text is whole, and an interruption now must not take it for cut.
   if (keep_times && !in_place && TEMP_PATH == nullptr && !read_failed && !write_failed &&
       times_error == 0) {
