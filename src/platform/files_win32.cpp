@@ -94,6 +94,16 @@ HANDLE SYSTEM_HANDLE(int handle) {
   return reinterpret_cast<HANDLE>(_get_osfhandle(handle));
 }
 
+// errno for the system's last error, or EIO when a call failed without setting one.
+void SET_ERRNO_FROM_LAST_ERROR() {
+  const DWORD error = GetLastError();
+  if (error != NO_ERROR) {
+    SET_ERRNO(error);
+  } else {
+    SET_ERRNO_ALONE(EIO);
+  }
+}
+
 // A descriptor for an open system handle, which then belongs to the descriptor (FILE_CLOSE
 // closes both); -1, with the system handle closed, when there is none to spare.
 int DESCRIPTOR(HANDLE file, int access) {
@@ -461,12 +471,7 @@ bool WRITE_STANDARD_LINE(int handle, const char* utf8) {
       written == length) {
     return true;
   }
-  const DWORD error = GetLastError();
-  if (error != NO_ERROR) {
-    SET_ERRNO(error);
-  } else {
-    SET_ERRNO_ALONE(EIO);
-  }
+  SET_ERRNO_FROM_LAST_ERROR();
   return false;
 }
 
@@ -548,12 +553,7 @@ bool FILE_CLOSE(int handle) {
   SetLastError(NO_ERROR);
   if (_close(handle) == 0) return true;
   // The C runtime's errno says little; the system's own error says why the close failed.
-  const DWORD error = GetLastError();
-  if (error != NO_ERROR) {
-    SET_ERRNO(error);
-  } else {
-    SET_ERRNO_ALONE(EIO);
-  }
+  SET_ERRNO_FROM_LAST_ERROR();
   return false;
 }
 
