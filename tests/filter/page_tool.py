@@ -10,9 +10,9 @@
                                       strictly; print the cells of each <pre class=vornstrip>
                                       as page-cells does, each fragment's followed by "--"
   page_tool.py pixels PNG X,Y...      print the colour of each pixel as #RRGGBB
-  page_tool.py spans PNG #RRGGBB      print, for each row of pixels holding that colour, the
-                                      row, its first and last such column and how many pixels
-                                      between them are of another colour: "Y X0 X1 OTHERS"
+  page_tool.py box PNG #RRGGBB        print the box that holds every pixel of that colour, how
+                                      many pixels in it are black and how many of its rows hold
+                                      none of that colour: "X0 Y0 X1 Y1 BLACK ROWS_WITHOUT"
 
 Exit status 3 when html5lib is not installed, 1 on any fault (written to standard error).
 """
@@ -165,17 +165,24 @@ def pixels(path, points):
     return out
 
 
-def spans(path, colour):
+def box(path, colour):
     rows, channels = decode(path)
     wanted = bytes(int(colour[i:i + 2], 16) for i in (1, 3, 5))
-    out = []
-    for y, line in enumerate(rows):
-        columns = [x for x in range(len(line) // channels)
-                   if bytes(line[x * channels:x * channels + 3]) == wanted]
-        if columns:
-            others = columns[-1] - columns[0] + 1 - len(columns)
-            out.append("%d %d %d %d" % (y, columns[0], columns[-1], others))
-    return out
+
+    def at(line, x):
+        return bytes(line[x * channels:x * channels + 3])
+
+    found = [(y, [x for x in range(len(line) // channels) if at(line, x) == wanted])
+             for y, line in enumerate(rows)]
+    found = [(y, columns) for y, columns in found if columns]
+    if not found:
+        fail("no pixel of %s" % colour)
+    y0, y1 = found[0][0], found[-1][0]
+    x0 = min(columns[0] for _, columns in found)
+    x1 = max(columns[-1] for _, columns in found)
+    black = sum(1 for y in range(y0, y1 + 1) for x in range(x0, x1 + 1)
+                if at(rows[y], x) == b"\0\0\0")
+    return ["%d %d %d %d %d %d" % (x0, y0, x1, y1, black, (y1 - y0 + 1) - len(found))]
 
 
 def main():
@@ -188,8 +195,8 @@ def main():
         lines = ansifilter_cells(sys.argv[2])
     elif command == "fragment-cells":
         lines = fragment_cells(sys.argv[2])
-    elif command == "spans":
-        lines = spans(sys.argv[2], sys.argv[3])
+    elif command == "box":
+        lines = box(sys.argv[2], sys.argv[3])
     elif command == "pixels":
         lines = pixels(sys.argv[2], sys.argv[3:])
     else:
