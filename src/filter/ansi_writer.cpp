@@ -10,6 +10,17 @@ constexpr unsigned char ESC = 0x1b;
 // Written in place of ESC in code page 437 text, where the byte itself would start an escape
 // sequence: the black left-pointing pointer, the nearest glyph to ESC's arrow.
 constexpr unsigned char ESC_STAND_IN = 0x11;
+// Written in place of Ctrl-Z (0x1A), where the art tools stop reading, as at the end of a DOS
+// file: the black right-pointing pointer, the nearest glyph to Ctrl-Z's arrow.
+constexpr unsigned char END_OF_FILE = 0x1A;
+constexpr unsigned char END_OF_FILE_STAND_IN = 0x10;
+
+// The byte code page 437 text holds for `byte`.
+unsigned char CP437_BYTE(unsigned char byte) {
+  if (byte == ESC) return ESC_STAND_IN;
+  if (byte == END_OF_FILE) return END_OF_FILE_STAND_IN;
+  return byte;
+}
 
 // The slots of one character set: each attribute's SGR and each byte's glyph.
 struct ANSI_TABLES {
@@ -29,7 +40,7 @@ ANSI_TABLES MAKE_TABLES(ANSI_CHARSET charset) {
       const char* glyph = CP437_GLYPH(byte);
       SET_SLOT(tables.glyph[value], glyph, std::strlen(glyph));
     } else {
-      const char raw = static_cast<char>(byte == ESC ? ESC_STAND_IN : byte);
+      const char raw = static_cast<char>(CP437_BYTE(byte));
       SET_SLOT(tables.glyph[value], &raw, 1);
     }
   }
@@ -59,6 +70,7 @@ unsigned char* ANSI_CONVERT(ANSI_WRITER& writer, const unsigned char* bytes, std
   const ANSI_TABLES& tables = TABLES(writer.charset);
   bool line_open = writer.line_open;
   std::uint8_t shown = writer.shown;
+  std::uint64_t lines = writer.lines_ended;
   WALK_COLOURS<false>(
       writer.walk, bytes, size,
       [&](std::uint8_t attribute) {
@@ -75,10 +87,16 @@ unsigned char* ANSI_CONVERT(ANSI_WRITER& writer, const unsigned char* bytes, std
         line_open = false;
         *out++ = '\r';
         *out++ = '\n';
+        ++lines;
       });
   writer.line_open = line_open;
   writer.shown = shown;
+  writer.lines_ended = lines;
   return out;
+}
+
+std::uint64_t ANSI_LINES(const ANSI_WRITER& writer) {
+  return writer.lines_ended + (writer.line_open ? 1 : 0);
 }
 
 unsigned char* ANSI_FINISH(ANSI_WRITER& writer, unsigned char* out) {

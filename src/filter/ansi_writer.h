@@ -12,7 +12,8 @@
 // How the glyphs are written.
 enum class ANSI_CHARSET {
   UTF8,   // each glyph as the UTF-8 text of its Unicode character
-  CP437,  // each glyph as its code page 437 byte
+  CP437,  // each glyph as its code page 437 byte; ESC as 0x11 and Ctrl-Z (0x1A) as 0x10, the
+          // nearest glyphs, since the art tools take those two for an escape and the file's end
 };
 
 // One conversion's state, carried from block to block.
@@ -21,6 +22,7 @@ struct ANSI_WRITER {
   ANSI_CHARSET charset = ANSI_CHARSET::UTF8;
   bool line_open = false;  // a glyph of the current line is out, under the SGR of `shown`
   std::uint8_t shown = 0;  // the attribute the last SGR of this line selected
+  std::uint64_t lines_ended = 0;  // the LFs converted so far
 };
 
 // Room ANSI_CONVERT may need for `size` input bytes: at most an SGR and a glyph of three bytes
@@ -41,6 +43,9 @@ void ANSI_START(ANSI_WRITER& writer, ANSI_CHARSET charset);
 // changes, and ends with SGR 0; an empty line is its line end alone.
 unsigned char* ANSI_CONVERT(ANSI_WRITER& writer, const unsigned char* bytes, std::size_t size,
                             unsigned char* out);
+
+// The lines converted so far, a last one without its LF counted when it holds a glyph.
+std::uint64_t ANSI_LINES(const ANSI_WRITER& writer);
 
 // Ends the conversion: a last line without its LF gets its SGR 0. Returns the place after it.
 unsigned char* ANSI_FINISH(ANSI_WRITER& writer, unsigned char* out);

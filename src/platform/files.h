@@ -208,6 +208,9 @@ inline bool FILE_TIME_EARLIER(const FILE_TIME& first, const FILE_TIME& second) {
 // The times of the open file `handle`. False when the system cannot tell (errno set).
 bool FILE_TIMES_OF(int handle, FILE_TIMES& times);
 
+// The time now, on the clock file times are kept by.
+FILE_TIME FILE_TIME_NOW();
+
 // The times of what `name` leads to, links followed. False when the system cannot tell (errno
 // set: ENOENT when it leads nowhere).
 bool FILE_TIMES_OF_NAME(const char* name, FILE_TIMES& times);

@@ -3,6 +3,7 @@
 #include <limits.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -459,6 +460,12 @@ bool FILE_TIMES_OF(int handle, FILE_TIMES& times) {
   if (fstat(handle, &info) != 0) return false;
   times = TIMES_OF(info);
   return true;
+}
+
+FILE_TIME FILE_TIME_NOW() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return {static_cast<std::int64_t>(now.tv_sec), static_cast<std::int32_t>(now.tv_nsec)};
 }
 
 bool FILE_TIMES_OF_NAME(const char* name, FILE_TIMES& times) {

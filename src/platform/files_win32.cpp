@@ -806,6 +806,12 @@ bool FILE_TIMES_OF(int handle, FILE_TIMES& times) {
   return TIMES_OF_HANDLE(SYSTEM_HANDLE(handle), times);
 }
 
+FILE_TIME FILE_TIME_NOW() {
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  return TIME_OF(now);
+}
+
 bool FILE_TIMES_OF_NAME(const char* name, FILE_TIMES& times) {
   // Only the attributes are asked for, so a file whose contents may not be read still tells.
   const HANDLE file =

@@ -85,6 +85,21 @@ constexpr OPTION_ENTRY OPTIONS[] = {
      nullptr,
      {"keep the colours as one HTML page", nullptr},
      [](COMMAND_LINE& line, const char*) { line.form = OUTPUT_FORM::HTML; }},
+    {{"sauce", 0, true, true},
+     "TITLE",
+     {"with --ansi=cp437, end the text in a SAUCE", "record (title: the base name, or TITLE)"},
+     [](COMMAND_LINE& line, const char* value) {
+       line.extras.sauce = true;
+       line.extras.sauce_title = value;
+     }},
+    {{"title", 0, true},
+     "TEXT",
+     {"with --html, give the page the title TEXT", "(default: the input's base name)"},
+     [](COMMAND_LINE& line, const char* value) { line.extras.title = value; }},
+    {{"fragment", 0, false},
+     nullptr,
+     {"with --html, write the <pre> and its", "<style> alone, to go into a page's body"},
+     [](COMMAND_LINE& line, const char*) { line.extras.fragment = true; }},
     {{"no-clobber", 'n', false},
      nullptr,
      {"leave an OUTPUT that is already there as", "it is; the file is listed as skipped"},
@@ -173,6 +188,18 @@ int WRITTEN_STATUS(bool written) {
 
 // The refusal of an in-place line, or an empty text: every name is an input and its own output,
 // so a target directory, a staging directory and the colour-keeping forms have no place in it.
+// The refusal of an option of a form the line does not ask for, or an empty text.
+std::string FORM_EXTRAS_REFUSAL(const COMMAND_LINE& line) {
+  if (line.extras.sauce && line.form != OUTPUT_FORM::ANSI_CP437) {
+    return SAY_TEXT(ONLY_WITH_FORM_MESSAGE, "--sauce", "--ansi=cp437");
+  }
+  if (line.form != OUTPUT_FORM::HTML) {
+    if (line.extras.title != nullptr) return SAY_TEXT(ONLY_WITH_FORM_MESSAGE, "--title", "--html");
+    if (line.extras.fragment) return SAY_TEXT(ONLY_WITH_FORM_MESSAGE, "--fragment", "--html");
+  }
+  return {};
+}
+
 std::string IN_PLACE_REFUSAL(COMMAND_LINE& line) {
   const char* other = nullptr;
   if (line.target_directory != nullptr) other = "--target-directory";
@@ -213,6 +240,9 @@ COMMAND_LINE READ_COMMAND_LINE(int argc, char** argv) {
   if (line.request == REQUEST::REFUSED) return REFUSE(line.refusal, line.refusal_points_to_help);
   if (line.request != REQUEST::RUN) return line;
   for (int i = scan.next; i < argc; i++) line.names.emplace_back(argv[i]);
+  if (const std::string refusal = FORM_EXTRAS_REFUSAL(line); !refusal.empty()) {
+    return REFUSE(refusal, true);
+  }
 
   if (line.in_place) {
     const std::string refusal = IN_PLACE_REFUSAL(line);

@@ -32,6 +32,9 @@ struct COMMAND_LINE {
   std::vector<std::string> includes;
   // --ansi, --html: the form of every output; the last one given counts.
   OUTPUT_FORM form = OUTPUT_FORM::PLAIN;
+  // --sauce[=TITLE], --title, --fragment: what the colour-keeping forms add (the generator is
+  // the run's to set).
+  FORM_EXTRAS extras;
   // -n: an output already there is left as it is; -u: one not older than its input is too.
   bool no_clobber = false;
   bool update = false;

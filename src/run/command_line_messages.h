@@ -63,6 +63,8 @@ inline constexpr char STANDARD_INPUT_IN_TARGET_MESSAGE[] =
     "standard input ('-') has no name to be written under in '%s'";
 inline constexpr char ANSI_VALUE_MESSAGE[] =
     "invalid argument '%s' for '--ansi'; valid arguments are 'utf8' and 'cp437'";
+// --sauce, --title and --fragment: the form they belong to.
+inline constexpr char ONLY_WITH_FORM_MESSAGE[] = "option '%s' works only with '%s'";
 inline constexpr char SAME_OUTPUT_MESSAGE[] = "'%s' and '%s' would both be written to '%s'";
 inline constexpr char OUTPUT_IS_ANOTHER_INPUT_MESSAGE[] =
     "'%s', the output of '%s', is the input '%s' by another name";

@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/terminal.h"
 #include "run/command_line.h"
+#include "run/command_line_messages.h"
 #include "run/run_messages.h"
 #include "run/say_text.h"
 #include "run/signals.h"
@@ -31,6 +32,7 @@
 #include "strip/standard_stream.h"
 #include "strip/strip_file.h"
 #include "strip/strip_messages.h"
+#include "tables/cp437_glyphs.h"
 
 namespace {
 
@@ -366,6 +368,14 @@ int MAIN(int argc, char** argv) {
   }
 
   STRIP_PRESERVE_TIMES = line.preserve;
+  // The page names its maker as the version line does: the code page 437 text as UTF-8.
+  static std::string generator;
+  generator = std::string(PROGRAM_NAME) + " ";
+  for (const char* at = VERSION_TEXT; *at != '\0'; ++at) {
+    generator += CP437_GLYPH(static_cast<unsigned char>(*at));
+  }
+  BLOCK_WRITER_EXTRAS = line.extras;
+  BLOCK_WRITER_EXTRAS.generator = generator.c_str();
   // A quiet run draws nothing and writes no transcript: its screen stays in the model alone.
   if (line.quiet) {
     SAY_FAILURES_ON_STANDARD_ERROR();

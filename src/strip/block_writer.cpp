@@ -6,9 +6,14 @@
 
 #include "filter/ansi_writer.h"
 #include "filter/html_writer.h"
+#include "filter/sauce_record.h"
 #include "filter/strip_block.h"
+#include "platform/file_names.h"
 #include "platform/files.h"
+#include "screen/safe_text.h"
+#include "strip/standard_stream.h"
 #include "strip/strip_file.h"
+#include "strip/strip_messages.h"
 
 namespace {
 
@@ -19,27 +24,77 @@ static_assert(HTML_ROOM(STRIP_BLOCK_SIZE) <= OUTPUT_ROOM_MAX);
 // A block's room fits the output's tail, which the writer thread's buffers are filled through.
 static_assert(ANSI_ROOM(STRIP_BLOCK_SIZE) <= OUTPUT_TAIL_ROOM);
 static_assert(HTML_ROOM(STRIP_BLOCK_SIZE) <= OUTPUT_TAIL_ROOM);
-constexpr std::size_t HEAD_ROOM = HTML_START_ROOM_FIXED + FILE_NAME_MAX * HTML_TITLE_BYTE_MAX;
+// The title is cut to a name's most bytes, and the generator's text to GENERATOR_MAX.
+constexpr std::size_t GENERATOR_MAX = 64;
+constexpr std::size_t HEAD_ROOM =
+    HTML_START_ROOM_FIXED + (FILE_NAME_MAX + GENERATOR_MAX) * HTML_TITLE_BYTE_MAX;
 static_assert(HEAD_ROOM <= OUTPUT_ROOM_MAX);
+static_assert(ANSI_FINISH_ROOM + SAUCE_SIZE <= OUTPUT_ROOM_MAX);
 
 OUTPUT_FORM FORM = OUTPUT_FORM::PLAIN;
 STRIP_BLOCK_FUNCTION STRIP = nullptr;  // the kernel of the plain form, taken once at the start
 ANSI_WRITER ANSI;
 HTML_WRITER HTML;
+// The record's fields known at the start (--sauce), and the text's length so far.
+bool SAUCE = false;
+SAUCE_FIELDS SAUCE_START{};
+char SAUCE_TITLE[SAUCE_TITLE_SIZE];
+std::uint64_t WRITTEN = 0;
 
 // Gives the converter `convert` room for `size` bytes in the output and keeps what it wrote.
 template <class CONVERT>
 bool CONVERT_INTO(OUTPUT_FILE& output, std::size_t size, CONVERT&& convert) {
   unsigned char* const room = OUTPUT_ROOM(output, size);
   if (room == nullptr) return false;
-  OUTPUT_COMMIT(output, static_cast<std::size_t>(convert(room) - room));
+  const auto length = static_cast<std::size_t>(convert(room) - room);
+  WRITTEN += length;
+  OUTPUT_COMMIT(output, length);
   return true;
+}
+
+// The record's title and date for the input `input_filename`, open as `input_handle`: the title
+// given, else the base name without its extension; the modification date of a named input, else
+// (standard input, or a file whose times the system does not tell) today's, both in UTC.
+void START_SAUCE(const char* input_filename, int input_handle) {
+  const char* title = BLOCK_WRITER_EXTRAS.sauce_title;
+  std::size_t length = 0;
+  const bool named = !NAMES_STANDARD_STREAM(input_filename);
+  if (title != nullptr) {
+    length = std::strlen(title);
+  } else if (named) {
+    title = FILE_BASE_NAME(input_filename);
+    length = SAUCE_TITLE_LENGTH(title);
+  } else {
+    title = "";
+  }
+  length = length < SAUCE_TITLE_SIZE ? length : SAUCE_TITLE_SIZE;
+  std::memcpy(SAUCE_TITLE, title, length);
+  FILE_TIMES times{};
+  const FILE_TIME date =
+      named && FILE_TIMES_OF(input_handle, times) ? times.modified : FILE_TIME_NOW();
+  SAUCE_START = SAUCE_FIELDS{SAUCE_TITLE, length, SAUCE_DATE_OF(date.seconds), 0, 0};
+}
+
+// The page's title, made safe: --title, else the input's base name ("standard input" for it),
+// with each byte that is no part of valid UTF-8 and each control byte shown as its glyph.
+void PAGE_TITLE(const char* input_filename, char* title, std::size_t size) {
+  const char* text = BLOCK_WRITER_EXTRAS.title;
+  if (text == nullptr) {
+    text = NAMES_STANDARD_STREAM(input_filename) ? STANDARD_INPUT_NAME
+                                                 : FILE_BASE_NAME(input_filename);
+  }
+  SAFE_TEXT_INTO(text, title, size);
 }
 
 }  // namespace
 
-bool BLOCK_WRITER_START(OUTPUT_FILE& output, OUTPUT_FORM form, const char* input_filename) {
+FORM_EXTRAS BLOCK_WRITER_EXTRAS;
+
+bool BLOCK_WRITER_START(OUTPUT_FILE& output, OUTPUT_FORM form, const char* input_filename,
+                        int input_handle) {
   FORM = form;
+  WRITTEN = 0;
+  SAUCE = false;
   switch (form) {
     case OUTPUT_FORM::PLAIN:
       STRIP = STRIP_BLOCK_KERNEL();
@@ -49,14 +104,22 @@ bool BLOCK_WRITER_START(OUTPUT_FILE& output, OUTPUT_FORM form, const char* input
       return true;
     case OUTPUT_FORM::ANSI_CP437:
       ANSI_START(ANSI, ANSI_CHARSET::CP437);
+      SAUCE = BLOCK_WRITER_EXTRAS.sauce;
+      if (SAUCE) START_SAUCE(input_filename, input_handle);
       return true;
-    case OUTPUT_FORM::HTML:
-      // A name longer than any the system takes has been refused before; cut it to fit anyway.
+    case OUTPUT_FORM::HTML: {
+      // A title longer than a name the system takes is cut to fit, a character whole or not at
+      // all; so is the generator's text.
       char title[FILE_NAME_MAX];
-      std::strncpy(title, input_filename, sizeof title - 1);
-      title[sizeof title - 1] = '\0';
-      return CONVERT_INTO(output, HEAD_ROOM,
-                          [&](unsigned char* room) { return HTML_START(HTML, title, room); });
+      PAGE_TITLE(input_filename, title, sizeof title);
+      char generator[GENERATOR_MAX];
+      const char* const generator_text = BLOCK_WRITER_EXTRAS.generator;
+      if (generator_text != nullptr) SAFE_TEXT_INTO(generator_text, generator, sizeof generator);
+      return CONVERT_INTO(output, HEAD_ROOM, [&](unsigned char* room) {
+        return HTML_START(HTML, title, room, generator_text != nullptr ? generator : nullptr,
+                          BLOCK_WRITER_EXTRAS.fragment);
+      });
+    }
   }
   return true;
 }
@@ -88,8 +151,17 @@ bool BLOCK_WRITER_FINISH(OUTPUT_FILE& output) {
       return true;
     case OUTPUT_FORM::ANSI_UTF8:
     case OUTPUT_FORM::ANSI_CP437:
-      return CONVERT_INTO(output, ANSI_FINISH_ROOM,
-                          [&](unsigned char* room) { return ANSI_FINISH(ANSI, room); });
+      // The record tells the text's length and lines, known only now.
+      return CONVERT_INTO(output, ANSI_FINISH_ROOM + (SAUCE ? SAUCE_SIZE : 0),
+                          [&](unsigned char* room) {
+                            const std::uint64_t lines = ANSI_LINES(ANSI);
+                            unsigned char* out = ANSI_FINISH(ANSI, room);
+                            if (!SAUCE) return out;
+                            SAUCE_FIELDS fields = SAUCE_START;
+                            fields.text_length = WRITTEN + static_cast<std::uint64_t>(out - room);
+                            fields.lines = lines;
+                            return PUT_SAUCE(fields, out);
+                          });
     case OUTPUT_FORM::HTML:
       return CONVERT_INTO(output, HTML_FINISH_ROOM,
                           [&](unsigned char* room) { return HTML_FINISH(HTML, room); });

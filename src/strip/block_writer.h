@@ -12,9 +12,23 @@ enum class OUTPUT_FORM {
   HTML,        // --html: one HTML page
 };
 
-// Starts writing `form` into `output` for the input called `input_filename` (an HTML page's
-// title): nothing yet, or the page's head. False when the output could not take it (errno set).
-bool BLOCK_WRITER_START(OUTPUT_FILE& output, OUTPUT_FORM form, const char* input_filename);
+// What the run asks of the colour-keeping forms besides the form itself; the same for every file.
+struct FORM_EXTRAS {
+  const char* title = nullptr;        // --title: the page's title; null: the input's base name
+  bool fragment = false;              // --fragment: the <pre> and its <style> alone
+  const char* generator = nullptr;    // the page's <meta name="generator">, UTF-8; null: none
+  bool sauce = false;                 // --sauce: --ansi=cp437's text ends in 0x1A and a record
+  const char* sauce_title = nullptr;  // --sauce=TITLE; null: the base name without extension
+};
+
+// The extras of this run (none by default).
+extern FORM_EXTRAS BLOCK_WRITER_EXTRAS;
+
+// Starts writing `form` into `output` for the input called `input_filename`, open as
+// `input_handle` (an HTML page's title, the record's title and date): nothing yet, or the page's
+// head. False when the output could not take it (errno set).
+bool BLOCK_WRITER_START(OUTPUT_FILE& output, OUTPUT_FORM form, const char* input_filename,
+                        int input_handle);
 
 // Writes the output of the `bytes_read` bytes of `buffer`, which the plain form filters in place
 // (carrying a colour code split across blocks in `advance_delete`) and stores with each LF as
@@ -23,5 +37,6 @@ bool BLOCK_WRITER_START(OUTPUT_FILE& output, OUTPUT_FORM form, const char* input
 bool BLOCK_WRITER_BLOCK(OUTPUT_FILE& output, unsigned char* buffer, int bytes_read,
                         int& advance_delete);
 
-// Writes what comes after the last block: nothing, a last SGR reset, or the end of the page.
+// Writes what comes after the last block: nothing, a last SGR reset (and the record), or the end
+// of the page.
 bool BLOCK_WRITER_FINISH(OUTPUT_FILE& output);

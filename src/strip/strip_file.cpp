@@ -257,7 +257,7 @@ int STRIP_CHECKED(const char* input_filename, const char* output_filename,
   BYTE_COUNTER counter;
   std::int64_t bar_idle_until = 0;  // below this count no block brings a cell
   unsigned long bar_changes = 0;    // the console's changes when the bar was last called
-  if (!BLOCK_WRITER_START(OUTPUT, form, input_filename)) {
+  if (!BLOCK_WRITER_START(OUTPUT, form, input_filename, INPUT.fd)) {
     write_failed = true;
     write_error = errno;
   }

@@ -69,7 +69,7 @@ TEST(E2EArchive, NoNameWithStandardInputNoTerminalIsTheFilterExactToTheByte) {
         bool from_pipe;
         std::string expected;
       };
-      const FORM forms[] = {{{"--html"}, true, CONVERT_HTML(BULLETIN, "-")},
+      const FORM forms[] = {{{"--html"}, true, CONVERT_HTML(BULLETIN, "standard input")},
                             {{"-q"}, false, STRIPPED}};
       for (const FORM& form : forms) {
         dir.write("in.txt", BULLETIN);

@@ -90,3 +90,43 @@ TEST(AnsiWriter, HostileInputSendsNoEscapeButTheWritersSgrs) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ctrl-Z inside a line, alone on one and as the last byte: code page 437 text holds 0x10 in its
+// place, where the art tools would stop reading, and never a 0x1A; UTF-8 text its glyph. The
+// lines the record counts: each LF, and a last line only when it holds a glyph.
+TEST(AnsiWriter, CtrlZIsNeverWrittenAndTheLinesAreCounted) {
+  const struct {
+    std::string input;
+    std::uint64_t lines;
+  } cases[] = {
+      {"A\x1A"
+       "B\n\x1A\nlast\x1A",
+       3},
+      {"ends in LF\n", 1},
+      {"\n\n", 2},
+      {"\x03"
+       "4\x1A",
+       1},
+      {"", 0},
+      {"\x01\x03", 0},
+  };
+  for (const auto& [input, lines] : cases) {
+    for (const std::vector<std::size_t>& cuts : {std::vector<std::size_t>{}, {1, 1, 1}}) {
+      const std::string cp437 = CONVERT_ANSI(input, ANSI_CHARSET::CP437, cuts);
+      EXPECT_EQ(cp437.find('\x1A'), std::string::npos) << input;
+      EXPECT_EQ(cp437, ANSI_MODEL(input, true)) << input;
+    }
+    ANSI_WRITER writer;
+    ANSI_START(writer, ANSI_CHARSET::CP437);
+    std::vector<unsigned char> room(ANSI_ROOM(input.size()));
+    ANSI_CONVERT(writer, reinterpret_cast<const unsigned char*>(input.data()), input.size(),
+                 room.data());
+    EXPECT_EQ(ANSI_LINES(writer), lines) << input;
+  }
+  EXPECT_EQ(CONVERT_ANSI("\x1A", ANSI_CHARSET::CP437), "\x1b[0;37;40m\x10\x1b[0m");
+  EXPECT_EQ(CONVERT_ANSI("\x1A", ANSI_CHARSET::UTF8), "\x1b[0;37;40m\u2192\x1b[0m");
+}
+
+}  // namespace

@@ -6,7 +6,13 @@
                                       <pre>: the code point in hex and the span's classes
   page_tool.py ansifilter-cells PAGE  the same for a page of ansifilter --html, with each span's
                                       style in place of its classes
+  page_tool.py fragment-cells PAGE    parse PAGE, a page of the test's own holding fragments,
+                                      strictly; print the cells of each <pre class=vornstrip>
+                                      as page-cells does, each fragment's followed by "--"
   page_tool.py pixels PNG X,Y...      print the colour of each pixel as #RRGGBB
+  page_tool.py box PNG #RRGGBB        print the box that holds every pixel of that colour, how
+                                      many pixels in it are black and how many of its rows hold
+                                      none of that colour: "X0 Y0 X1 Y1 BLACK ROWS_WITHOUT"
 
 Exit status 3 when html5lib is not installed, 1 on any fault (written to standard error).
 """
@@ -42,7 +48,8 @@ def local(tag):
 
 def cells(root, key):
     out = []
-    pres = [element for element in root.iter() if local(element.tag) == "pre"]
+    pres = [element for element in root.iter()
+            if isinstance(element.tag, str) and local(element.tag) == "pre"]
     if len(pres) != 1:
         fail("expected one <pre>, found %d" % len(pres))
     pre = pres[0]
@@ -76,10 +83,28 @@ def page_cells(path):
     for element in root.iter():
         if isinstance(element.tag, str):
             counts[local(element.tag)] = counts.get(local(element.tag), 0) + 1
+    # Two <meta>: the character set and the generator.
+    expected = {"meta": 2}
     for name in ALLOWED - {"span"}:
-        if counts.get(name, 0) != 1:
-            fail("expected one <%s>, found %d" % (name, counts.get(name, 0)))
+        if counts.get(name, 0) != expected.get(name, 1):
+            fail("expected %d <%s>, found %d" % (expected.get(name, 1), name, counts.get(name, 0)))
+    generators = [element.get("content", "") for element in root.iter()
+                  if isinstance(element.tag, str) and local(element.tag) == "meta"
+                  and element.get("name") == "generator"]
+    if len(generators) != 1 or not generators[0].startswith("vornstrip "):
+        fail("no generator named: %s" % generators)
     return cells(root, lambda span: span.get("class", "").replace(" ", "."))
+
+
+def fragment_cells(path):
+    root = parse(path, strict=True)
+    out = []
+    for element in root.iter():
+        if isinstance(element.tag, str) and local(element.tag) == "pre" \
+                and element.get("class") == "vornstrip":
+            out += cells(element, lambda span: span.get("class", "").replace(" ", "."))
+            out.append("--")
+    return out
 
 
 def ansifilter_cells(path):
@@ -87,7 +112,7 @@ def ansifilter_cells(path):
     return cells(root, lambda span: span.get("style", "").replace(" ", ""))
 
 
-def pixels(path, points):
+def decode(path):
     with open(path, "rb") as picture:
         data = picture.read()
     if data[:8] != b"\x89PNG\r\n\x1a\n":
@@ -127,12 +152,37 @@ def pixels(path, points):
                 line[i] = (line[i] + guess) & 0xFF
         rows.append(line)
         previous = line
+    return rows, channels
+
+
+def pixels(path, points):
+    rows, channels = decode(path)
     out = []
     for point in points:
         x, y = (int(value) for value in point.split(","))
         pixel = rows[y][x * channels:x * channels + 3]
         out.append("#%02X%02X%02X" % tuple(pixel))
     return out
+
+
+def box(path, colour):
+    rows, channels = decode(path)
+    wanted = bytes(int(colour[i:i + 2], 16) for i in (1, 3, 5))
+
+    def at(line, x):
+        return bytes(line[x * channels:x * channels + 3])
+
+    found = [(y, [x for x in range(len(line) // channels) if at(line, x) == wanted])
+             for y, line in enumerate(rows)]
+    found = [(y, columns) for y, columns in found if columns]
+    if not found:
+        fail("no pixel of %s" % colour)
+    y0, y1 = found[0][0], found[-1][0]
+    x0 = min(columns[0] for _, columns in found)
+    x1 = max(columns[-1] for _, columns in found)
+    black = sum(1 for y in range(y0, y1 + 1) for x in range(x0, x1 + 1)
+                if at(rows[y], x) == b"\0\0\0")
+    return ["%d %d %d %d %d %d" % (x0, y0, x1, y1, black, (y1 - y0 + 1) - len(found))]
 
 
 def main():
@@ -143,6 +193,10 @@ def main():
         lines = page_cells(sys.argv[2])
     elif command == "ansifilter-cells":
         lines = ansifilter_cells(sys.argv[2])
+    elif command == "fragment-cells":
+        lines = fragment_cells(sys.argv[2])
+    elif command == "box":
+        lines = box(sys.argv[2], sys.argv[3])
     elif command == "pixels":
         lines = pixels(sys.argv[2], sys.argv[3:])
     else:

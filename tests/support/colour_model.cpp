@@ -56,7 +56,9 @@ std::string ANSI_MODEL(const std::string& input, bool cp437) {
       if (cell.attribute != shown) out += SGR(cell.attribute, cp437);
       shown = cell.attribute;
       if (cp437) {
-        out += static_cast<char>(cell.byte == 0x1B ? 0x11 : cell.byte);
+        // ESC and Ctrl-Z, where the art tools would read an escape and the file's end, as the
+        // glyphs beside theirs.
+        out += static_cast<char>(cell.byte == 0x1B ? 0x11 : cell.byte == 0x1A ? 0x10 : cell.byte);
       } else {
         out += CP437_GLYPH(cell.byte);
       }

@@ -21,7 +21,8 @@ using MODEL_LINES = std::vector<std::vector<MODEL_CELL>>;
 MODEL_LINES COLOUR_MODEL(const std::string& input);
 
 // The exact bytes of the ANSI output of `input`, lines ending in CR LF; with `cp437` the glyphs
-// as code page 437 bytes (ESC as 0x11) and bright foregrounds as bold, else UTF-8 and 90-97.
+// as code page 437 bytes (ESC as 0x11, Ctrl-Z as 0x10) and bright foregrounds as bold, else UTF-8
+// and 90-97.
 std::string ANSI_MODEL(const std::string& input, bool cp437);
 
 // The text of `lines` as UTF-8 glyphs, each line ended by "\n" but the last.

@@ -1,6 +1,8 @@
 // Runs the converters over an input cut into blocks.
 #include "support/conversions.h"
 
+#include <cstring>
+
 #include "filter/html_writer.h"
 
 namespace {
@@ -45,10 +47,13 @@ std::string CONVERT_ANSI(const std::string& input, ANSI_CHARSET charset,
 }
 
 std::string CONVERT_HTML(const std::string& input, const std::string& title,
-                         const std::vector<std::size_t>& cuts) {
+                         const std::vector<std::size_t>& cuts, const char* generator,
+                         bool fragment) {
   HTML_WRITER writer;
-  std::vector<unsigned char> head(HTML_START_ROOM_FIXED + title.size() * HTML_TITLE_BYTE_MAX);
-  std::string out = TEXT(head, HTML_START(writer, title.c_str(), head.data()));
+  std::vector<unsigned char> head(HTML_START_ROOM_FIXED + title.size() * HTML_TITLE_BYTE_MAX +
+                                  (generator != nullptr ? std::strlen(generator) : 0) *
+                                      HTML_TITLE_BYTE_MAX);
+  std::string out = TEXT(head, HTML_START(writer, title.c_str(), head.data(), generator, fragment));
   FOR_EACH_BLOCK(input, cuts, [&](const unsigned char* block, std::size_t size) {
     std::vector<unsigned char> room(HTML_ROOM(size));
     out += TEXT(room, HTML_CONVERT(writer, block, size, room.data()));

@@ -10,6 +10,11 @@
 std::string CONVERT_ANSI(const std::string& input, ANSI_CHARSET charset,
                          const std::vector<std::size_t>& cuts = {});
 
-// The HTML page of `input` titled `title`, fed in blocks of `cuts`.
+// The generator the program's pages name.
+inline constexpr char PAGE_GENERATOR[] = "vornstrip 1.00\u00DF";
+
+// The HTML page of `input` titled `title`, fed in blocks of `cuts`, naming `generator` (none when
+// null); with `fragment` the fragment alone.
 std::string CONVERT_HTML(const std::string& input, const std::string& title,
-                         const std::vector<std::size_t>& cuts = {});
+                         const std::vector<std::size_t>& cuts = {},
+                         const char* generator = PAGE_GENERATOR, bool fragment = false);

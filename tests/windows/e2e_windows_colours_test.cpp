@@ -47,7 +47,7 @@ TEST(E2EWindowsColours, StandardOutputCarriesTheConvertedBytes) {
   const WINDOWS_RUN result = RUN_DETACHED(options);
   EXPECT_TRUE(result.finished);
   EXPECT_EQ(result.exit_code, 0u);
-  EXPECT_EQ(result.output, CONVERT_HTML(BULLETIN, "-"));
+  EXPECT_EQ(result.output, CONVERT_HTML(BULLETIN, "standard input"));
 }
 
 }  // namespace
@@ -69,7 +69,7 @@ TEST(E2EWindowsColours, NoNameWithAPipeOrAFileAsStandardInputIsTheFilter) {
     const WINDOWS_RUN result = RUN_DETACHED(options);
     EXPECT_TRUE(result.finished) << label;
     EXPECT_EQ(result.exit_code, 0u) << label << "\n" << result.error;
-    EXPECT_EQ(result.output, CONVERT_HTML(BULLETIN, "-")) << label;
+    EXPECT_EQ(result.output, CONVERT_HTML(BULLETIN, "standard input")) << label;
     EXPECT_NE(result.error.find("Run Complete\n"), std::string::npos) << label;
   }
   // Started without one, the filter has nothing to read: the open failure of "- -".
