@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-packages.sh build-essential cmake pkg-config googletest libgtest-dev libvterm-dev \
   libfuse3-dev fuse3 g++-mingw-w64-x86-64-posix wine wine64 lintian \
-  ansifilter aha python3-html5lib tidy chromium strace
+  ansifilter aha ansilove python3-html5lib tidy chromium strace
 
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
