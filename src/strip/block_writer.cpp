@@ -1,12 +1,15 @@
-// The block loop's writers: the filter kernel for the plain text, the ANSI and HTML writers for
-// the forms that keep the colours, which write into the output layer's buffer in place.
+// The block loop's writers: the filter kernel for the plain text, the UTF-8 writer for its glyphs,
+// the ANSI and HTML writers for the forms that keep the colours, which write into the output
+// layer's buffer in place; and the line ends of each.
 #include "strip/block_writer.h"
 
 #include <cstring>
 
 #include "filter/ansi_writer.h"
 #include "filter/html_writer.h"
+#include "filter/line_ends.h"
 #include "filter/strip_block.h"
+#include "filter/utf8_writer.h"
 #include "platform/files.h"
 #include "strip/strip_file.h"
 
@@ -19,13 +22,18 @@ static_assert(HTML_ROOM(STRIP_BLOCK_SIZE) <= OUTPUT_ROOM_MAX);
 // A block's room fits the output's tail, which the writer thread's buffers are filled through.
 static_assert(ANSI_ROOM(STRIP_BLOCK_SIZE) <= OUTPUT_TAIL_ROOM);
 static_assert(HTML_ROOM(STRIP_BLOCK_SIZE) <= OUTPUT_TAIL_ROOM);
+// A UTF-8 glyph takes up to three bytes for each byte of the block.
+static_assert(UTF8_ROOM(STRIP_BLOCK_SIZE) <= OUTPUT_ROOM_MAX);
+static_assert(UTF8_ROOM(STRIP_BLOCK_SIZE) <= OUTPUT_TAIL_ROOM);
 constexpr std::size_t HEAD_ROOM = HTML_START_ROOM_FIXED + FILE_NAME_MAX * HTML_TITLE_BYTE_MAX;
 static_assert(HEAD_ROOM <= OUTPUT_ROOM_MAX);
 
 OUTPUT_FORM FORM = OUTPUT_FORM::PLAIN;
+bool LF_ALONE_ENDS = false;            // --lf
 STRIP_BLOCK_FUNCTION STRIP = nullptr;  // the kernel of the plain form, taken once at the start
 ANSI_WRITER ANSI;
 HTML_WRITER HTML;
+UTF8_WRITER UTF8;
 
 // Gives the converter `convert` room for `size` bytes in the output and keeps what it wrote.
 template <class CONVERT>
@@ -36,13 +44,30 @@ bool CONVERT_INTO(OUTPUT_FILE& output, std::size_t size, CONVERT&& convert) {
   return true;
 }
 
+// CONVERT_INTO for a converter that ends its lines in CR LF: with --lf, each CR LF it wrote is
+// made LF alone before it is kept.
+template <class CONVERT>
+bool CONVERT_LINES_INTO(OUTPUT_FILE& output, std::size_t size, CONVERT&& convert) {
+  if (!LF_ALONE_ENDS) return CONVERT_INTO(output, size, convert);
+  return CONVERT_INTO(output, size, [&](unsigned char* room) {
+    return room + LF_ALONE(room, static_cast<std::size_t>(convert(room) - room));
+  });
+}
+
 }  // namespace
+
+void BLOCK_WRITER_LINE_ENDS(bool lf_alone) {
+  LF_ALONE_ENDS = lf_alone;
+}
 
 bool BLOCK_WRITER_START(OUTPUT_FILE& output, OUTPUT_FORM form, const char* input_filename) {
   FORM = form;
   switch (form) {
     case OUTPUT_FORM::PLAIN:
       STRIP = STRIP_BLOCK_KERNEL();
+      return true;
+    case OUTPUT_FORM::PLAIN_UTF8:
+      UTF8_START(UTF8, LF_ALONE_ENDS);
       return true;
     case OUTPUT_FORM::ANSI_UTF8:
       ANSI_START(ANSI, ANSI_CHARSET::UTF8);
@@ -55,8 +80,8 @@ bool BLOCK_WRITER_START(OUTPUT_FILE& output, OUTPUT_FORM form, const char* input
       char title[FILE_NAME_MAX];
       std::strncpy(title, input_filename, sizeof title - 1);
       title[sizeof title - 1] = '\0';
-      return CONVERT_INTO(output, HEAD_ROOM,
-                          [&](unsigned char* room) { return HTML_START(HTML, title, room); });
+      return CONVERT_LINES_INTO(output, HEAD_ROOM,
+                                [&](unsigned char* room) { return HTML_START(HTML, title, room); });
   }
   return true;
 }
@@ -66,16 +91,25 @@ bool BLOCK_WRITER_BLOCK(OUTPUT_FILE& output, unsigned char* buffer, int bytes_re
   const auto size = static_cast<std::size_t>(bytes_read);
   switch (FORM) {
     case OUTPUT_FORM::PLAIN: {
-      const int kept = STRIP(buffer, bytes_read, advance_delete);
-      return OUTPUT_WRITE(output, buffer, static_cast<std::size_t>(kept));
+      const auto kept = static_cast<std::size_t>(STRIP(buffer, bytes_read, advance_delete));
+      if (!LF_ALONE_ENDS) return OUTPUT_WRITE(output, buffer, kept);
+      // The kept bytes are the text with LF alone already: they go as they are.
+      return CONVERT_INTO(output, kept, [&](unsigned char* room) {
+        std::memcpy(room, buffer, kept);
+        return room + kept;
+      });
     }
+    case OUTPUT_FORM::PLAIN_UTF8:
+      return CONVERT_INTO(output, UTF8_ROOM(size), [&](unsigned char* room) {
+        return UTF8_CONVERT(UTF8, buffer, size, room);
+      });
     case OUTPUT_FORM::ANSI_UTF8:
     case OUTPUT_FORM::ANSI_CP437:
-      return CONVERT_INTO(output, ANSI_ROOM(size), [&](unsigned char* room) {
+      return CONVERT_LINES_INTO(output, ANSI_ROOM(size), [&](unsigned char* room) {
         return ANSI_CONVERT(ANSI, buffer, size, room);
       });
     case OUTPUT_FORM::HTML:
-      return CONVERT_INTO(output, HTML_ROOM(size), [&](unsigned char* room) {
+      return CONVERT_LINES_INTO(output, HTML_ROOM(size), [&](unsigned char* room) {
         return HTML_CONVERT(HTML, buffer, size, room);
       });
   }
@@ -85,14 +119,15 @@ bool BLOCK_WRITER_BLOCK(OUTPUT_FILE& output, unsigned char* buffer, int bytes_re
 bool BLOCK_WRITER_FINISH(OUTPUT_FILE& output) {
   switch (FORM) {
     case OUTPUT_FORM::PLAIN:
+    case OUTPUT_FORM::PLAIN_UTF8:
       return true;
     case OUTPUT_FORM::ANSI_UTF8:
     case OUTPUT_FORM::ANSI_CP437:
       return CONVERT_INTO(output, ANSI_FINISH_ROOM,
                           [&](unsigned char* room) { return ANSI_FINISH(ANSI, room); });
     case OUTPUT_FORM::HTML:
-      return CONVERT_INTO(output, HTML_FINISH_ROOM,
-                          [&](unsigned char* room) { return HTML_FINISH(HTML, room); });
+      return CONVERT_LINES_INTO(output, HTML_FINISH_ROOM,
+                                [&](unsigned char* room) { return HTML_FINISH(HTML, room); });
   }
   return true;
 }
