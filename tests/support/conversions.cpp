@@ -2,6 +2,9 @@
 #include "support/conversions.h"
 
 #include "filter/html_writer.h"
+#include "filter/utf8_writer.h"
+#include "support/byte_rule.h"
+#include "tables/cp437_glyphs.h"
 
 namespace {
 
@@ -55,5 +58,29 @@ std::string CONVERT_HTML(const std::string& input, const std::string& title,
   });
   std::vector<unsigned char> room(HTML_FINISH_ROOM);
   out += TEXT(room, HTML_FINISH(writer, room.data()));
+  return out;
+}
+
+std::string CONVERT_UTF8(const std::string& input, bool lf_alone,
+                         const std::vector<std::size_t>& cuts) {
+  UTF8_WRITER writer;
+  UTF8_START(writer, lf_alone);
+  std::string out;
+  FOR_EACH_BLOCK(input, cuts, [&](const unsigned char* block, std::size_t size) {
+    std::vector<unsigned char> room(UTF8_ROOM(size));
+    out += TEXT(room, UTF8_CONVERT(writer, block, size, room.data()));
+  });
+  return out;
+}
+
+std::string UTF8_MODEL(const std::string& input, bool lf_alone) {
+  std::string out;
+  for (const char byte : KEPT_BYTES(input)) {
+    if (byte == '\n') {
+      out += lf_alone ? "\n" : "\r\n";
+    } else {
+      out += CP437_GLYPH(static_cast<unsigned char>(byte));
+    }
+  }
   return out;
 }

@@ -13,3 +13,10 @@ std::string CONVERT_ANSI(const std::string& input, ANSI_CHARSET charset,
 // The HTML page of `input` titled `title`, fed in blocks of `cuts`.
 std::string CONVERT_HTML(const std::string& input, const std::string& title,
                          const std::vector<std::size_t>& cuts = {});
+
+// The --utf8 text of `input`, fed in blocks of `cuts`; lines end in LF alone with `lf_alone`.
+std::string CONVERT_UTF8(const std::string& input, bool lf_alone,
+                         const std::vector<std::size_t>& cuts = {});
+
+// What --utf8 makes of `input`, from the byte rule and the glyph table, a byte at a time.
+std::string UTF8_MODEL(const std::string& input, bool lf_alone);
