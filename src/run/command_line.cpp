@@ -71,7 +71,7 @@ constexpr OPTION_ENTRY OPTIONS[] = {
      [](COMMAND_LINE& line, const char*) { line.quiet = true; }},
     {{"staging", 0, true},
      "DIR",
-     {"build the output in DIR first, a plain", "prefix of the staged file's name"},
+     {"build the output in DIR first: a", "directory, or a prefix of the staged name"},
      [](COMMAND_LINE& line, const char* value) { line.staging_argument = value; }},
     {{"no-staging", 0, false},
      nullptr,
