@@ -33,7 +33,8 @@ bool LF_ALONE_ENDS = false;            // --lf
 STRIP_BLOCK_FUNCTION STRIP = nullptr;  // the kernel of the plain form, taken once at the start
 ANSI_WRITER ANSI;
 HTML_WRITER HTML;
-UTF8_WRITER UTF8;
+// --utf8 with CR LF: the glyphs of a block, before the output layer's CR LF.
+unsigned char UTF8_TEXT[UTF8_ROOM(STRIP_BLOCK_SIZE)];
 
 // Gives the converter `convert` room for `size` bytes in the output and keeps what it wrote.
 template <class CONVERT>
@@ -67,7 +68,7 @@ bool BLOCK_WRITER_START(OUTPUT_FILE& output, OUTPUT_FORM form, const char* input
       STRIP = STRIP_BLOCK_KERNEL();
       return true;
     case OUTPUT_FORM::PLAIN_UTF8:
-      UTF8_START(UTF8, LF_ALONE_ENDS);
+      STRIP = STRIP_BLOCK_KERNEL();
       return true;
     case OUTPUT_FORM::ANSI_UTF8:
       ANSI_START(ANSI, ANSI_CHARSET::UTF8);
@@ -99,10 +100,17 @@ bool BLOCK_WRITER_BLOCK(OUTPUT_FILE& output, unsigned char* buffer, int bytes_re
         return room + kept;
       });
     }
-    case OUTPUT_FORM::PLAIN_UTF8:
-      return CONVERT_INTO(output, UTF8_ROOM(size), [&](unsigned char* room) {
-        return UTF8_CONVERT(UTF8, buffer, size, room);
-      });
+    case OUTPUT_FORM::PLAIN_UTF8: {
+      // The kernel's bytes, then their glyphs: the kernel drops the codes 16 or 32 bytes at a
+      // time, and the glyphs of the ASCII left go 16 at a time.
+      const auto kept = static_cast<std::size_t>(STRIP(buffer, bytes_read, advance_delete));
+      if (LF_ALONE_ENDS) {
+        return CONVERT_INTO(output, UTF8_ROOM(kept),
+                            [&](unsigned char* room) { return UTF8_GLYPHS(buffer, kept, room); });
+      }
+      const unsigned char* const end = UTF8_GLYPHS(buffer, kept, UTF8_TEXT);
+      return OUTPUT_WRITE(output, UTF8_TEXT, static_cast<std::size_t>(end - UTF8_TEXT));
+    }
     case OUTPUT_FORM::ANSI_UTF8:
     case OUTPUT_FORM::ANSI_CP437:
       return CONVERT_LINES_INTO(output, ANSI_ROOM(size), [&](unsigned char* room) {

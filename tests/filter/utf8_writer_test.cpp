@@ -1,5 +1,6 @@
-// The UTF-8 writer against the byte rule and the glyph table, whatever the block cuts; and the
-// CR LF to LF step the other forms' --lf goes through.
+// The UTF-8 writer after the filter kernel, as the block loop runs them, against the byte rule and
+// the glyph table whatever the block cuts; and the CR LF to LF step the other forms' --lf goes
+// through.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,6 +24,18 @@ TEST(Utf8Writer, BlockCutsAnywhereGiveTheModelsBytes) {
     for (std::size_t step = 1; step < 9; ++step) {
       ASSERT_EQ(CONVERT_UTF8(input, lf_alone, std::vector<std::size_t>(input.size(), step)), whole)
           << step;
+    }
+  }
+}
+
+TEST(Utf8Writer, EachByteAtEachPlaceOfAPieceIsItsGlyph) {
+  // The vector path stops at each byte that is not itself: every byte at every place of a
+  // piece of 16, and past the last whole piece.
+  for (int value = 0x10; value < 256; ++value) {
+    for (std::size_t at = 0; at < 40; ++at) {
+      std::string input(40, 'a');
+      input[at] = static_cast<char>(value);
+      ASSERT_EQ(CONVERT_UTF8(input, true), UTF8_MODEL(input, true)) << value << " " << at;
     }
   }
 }

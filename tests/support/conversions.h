@@ -14,7 +14,8 @@ std::string CONVERT_ANSI(const std::string& input, ANSI_CHARSET charset,
 std::string CONVERT_HTML(const std::string& input, const std::string& title,
                          const std::vector<std::size_t>& cuts = {});
 
-// The --utf8 text of `input`, fed in blocks of `cuts`; lines end in LF alone with `lf_alone`.
+// The --utf8 text of `input`, fed in blocks of `cuts` through the filter kernel and the UTF-8
+// writer; lines end in LF alone with `lf_alone`.
 std::string CONVERT_UTF8(const std::string& input, bool lf_alone,
                          const std::vector<std::size_t>& cuts = {});
 
