@@ -370,8 +370,9 @@ int MAIN(int argc, char** argv) {
   BLOCK_WRITER_LINE_ENDS(line.lf_alone);
   // The text going to the terminal the screen would be drawn on: the screen would be mixed into
   // it, so none is drawn, as with -q.
-  if (line.target_directory == nullptr && !line.in_place && line.names.size() >= 2 &&
-      NAMES_STANDARD_STREAM(line.names[1].c_str()) && TERMINAL_IS_STANDARD_OUTPUT()) {
+  if (line.request == REQUEST::RUN && line.target_directory == nullptr && !line.in_place &&
+      line.names.size() >= 2 && NAMES_STANDARD_STREAM(line.names[1].c_str()) &&
+      TERMINAL_IS_STANDARD_OUTPUT()) {
     line.quiet = true;
   }
   // A quiet run draws nothing and writes no transcript: its screen stays in the model alone.
