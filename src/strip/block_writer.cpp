@@ -30,7 +30,7 @@ static_assert(HEAD_ROOM <= OUTPUT_ROOM_MAX);
 
 OUTPUT_FORM FORM = OUTPUT_FORM::PLAIN;
 bool LF_ALONE_ENDS = false;            // --lf
-STRIP_BLOCK_FUNCTION STRIP = nullptr;  // the kernel of the plain form, taken once at the start
+STRIP_BLOCK_FUNCTION STRIP = nullptr;  // the kernel of the plain forms, taken once at the start
 ANSI_WRITER ANSI;
 HTML_WRITER HTML;
 // --utf8 with CR LF: the glyphs of a block, before the output layer's CR LF.
@@ -65,8 +65,6 @@ bool BLOCK_WRITER_START(OUTPUT_FILE& output, OUTPUT_FORM form, const char* input
   FORM = form;
   switch (form) {
     case OUTPUT_FORM::PLAIN:
-      STRIP = STRIP_BLOCK_KERNEL();
-      return true;
     case OUTPUT_FORM::PLAIN_UTF8:
       STRIP = STRIP_BLOCK_KERNEL();
       return true;
