@@ -405,8 +405,7 @@ int STRIP_CHECKED_FILE(const char* input_filename, const char* output_filename,
   return STRIP_CHECKED(input_filename, output_filename, checked_length, form, false);
 }
 
-int STRIP_IN_PLACE(const char* filename, int& why_not, const char*& stripped_as,
-                   OUTPUT_FORM form) {
+int STRIP_IN_PLACE(const char* filename, int& why_not, const char*& stripped_as, OUTPUT_FORM form) {
   why_not = 0;
   stripped_as = nullptr;
   // Opened never waiting, so that a FIFO is refused rather than waited on.
