@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The conversions beside the plain strip: times `vornstrip --ansi`, `--ansi=cp437` and `--html` on
-# the bulletin-board corpus against the plain strip of the same file, and against the tools a user
-# has for the nearest job, aha and ansifilter turning the ANSI file of the same bulletin into HTML.
+# The conversions beside the plain strip: times `vornstrip --utf8`, `--ansi`, `--ansi=cp437` and
+# `--html` on the bulletin-board corpus against the plain strip of the same file, and against the
+# tools a user has for the nearest job, aha and ansifilter turning the ANSI file of the same
+# bulletin into HTML.
 # Prints the medians, the ratio to the plain strip, MB/s of input and peak RSS, then the targets.
 # Run from bench/run.sh, or alone:
 #   bench/conversions.sh [BUILD_DIR]   SIZE (default 268435456) and RUNS (default 5) as in run.sh
@@ -20,9 +21,10 @@ work=$(mktemp -d /dev/shm/vornstrip-conversions.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 export IN="$work/in" OUT="$work/out" ANSI="$work/in.ans" VORNSTRIP=$vornstrip
 
-names=(plain ansi ansi-cp437 html)
+names=(plain utf8 ansi ansi-cp437 html)
 declare -A command=(
   [plain]='setsid -w "$VORNSTRIP" "$IN" "$OUT" NORAM 2>/dev/null'
+  [utf8]='setsid -w "$VORNSTRIP" --utf8 "$IN" "$OUT" NORAM 2>/dev/null'
   [ansi]='setsid -w "$VORNSTRIP" --ansi "$IN" "$OUT" NORAM 2>/dev/null'
   [ansi-cp437]='setsid -w "$VORNSTRIP" --ansi=cp437 "$IN" "$OUT" NORAM 2>/dev/null'
   [html]='setsid -w "$VORNSTRIP" --html "$IN" "$OUT" NORAM 2>/dev/null'
@@ -70,6 +72,9 @@ for name in "${names[@]}" "${tools[@]}"; do
     'BEGIN { printf "%-12s %10.1f %9.2f %9.0f %14d\n", n, t / 1e6, t / p, s / (t / 1e9) / 1e6, r }'
 done
 echo
+awk -v t="${median_ns[utf8]}" -v p="${median_ns[plain]}" -v r="${rss[utf8]}" 'BEGIN {
+  printf "target: --utf8 at most 1.5 x the plain strip: %.2f x, %s\n", t / p, (t <= 1.5 * p ? "met" : "MISSED")
+  printf "target: --utf8 peak RSS at most 4096 KiB: %d KiB, %s\n", r, (r <= 4096 ? "met" : "MISSED") }'
 for name in ansi ansi-cp437 html; do
   awk -v n="$name" -v t="${median_ns[$name]}" -v p="${median_ns[plain]}" -v r="${rss[$name]}" 'BEGIN {
     printf "target: --%s at most 3 x the plain strip: %.2f x, %s\n", n, t / p, (t <= 3 * p ? "met" : "MISSED")

@@ -163,3 +163,20 @@ unsigned char* STORE_CR_LF(unsigned char* out, const unsigned char* bytes, std::
   static const STORE_CR_LF_FUNCTION chosen = LINE_END_VERSIONS().back().function;
   return chosen(out, bytes, size);
 }
+
+std::size_t LF_ALONE(unsigned char* bytes, std::size_t size) {
+  // The converters' text has a CR only at each line end, so a search for it skips whole lines.
+  const unsigned char* const end = bytes + size;
+  unsigned char* kept = bytes;
+  const unsigned char* from = bytes;
+  while (from < end) {
+    const auto* cr = static_cast<const unsigned char*>(std::memchr(from, '\r', end - from));
+    const unsigned char* const stop = cr == nullptr ? end : cr + 1;
+    const bool line_end = cr != nullptr && stop < end && *stop == '\n';
+    const std::size_t run = static_cast<std::size_t>((line_end ? cr : stop) - from);
+    std::memmove(kept, from, run);
+    kept += run;
+    from = stop;
+  }
+  return static_cast<std::size_t>(kept - bytes);
+}

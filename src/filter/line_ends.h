@@ -1,5 +1,5 @@
 // The LF to CR LF translation of the output layer: a plain version, SIMD versions for x86-64, and
-// the choice among them by what the processor offers.
+// the choice among them by what the processor offers; and the way back, for LF line ends.
 #pragma once
 
 #include <cstddef>
@@ -23,3 +23,7 @@ struct LINE_END_VERSION {
 // Every version this processor can run, the plain reference first and the one STORE_CR_LF uses
 // last.
 std::span<const LINE_END_VERSION> LINE_END_VERSIONS();
+
+// Turns each CR LF among the `size` bytes at `bytes` into LF alone, in place, and returns how
+// many bytes remain. A CR not followed by LF stays.
+std::size_t LF_ALONE(unsigned char* bytes, std::size_t size);

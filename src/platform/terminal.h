@@ -118,3 +118,8 @@ void TERMINAL_WINDOW_RESTORE(std::uint8_t attribute, int fresh_row);
 // a pipe, a file, a device such as /dev/null or NUL, and a standard input the program was started
 // without.
 bool TERMINAL_IS_STANDARD_INPUT();
+
+// True when standard output is the terminal the screen is drawn on: the program's controlling
+// terminal (on Windows its console), or a terminal of which that cannot be told. False for a
+// pipe, a file, a device other than a terminal, and another session's terminal.
+bool TERMINAL_IS_STANDARD_OUTPUT();

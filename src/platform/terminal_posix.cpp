@@ -262,3 +262,11 @@ bool TERMINAL_IS_STANDARD_INPUT() {
   // One the program was started without holds /dev/null by now, which is no terminal.
   return isatty(STDIN_FILENO) == 1;
 }
+
+bool TERMINAL_IS_STANDARD_OUTPUT() {
+  if (isatty(STDOUT_FILENO) == 0) return false;
+  // The controlling terminal is the one whose session is the program's; one that does not say
+  // is taken for it, since the screen would then be mixed into the text.
+  const pid_t session = tcgetsid(STDOUT_FILENO);
+  return session < 0 || session == getsid(0);
+}

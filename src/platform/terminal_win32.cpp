@@ -251,3 +251,9 @@ bool TERMINAL_IS_STANDARD_INPUT() {
   DWORD mode = 0;
   return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
 }
+
+bool TERMINAL_IS_STANDARD_OUTPUT() {
+  // A console output handle is the program's own console, the window the screen is drawn in.
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+}

@@ -30,11 +30,13 @@ struct COMMAND_LINE {
   bool recursive = false;
   // --include: the shell patterns an input's base name must match one of; none: every input.
   std::vector<std::string> includes;
-  // --ansi, --html: the form of every output; the last one given counts.
+  // --ansi, --html, --utf8: the form of every output; the last one given counts.
   OUTPUT_FORM form = OUTPUT_FORM::PLAIN;
   // --sauce[=TITLE], --title, --fragment: what the colour-keeping forms add (the generator is
   // the run's to set).
   FORM_EXTRAS extras;
+  // --lf: every output's lines end in LF alone, not CR LF.
+  bool lf_alone = false;
   // -n: an output already there is left as it is; -u: one not older than its input is too.
   bool no_clobber = false;
   bool update = false;

@@ -114,7 +114,8 @@ OUTCOME STRIP_ONE(const char* input_name, const char* output_name, const COMMAND
   std::int64_t length = 0;
   const bool in_place = line.in_place;
   // In place, the file is opened once and looked at through its handle.
-  const int in_place_result = in_place ? STRIP_IN_PLACE(input_name, why_not, *stripped_as) : 0;
+  const int in_place_result =
+      in_place ? STRIP_IN_PLACE(input_name, why_not, *stripped_as, line.form) : 0;
   if (in_place_result == 2) return OUTCOME::SAME_AGAIN;
   if (in_place ? in_place_result != 0
                : !NAMES_STANDARD_STREAM(input_name) &&
@@ -376,6 +377,14 @@ int MAIN(int argc, char** argv) {
   }
   BLOCK_WRITER_EXTRAS = line.extras;
   BLOCK_WRITER_EXTRAS.generator = generator.c_str();
+  BLOCK_WRITER_LINE_ENDS(line.lf_alone);
+  // The text going to the terminal the screen would be drawn on: the screen would be mixed into
+  // it, so none is drawn, as with -q.
+  if (line.request == REQUEST::RUN && line.target_directory == nullptr && !line.in_place &&
+      line.names.size() >= 2 && NAMES_STANDARD_STREAM(line.names[1].c_str()) &&
+      TERMINAL_IS_STANDARD_OUTPUT()) {
+    line.quiet = true;
+  }
   // A quiet run draws nothing and writes no transcript: its screen stays in the model alone.
   if (line.quiet) {
     SAY_FAILURES_ON_STANDARD_ERROR();

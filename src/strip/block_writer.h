@@ -7,6 +7,7 @@
 // The forms of output.
 enum class OUTPUT_FORM {
   PLAIN,       // the text without its codes (the default)
+  PLAIN_UTF8,  // --utf8: the same text, each byte but LF as its glyph in UTF-8
   ANSI_UTF8,   // --ansi: SGR colours, UTF-8 glyphs
   ANSI_CP437,  // --ansi=cp437: SGR colours, code page 437 bytes
   HTML,        // --html: one HTML page
@@ -24,6 +25,10 @@ struct FORM_EXTRAS {
 // The extras of this run (none by default).
 extern FORM_EXTRAS BLOCK_WRITER_EXTRAS;
 
+// Sets the line ends of every output started after it: LF alone with `lf_alone` (--lf), else
+// CR LF (the default).
+void BLOCK_WRITER_LINE_ENDS(bool lf_alone);
+
 // Starts writing `form` into `output` for the input called `input_filename`, open as
 // `input_handle` (an HTML page's title, the record's title and date): nothing yet, or the page's
 // head. False when the output could not take it (errno set).
@@ -33,7 +38,8 @@ bool BLOCK_WRITER_START(OUTPUT_FILE& output, OUTPUT_FORM form, const char* input
 // Writes the output of the `bytes_read` bytes of `buffer`, which the plain form filters in place
 // (carrying a colour code split across blocks in `advance_delete`) and stores with each LF as
 // CR LF, and the converters read and convert straight into the output's buffer, their own CR LF
-// included. False when the output could not take it (errno set).
+// included; with LF line ends every form writes each LF alone. False when the output could not take
+// it (errno set).
 bool BLOCK_WRITER_BLOCK(OUTPUT_FILE& output, unsigned char* buffer, int bytes_read,
                         int& advance_delete);
 

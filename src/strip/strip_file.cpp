@@ -405,7 +405,7 @@ int STRIP_CHECKED_FILE(const char* input_filename, const char* output_filename,
   return STRIP_CHECKED(input_filename, output_filename, checked_length, form, false);
 }
 
-int STRIP_IN_PLACE(const char* filename, int& why_not, const char*& stripped_as) {
+int STRIP_IN_PLACE(const char* filename, int& why_not, const char*& stripped_as, OUTPUT_FORM form) {
   why_not = 0;
   stripped_as = nullptr;
   // Opened never waiting, so that a FIFO is refused rather than waited on.
@@ -422,5 +422,5 @@ int STRIP_IN_PLACE(const char* filename, int& why_not, const char*& stripped_as)
     INPUT_CLOSE(INPUT);
     return failure.message != nullptr ? 0 : stripped_as != nullptr ? 2 : 1;
   }
-  return STRIP_CHECKED(filename, filename, length, OUTPUT_FORM::PLAIN, true);
+  return STRIP_CHECKED(filename, filename, length, form, true);
 }

@@ -27,8 +27,9 @@ extern bool STRIP_PRESERVE_TIMES;
 // `why_not` the reason (0 for an empty file), when it cannot be opened, is empty or is a
 // directory, as CHECK_EXIST gives 0; 2, with `stripped_as` the name it was stripped by, for a file
 // this run has stripped already by another name (it is not stripped again); 0 in every other
-// case.
-int STRIP_IN_PLACE(const char* filename, int& why_not, const char*& stripped_as);
+// case. `form` is a plain form: the text, or its glyphs in UTF-8.
+int STRIP_IN_PLACE(const char* filename, int& why_not, const char*& stripped_as,
+                   OUTPUT_FORM form = OUTPUT_FORM::PLAIN);
 
 // Input bytes per block of the loop; the progress hook is called once per block.
 inline constexpr int STRIP_BLOCK_SIZE = 512;

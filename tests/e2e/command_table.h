@@ -33,6 +33,12 @@ inline const std::string BULLETIN =
     "6B\r\n\x01"
     "C\n";
 inline const std::string STRIPPED = "AB\r\nC\r\n";
+// A bulletin with an escape sequence, bytes from 0x80 up, a low glyph and Ctrl-Z, and its text
+// as --utf8 writes it: each kept byte but LF as its glyph.
+inline const std::string GLYPHS =
+    "\x1b[2J\x03"
+    "1\xb0\x10\x7f\r\n\xdb\x1a\n";
+inline const std::string GLYPHS_UTF8 = "←[2J░►⌂\r\n█→\r\n";
 inline const std::string OTHER = "x\ty\n";
 inline const std::string OTHER_STRIPPED = "xy\r\n";
 
@@ -580,6 +586,55 @@ inline const std::vector<COMMAND_CASE> COMMAND_CASES = {
      2,
      "",
      REFUSAL("standard input ('-') cannot be stripped in place"),
+     TWO},
+
+    // The plain forms of text: UTF-8 glyphs and LF line ends.
+    {"--utf8 writes each kept byte as its glyph in UTF-8",
+     {"-q", "--utf8", "g.txt", "g.out"},
+     {{"g.txt", GLYPHS}},
+     0,
+     "",
+     "",
+     {{"g.txt", GLYPHS}, {"g.out", GLYPHS_UTF8}}},
+    {"--lf ends each line of the plain text in LF alone",
+     {"-q", "--lf", "a.txt", "a.out"},
+     {{"a.txt", BULLETIN}},
+     0,
+     "",
+     "",
+     {{"a.txt", BULLETIN}, {"a.out", "AB\nC\n"}}},
+    {"--lf ends each line of the ANSI text in LF alone",
+     {"-q", "--ansi", "--lf", "a.txt", "a.ans"},
+     {{"a.txt", BULLETIN}},
+     0,
+     "",
+     "",
+     {{"a.txt", BULLETIN},
+      {"a.ans", "\x1b[0;37;40mA\x1b[0;31;40;5mB\x1b[0m\n\x1b[0;31;40;5mC\x1b[0m\n"}}},
+    {"-i takes --utf8 and --lf: each file is replaced by its glyphs",
+     {"-q", "--utf8", "--lf", "-i", "g.txt", "a.txt"},
+     {{"g.txt", GLYPHS}, {"a.txt", BULLETIN}},
+     0,
+     "",
+     "",
+     {{"g.txt", "←[2J░►⌂\n█→\n"}, {"a.txt", "AB\nC\n"}}},
+    {"-t with --utf8 keeps each input's name",
+     {"-q", "--utf8", "-t", "out", "a.txt", "g.txt"},
+     {{"a.txt", BULLETIN}, {"g.txt", GLYPHS}, {"out/", ""}},
+     0,
+     "",
+     "",
+     {{"a.txt", BULLETIN},
+      {"g.txt", GLYPHS},
+      {"out/", ""},
+      {"out/a.txt", STRIPPED},
+      {"out/g.txt", GLYPHS_UTF8}}},
+    {"--utf8 and --lf take no value",
+     {"--lf=1", "a.txt", "b.txt"},
+     TWO,
+     2,
+     "",
+     REFUSAL("option '--lf' doesn't allow an argument"),
      TWO},
 };
 

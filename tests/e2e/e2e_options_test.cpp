@@ -45,6 +45,10 @@ TEST_F(E2EOptions, SlashQuestionMarkDrawsTheUsageScreenAndHelpIsTextOnStandardOu
   const PROGRAM_RESULT followed = run({"/?", "IN.TXT", "OUT.TXT", "x", "y"});
   EXPECT_EQ(followed.exit_status, 0);
   EXPECT_EQ(followed.terminal, usage.terminal);
+  // "-" as the output after it is no text on the terminal: the usage screen is still drawn.
+  const PROGRAM_RESULT to_standard_output = run({"/?", "-"});
+  EXPECT_EQ(to_standard_output.exit_status, 0);
+  EXPECT_EQ(to_standard_output.terminal, usage.terminal);
 
   for (const char* word : {"--help", "-h"}) {
     const PROGRAM_RESULT help = run({word, "IN.TXT", "OUT.TXT"}, dir.file("help.txt"));

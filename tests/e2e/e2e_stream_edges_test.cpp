@@ -212,19 +212,41 @@ TEST_F(E2EStreamEdges, StandardInputThatIsADirectoryIsTheOpenFailureAndTheOutput
 TEST_F(E2EStreamEdges, DashDashTypedAtTheTerminalEndsAtTheFirstCtrlD) {
   // Standard input and output are both the terminal: one file, but a stream, which a write cannot
   // destroy. One Ctrl-D ends the input; a second one would never come and the run would stall.
+  // The text goes to the terminal the screen would be drawn on, so no screen is drawn: the
+  // terminal holds the echo of the typed line and its stripped copy alone.
   PROGRAM_OPTIONS o = options({"-", "-"});
-  o.wait_for = "Output File";
-  o.typed = std::string("typed line\n") + "\x04";
+  o.during_run = [](const RUNNING_PROGRAM& run) { run.type(std::string("typed line\n") + "\x04"); };
   const PROGRAM_RESULT result = RUN_IN_TERMINAL(o);
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.exit_status, 0);
-  EXPECT_EQ(result.terminal.find("same file"), std::string::npos) << result.terminal;
-  // The terminal echoes the line once with CR LF; the stripped copy comes after the echo.
-  const size_t echo = result.terminal.find("typed line\r\n");
-  ASSERT_NE(echo, std::string::npos) << result.terminal;
-  EXPECT_NE(result.terminal.find("typed line\r", echo + 1), std::string::npos) << result.terminal;
-  const TERMINAL_SCREEN screen = SHOW(result);
-  EXPECT_SEGMENTS(screen, 15, 1, {{U"Done Stripping.", MAGENTA}});
+  // The echo ends in CR LF; the copy's CR LF reaches the terminal as CR CR LF.
+  EXPECT_EQ(result.terminal, "typed line\r\ntyped line\r\r\n");
+}
+
+TEST_F(E2EStreamEdges, TextOnTheTerminalIsTheTextAloneInEveryForm) {
+  // `FILE -` with standard output on the program's own terminal: the bytes there are the text
+  // and nothing of the screen, in each form; a failure is still told, on standard error.
+  dir.write("a.txt",
+            "\x1b[2J\x03"
+            "1A\xb0\n");
+  const struct {
+    std::vector<std::string> arguments;
+    std::string terminal;
+  } runs[] = {
+      {{"--utf8", "a.txt", "-"}, "←[2JA░\r\r\n"},
+      {{"--utf8", "--lf", "a.txt", "-"}, "←[2JA░\r\n"},
+      {{"--ansi", "--lf", "a.txt", "-"}, "\x1b[0;37;40m←[2J\x1b[0;96;40mA░\x1b[0m\r\n"},
+  };
+  for (const auto& run : runs) {
+    const PROGRAM_RESULT result = RUN_IN_TERMINAL(options(run.arguments));
+    EXPECT_EQ(result.exit_status, 0) << run.arguments[0];
+    EXPECT_EQ(result.terminal, run.terminal) << run.arguments[0];
+  }
+  const PROGRAM_RESULT missing = RUN_IN_TERMINAL(options({"--utf8", "missing.txt", "-"}));
+  EXPECT_EQ(missing.exit_status, 1);
+  EXPECT_TRUE(missing.terminal.starts_with(
+      "vornstrip: missing.txt: That file was not able to be opened: No such file"))
+      << missing.terminal;
 }
 
 TEST_F(E2EStreamEdges, NonBlockingStandardStreamsAreWaitedOn) {

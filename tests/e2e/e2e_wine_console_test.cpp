@@ -54,6 +54,22 @@ TEST_F(E2EWineConsole, StripRunAndUsageShowTheSameRowsAsOnLinux) {
   EXPECT_USAGE_SCREEN(SHOW(usage));
 }
 
+TEST_F(E2EWineConsole, TextOnTheConsoleIsTheTextAloneWithNoScreen) {
+  // Standard output is the console the screen would be drawn in: none is drawn, as with -q.
+  dir.write("IN.TXT",
+            "\x03"
+            "1hello\x03"
+            "0 there\n");
+  for (const char* form : {"--utf8", "--lf"}) {
+    const PROGRAM_RESULT result = run({form, "IN.TXT", "-"});
+    EXPECT_EQ(result.exit_status, 0) << form;
+    EXPECT_NE(result.terminal.find("hello there"), std::string::npos) << result.terminal;
+    for (const char* screen_text : {"VORN", "Stripping", "Run Complete"}) {
+      EXPECT_EQ(result.terminal.find(screen_text), std::string::npos) << form << result.terminal;
+    }
+  }
+}
+
 // A run without arguments writes only its closing line, as text where the terminal's cursor
 // stands, the way a plain program's output goes: whatever rows Wine's console window takes for its
 // own, the shell's lines above stay and its next prompt lands right below the line.

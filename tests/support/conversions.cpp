@@ -4,6 +4,10 @@
 #include <cstring>
 
 #include "filter/html_writer.h"
+#include "filter/strip_block.h"
+#include "filter/utf8_writer.h"
+#include "support/byte_rule.h"
+#include "tables/cp437_glyphs.h"
 
 namespace {
 
@@ -60,5 +64,31 @@ std::string CONVERT_HTML(const std::string& input, const std::string& title,
   });
   std::vector<unsigned char> room(HTML_FINISH_ROOM);
   out += TEXT(room, HTML_FINISH(writer, room.data()));
+  return out;
+}
+
+std::string CONVERT_UTF8(const std::string& input, bool lf_alone,
+                         const std::vector<std::size_t>& cuts) {
+  // As the block loop runs it: each block through the filter kernel, then its glyphs.
+  std::string glyphs;
+  int advance_delete = 0;
+  FOR_EACH_BLOCK(input, cuts, [&](const unsigned char* block, std::size_t size) {
+    std::vector<unsigned char> kept(block, block + size);
+    const int count = STRIP_BLOCK(kept.data(), static_cast<int>(kept.size()), advance_delete);
+    std::vector<unsigned char> room(UTF8_ROOM(static_cast<std::size_t>(count)));
+    glyphs += TEXT(room, UTF8_GLYPHS(kept.data(), static_cast<std::size_t>(count), room.data()));
+  });
+  return lf_alone ? glyphs : WITH_CR_LF(glyphs);
+}
+
+std::string UTF8_MODEL(const std::string& input, bool lf_alone) {
+  std::string out;
+  for (const char byte : KEPT_BYTES(input)) {
+    if (byte == '\n') {
+      out += lf_alone ? "\n" : "\r\n";
+    } else {
+      out += CP437_GLYPH(static_cast<unsigned char>(byte));
+    }
+  }
   return out;
 }
