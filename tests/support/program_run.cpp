@@ -27,6 +27,10 @@ namespace {
 // is not waiting for a processor either, is taken to hang: it is killed and the test fails at once
 // instead of at the suite's timeout.
 constexpr auto STALL_LIMIT = std::chrono::seconds(5);
+// The same for a program started through another (a loader such as Wine, a wrapper): Wine's own
+// server, which the program waits on while it starts, is no process of the run's session, and on
+// a busy machine its start alone can take seconds.
+constexpr auto STALL_LIMIT_THROUGH_ANOTHER = std::chrono::seconds(20);
 // The most one check counts towards a stall. The checks come at least every 200 ms; a longer gap
 // is this process, or the whole machine, not being run, and the program is not to blame for it.
 constexpr auto LONGEST_GAP_COUNTED = std::chrono::milliseconds(500);
@@ -96,9 +100,9 @@ std::vector<PROCESS_SEEN> SESSION_OF(pid_t leader) {
 
 // Watches a running program for progress: bytes it sent us, any change in what the processes of
 // its run have read and written, or one of them being busy (running, waiting for a processor or in
-// a wait the kernel does not interrupt). Kills it once it has made none over STALL_LIMIT of this
-// process's own watching, or has run too long, and fails the test saying which and where the
-// run's processes were waiting.
+// a wait the kernel does not interrupt). Kills it once it has made none over STALL_LIMIT (or
+// STALL_LIMIT_THROUGH_ANOTHER) of this process's own watching, or has run too long, and fails the
+// test saying which and where the run's processes were waiting.
 class WATCHDOG {
  public:
   WATCHDOG(pid_t child, const PROGRAM_OPTIONS& options, const PROGRAM_RESULT& result)
@@ -114,7 +118,8 @@ class WATCHDOG {
       last_look_ = now;
       look();
     }
-    const bool stalled = quiet_ > STALL_LIMIT;
+    const auto stall_limit = options_.command.empty() ? STALL_LIMIT : STALL_LIMIT_THROUGH_ANOTHER;
+    const bool stalled = quiet_ > stall_limit;
     const auto ran = now - start_;
     const bool too_long = ran > WALL_LIMIT || processor_time_ > RUN_LIMIT;
     if (!stalled && !too_long) return false;
@@ -122,7 +127,7 @@ class WATCHDOG {
     const std::string processes = where();
     kill(child_, SIGKILL);
     ADD_FAILURE() << "the program was killed: "
-                  << (stalled ? "for " + std::to_string(STALL_LIMIT.count()) +
+                  << (stalled ? "for " + std::to_string(stall_limit.count()) +
                                     " s it wrote nothing to its terminal, read or wrote no file "
                                     "and was not busy"
                               : "it used more than " + std::to_string(RUN_LIMIT.count()) +
