@@ -42,6 +42,13 @@ void WATCH_OUTPUT(const char* name, int handle) {
   WATCHED_HANDLE = handle;
 }
 
+void WATCH_NEW_OUTPUT(const char* name, int handle) {
+  WATCHED_HANDLE = -1;
+  WATCHED_NAME = name;
+  WATCHED_REAL_NAME[0] = '\0';
+  WATCHED_HANDLE = handle;
+}
+
 INCOMPLETE_OUTPUT REMOVE_WATCHED_OUTPUT() {
   const int handle = WATCHED_HANDLE;
   const char* name = WATCHED_NAME;

@@ -24,6 +24,10 @@ struct INCOMPLETE_OUTPUT {
 // noted. A null name ends the watch.
 void WATCH_OUTPUT(const char* name, int handle);
 
+// WATCH_OUTPUT for an output this run has just created where no entry of its name was: the name
+// is the file's own entry, so nothing is resolved.
+void WATCH_NEW_OUTPUT(const char* name, int handle);
+
 // Removes the watched output while it is the regular file the handle has open: at its name when
 // that entry is the file itself, else where the name led when the watch began (the file a link
 // leads to). A device, a FIFO or an entry that now leads elsewhere is left alone. The handle
