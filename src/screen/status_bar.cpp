@@ -25,7 +25,8 @@ constexpr int MIDDLE_MARKER = 0xC5;
 constexpr int RIGHT_MARKER = 0xB4;
 
 void PUT_GLYPH(int glyph) {
-  CPRINTF("%c", glyph);
+  // The byte as CPRINTF("%c") would put it, without a format's cost for each cell of the bar.
+  CONSOLE_PUT_BYTE(static_cast<std::uint8_t>(glyph));
 }
 
 void DRAW_DASHES(int length) {
