@@ -92,9 +92,10 @@ const char* SKIPPED_LINE(const COMMAND_LINE& line, const char* input_name, const
 }
 
 // The file lines and the stripping of one input, as a run of one file shows them; with -n or -u
-// perhaps a skip instead, whose words are left in `skipped`.
+// perhaps a skip instead, whose words are left in `skipped`. `output_seen_missing`: the planning
+// found no entry of the output's name.
 OUTCOME STRIP_ONE(const char* input_name, const char* output_name, const COMMAND_LINE& line,
-                  std::string& skipped) {
+                  std::string& skipped, bool output_seen_missing = false) {
   SET_FAILURE_SUBJECT(input_name);
   const long failures_before = FAILURES_SHOWN();
   MYPUTS_NAME(INPUT_LINE, input_name);
@@ -115,7 +116,7 @@ OUTCOME STRIP_ONE(const char* input_name, const char* output_name, const COMMAND
   }
   if (failed) return OUTCOME::FAILED;
   // The check's answer goes with the input: it is not looked at again.
-  STRIP_CHECKED_FILE(input_name, output_name, length, line.form);
+  STRIP_CHECKED_FILE(input_name, output_name, length, line.form, output_seen_missing);
   return FAILURES_SHOWN() == failures_before ? OUTCOME::STRIPPED : OUTCOME::FAILED;
 }
 
@@ -200,7 +201,7 @@ void SHOW_LISTED_FILE(const std::string& name, const char* colour, const std::st
 // The files that failed or were skipped, those that left a staged file behind, and the entries
 // of a tree that were left out are listed at the end, as their own rows are gone by then.
 void RUN_SEVERAL(const COMMAND_LINE& line, const RUN_INPUTS& inputs,
-                 const std::vector<std::string>& outputs) {
+                 const std::vector<std::string>& outputs, const std::vector<bool>& seen_missing) {
   const time_t t_start = std::time(nullptr);
   SHOW_BANNER();
   struct LISTED_FILE {
@@ -256,7 +257,8 @@ void RUN_SEVERAL(const COMMAND_LINE& line, const RUN_INPUTS& inputs,
     const OUTCOME outcome =
         !MAKE_OUTPUT_FOLDERS(outputs[i], below, last_folder, folder)
             ? SHOW_FOLDER_NOT_MADE(inputs.names[i].c_str(), outputs[i].c_str(), folder, errno)
-            : STRIP_ONE(inputs.names[i].c_str(), outputs[i].c_str(), line, skipped);
+            : STRIP_ONE(inputs.names[i].c_str(), outputs[i].c_str(), line, skipped,
+                        seen_missing[i]);
     count++;
     if (outcome == OUTCOME::SKIPPED) {
       skips++;
@@ -308,12 +310,13 @@ int MAIN(int argc, char** argv) {
   }
   RUN_INPUTS inputs;
   std::vector<std::string> outputs;
+  std::vector<bool> seen_missing;
   if (line.target_directory != nullptr) {
     inputs = GATHER_INPUTS(line.names, line.recursive, line.includes, line.target_directory);
     if (!inputs.refusal.empty()) return SHOW_REFUSAL(inputs.refusal, false);
     const std::string refusal =
         PLAN_TARGET_OUTPUTS(line.target_directory, inputs.names, inputs.relative_at, outputs,
-                            OUTPUT_EXTENSION(line.form));
+                            OUTPUT_EXTENSION(line.form), &seen_missing);
     if (!refusal.empty()) return SHOW_REFUSAL(refusal, false);
   }
 
@@ -338,7 +341,7 @@ int MAIN(int argc, char** argv) {
     CONSOLE_START();
   }
   if (line.target_directory != nullptr) {
-    RUN_SEVERAL(line, inputs, outputs);
+    RUN_SEVERAL(line, inputs, outputs, seen_missing);
   } else {
     RUN_ONE(line);
   }

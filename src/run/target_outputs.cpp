@@ -84,7 +84,9 @@ bool FIRST_SAME_OUTPUT(const std::vector<std::string>& names, std::size_t& first
 // only through a link, so only the pairs with a link on one side are compared, which keeps a
 // run over many files from comparing each output with every input.
 std::string OUTPUT_THAT_IS_ANOTHER_INPUT(std::size_t below, const std::vector<std::string>& inputs,
-                                         const std::vector<std::string>& outputs) {
+                                         const std::vector<std::string>& outputs,
+                                         std::vector<bool>* seen_missing) {
+  if (seen_missing != nullptr) seen_missing->assign(outputs.size(), false);
   std::vector<bool> linked_inputs;
   std::map<std::string, bool> linked_folders;
   bool any_linked_input = false;
@@ -99,7 +101,10 @@ std::string OUTPUT_THAT_IS_ANOTHER_INPUT(std::size_t below, const std::vector<st
       folder.assign(outputs[i], 0, end);
       folder_there = FILE_NAME_EXISTS(folder.c_str());
     }
-    if ((in_folder && !folder_there) || !FILE_NAME_EXISTS(outputs[i].c_str())) continue;
+    if ((in_folder && !folder_there) || !FILE_NAME_EXISTS(outputs[i].c_str())) {
+      if (seen_missing != nullptr) (*seen_missing)[i] = true;
+      continue;
+    }
     // Only an output that is there can be written over: the inputs are looked at once one is.
     if (linked_inputs.empty()) {
       for (const std::string& input : inputs) {
@@ -126,7 +131,8 @@ std::string OUTPUT_THAT_IS_ANOTHER_INPUT(std::size_t below, const std::vector<st
 
 std::string PLAN_TARGET_OUTPUTS(const char* directory, const std::vector<std::string>& inputs,
                                 const std::vector<std::size_t>& relative_at,
-                                std::vector<std::string>& outputs, const char* extension) {
+                                std::vector<std::string>& outputs, const char* extension,
+                                std::vector<bool>* seen_missing) {
   for (const std::string& input : inputs) {
     if (NAMES_STANDARD_STREAM(input.c_str())) {
       return SAY_TEXT(STANDARD_INPUT_IN_TARGET_MESSAGE, directory);
@@ -159,6 +165,6 @@ std::string PLAN_TARGET_OUTPUTS(const char* directory, const std::vector<std::st
                     named[second].c_str());
   }
   outputs = std::move(named);
-  return OUTPUT_THAT_IS_ANOTHER_INPUT(FILE_NAME_IN_DIRECTORY(directory, "").size(), inputs,
-                                      outputs);
+  return OUTPUT_THAT_IS_ANOTHER_INPUT(FILE_NAME_IN_DIRECTORY(directory, "").size(), inputs, outputs,
+                                      seen_missing);
 }

@@ -129,10 +129,11 @@ bool OPEN_DIRECT_OUTPUT(const char* output_filename2, int& watched) {
 
 // Opens what the stripper writes to and leaves its name in `output_filename2`: standard output,
 // the staged file when staging is in force, otherwise the destination itself, watched as
-// OPEN_DIRECT_OUTPUT watches it. Identities are compared before anything is opened for writing.
+// OPEN_DIRECT_OUTPUT watches it. Identities are compared before anything there is opened for
+// writing; an output `seen_missing` is first made new, which can write over nothing.
 // Returns the failure message to show, or null.
 const char* OPEN_OUTPUT(char (&output_filename2)[FILE_NAME_MAX], const char* output_filename,
-                        bool input_is_stream, int& watched) {
+                        bool input_is_stream, bool seen_missing, int& watched) {
   if (TEMP_PATH != nullptr) {
     const int fd = CREATE_STAGED_FILE(output_filename2);
     if (fd < 0) return OUTPUT_OPEN_FAILED_MESSAGE;
@@ -140,6 +141,11 @@ const char* OPEN_OUTPUT(char (&output_filename2)[FILE_NAME_MAX], const char* out
     return nullptr;
   }
   if (!SETTLE_NAME(output_filename2, output_filename)) return OUTPUT_OPEN_FAILED_MESSAGE;
+  // Made new, the file is the run's own: the looks below have nothing to find.
+  if (seen_missing && !NAMES_STANDARD_STREAM(output_filename2) &&
+      CREATE_MISSING_OUTPUT(output_filename2, watched)) {
+    return nullptr;
+  }
   bool nothing_there = false;
   if (OUTPUT_WOULD_DESTROY_INPUT(output_filename2, input_is_stream, nothing_there)) {
     return SAME_FILE_MESSAGE;
@@ -200,7 +206,7 @@ int STRIP_FILE(const char* input_filename, const char* output_filename, OUTPUT_F
 }
 
 int STRIP_CHECKED_FILE(const char* input_filename, const char* output_filename,
-                       std::int64_t checked_length, OUTPUT_FORM form) {
+                       std::int64_t checked_length, OUTPUT_FORM form, bool output_seen_missing) {
   std::int64_t count = 0;
   std::int64_t total_size = checked_length;
   int advance_delete = 0;
@@ -220,8 +226,8 @@ int STRIP_CHECKED_FILE(const char* input_filename, const char* output_filename,
   // A regular file written directly is watched, so that one cut short is removed.
   char output_filename2[FILE_NAME_MAX] = {};
   int watched = -1;
-  if (const char* failure =
-          OPEN_OUTPUT(output_filename2, output_filename, input_is_stream, watched)) {
+  if (const char* failure = OPEN_OUTPUT(output_filename2, output_filename, input_is_stream,
+                                        output_seen_missing, watched)) {
     if (failure == SAME_FILE_MESSAGE) {
       SHOW_FAILURE(failure);  // the message says why; no call of the system failed
     } else {
