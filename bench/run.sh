@@ -31,6 +31,9 @@
 #              TREE, TREE_RUNS  how many small bulletins, a hundred to a folder, one -r call
 #                      strips beside cp -r of the same tree (default 10000; 0 leaves the case
 #                      out), and how many times each runs (default 5)
+#              IN_PLACE, IN_PLACE_RUNS  how many small bulletins `vornstrip -q -i` strips in place
+#                      beside `sed -i -e ''` on another copy, one process each (default 10000; 0
+#                      leaves the case out), and how many times each runs (default 5)
 set -euo pipefail
 
 build=${1:-build}
@@ -48,11 +51,13 @@ files=${FILES:-10000}
 files_runs=${FILES_RUNS:-5}
 tree=${TREE:-10000}
 tree_runs=${TREE_RUNS:-5}
+in_place=${IN_PLACE:-10000}
+in_place_runs=${IN_PLACE_RUNS:-5}
 start_bench=$(realpath "$build/bench/vornstrip_start_bench")
 write_floor=$(realpath "$build/bench/vornstrip_write_floor")
 core_latency=$(realpath "$build/bench/vornstrip_core_latency")
 
-for tool in perl tr unix2dos setsid dd /usr/bin/time; do
+for tool in perl tr unix2dos setsid dd sed split /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "run.sh: $tool is needed" >&2; exit 1; }
 done
 [ -x "$vornstrip" ] && [ -x "$make_corpus" ] && [ -x "$start_bench" ] && [ -x "$write_floor" ] &&
@@ -320,6 +325,49 @@ if [ "$tree" -gt 0 ]; then
   echo "tree $tree_r $tree_cp $tree_rss $tree" >>"$work/small-summary"
   rm -rf "$work/archive" "$work/tree-r" "$work/tree-cp"
 fi
+
+# Many small bulletins in place: one `vornstrip -q -i` over fresh copies of them beside one GNU
+# `sed -i -e ''` over another copy (it too writes a new file beside each and renames it over the
+# file, but flushes nothing), interleaved, with no controlling terminal; the copies are made
+# before each timed run. The bulletins are one corpus cut into pieces, so that one process makes
+# them all.
+if [ "$in_place" -gt 0 ]; then
+  mkdir -p "$work/in-place"
+  "$make_corpus" corpus $((in_place * small_size)) "$work/in-place.corpus"
+  split -b "$small_size" -a 6 -d --additional-suffix=.txt "$work/in-place.corpus" "$work/in-place/b"
+  rm -f "$work/in-place.corpus"
+  : >"$work/in-place-vornstrip.times"
+  : >"$work/in-place-sed.times"
+  for _ in $(seq 1 "$in_place_runs"); do
+    for way in vornstrip sed; do
+      rm -rf "$work/in-place-$way"
+      cp -r "$work/in-place" "$work/in-place-$way"
+      sync -f "$work/in-place-$way" 2>/dev/null || true
+      start=$(now_ns)
+      if [ "$way" = vornstrip ]; then
+        setsid -w "$VORNSTRIP" -q -i "$work/in-place-$way"/* 2>/dev/null
+      else
+        setsid -w sed -i -e '' "$work/in-place-$way"/* 2>/dev/null
+      fi
+      echo $(($(now_ns) - start)) >>"$work/in-place-$way.times"
+    done
+  done
+  # Each file stripped, and no temporary file left.
+  pieces=("$work/in-place"/*)
+  first=${pieces[0]##*/}
+  "$VORNSTRIP" -q "$work/in-place/$first" "$work/in-place.expected" NORAM
+  cmp -s "$work/in-place.expected" "$work/in-place-vornstrip/$first" ||
+    { echo "run.sh: the in-place output differs" >&2; exit 1; }
+  [ -z "$(find "$work/in-place-vornstrip" -name '.vornstrip-*')" ] ||
+    { echo "run.sh: an in-place run left a temporary file" >&2; exit 1; }
+  median_of() { sort -n "$1" | awk '{ t[NR] = $1 } END { printf "%.1f", t[int((NR + 1) / 2)] / 1e6 }'; }
+  in_place_vornstrip=$(median_of "$work/in-place-vornstrip.times")
+  in_place_sed=$(median_of "$work/in-place-sed.times")
+  echo
+  echo "$in_place bulletins of $small_size bytes in place on tmpfs, no controlling terminal, medians of $in_place_runs runs"
+  printf '%-24s %10s\n' "contender" "time/ms" "vornstrip -q -i" "$in_place_vornstrip" "sed -i -e ''" "$in_place_sed"
+  echo "in-place $in_place_vornstrip $in_place_sed" >>"$work/small-summary"
+fi
 touch "$work/small-summary"
 
 # The targets, from the medians above.
@@ -328,6 +376,7 @@ awk '
   FILENAME ~ /small-summary$/ && $1 == "many" { many_one = $2; many_each = $3; next }
   FILENAME ~ /small-summary$/ && $1 == "files" { files_t = $2; files_cp = $3; files_n = $4; next }
   FILENAME ~ /small-summary$/ && $1 == "tree" { tree_r = $2; tree_cp = $3; tree_rss = $4; tree_n = $5; next }
+  FILENAME ~ /small-summary$/ && $1 == "in-place" { in_place_v = $2; in_place_sed = $3; next }
   FILENAME ~ /small-summary$/ { small[$1 " " $2] = $3; next }
   { v[$1] = $2; c[$1] = $3; p[$1] = $4; r[$1] = $5; f[$1] = $6; l[$1] = $7; s[$1] = $8; h[$1] = $9 }
   function verdict(ok) { return ok ? "met" : "MISSED" }
@@ -376,4 +425,7 @@ awk '
       printf "target: peak RSS of -r over %d names at most 4096 KiB: %d KiB, %s\n",
         tree_n, tree_rss, verdict(tree_rss <= 4096)
     }
+    if (in_place_sed > 0)
+      printf "target: many bulletins in place no slower than sed -i on tmpfs: %.1f ms against %.1f ms (%.2f x), %s\n",
+        in_place_v, in_place_sed, in_place_v / in_place_sed, verdict(in_place_v <= in_place_sed)
   }' "$work/summary" "$work/small-summary"

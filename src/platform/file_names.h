@@ -22,18 +22,9 @@ bool FILE_BASE_NAMES_EQUAL(const char* first, const char* second);
 // and "\" alike), positive.
 int FILE_NAMES_ORDER(const char* first, const char* second);
 
-// True when the entry `name` itself is a symbolic link (on Windows a reparse point), or the system
-// cannot tell; false for any other entry, and for a name that leads nowhere.
-bool FILE_NAME_IS_LINK(const char* name);
-
 // True when `name` leads to an existing directory. False otherwise, with errno saying why:
 // ENOTDIR when it leads to something else, the system's failure when it leads nowhere.
 bool FILE_NAME_IS_DIRECTORY(const char* name);
-
-// True when the file `name` leads to may be reached by another name with another last part: the
-// entry is a link, or its file has more than one hard link, or the system cannot tell. False for
-// an ordinary file of one name, and for a name that leads nowhere.
-bool FILE_NAME_MAY_HAVE_OTHER_NAMES(const char* name);
 
 // Where the shell hands wildcards on unexpanded (Windows): when the last part of `pattern` holds
 // "*" or "?", sets `names` to the entries it matches in order of name, hidden and system ones left

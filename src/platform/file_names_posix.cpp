@@ -25,24 +25,12 @@ int FILE_NAMES_ORDER(const char* first, const char* second) {
   return std::strcmp(first, second);
 }
 
-bool FILE_NAME_IS_LINK(const char* name) {
-  struct stat info {};
-  if (lstat(name, &info) != 0) return errno != ENOENT && errno != ENOTDIR;
-  return S_ISLNK(info.st_mode);
-}
-
 bool FILE_NAME_IS_DIRECTORY(const char* name) {
   struct stat info {};
   if (stat(name, &info) != 0) return false;
   if (S_ISDIR(info.st_mode)) return true;
   errno = ENOTDIR;
   return false;
-}
-
-bool FILE_NAME_MAY_HAVE_OTHER_NAMES(const char* name) {
-  struct stat info {};
-  if (lstat(name, &info) != 0) return errno != ENOENT && errno != ENOTDIR;
-  return S_ISLNK(info.st_mode) || info.st_nlink > 1;
 }
 
 bool FILE_NAMES_MATCHING(const char*, std::vector<std::string>&) {

@@ -10,6 +10,7 @@
 #include <cwchar>
 
 #include "platform/file_names.h"
+#include "platform/system_errors_win32.h"
 #include "platform/wide_names_win32.h"
 
 namespace {
@@ -62,50 +63,17 @@ int FILE_NAMES_ORDER(const char* first, const char* second) {
   return CompareStringOrdinal(wide_first, -1, wide_second, -1, TRUE) - CSTR_EQUAL;
 }
 
-bool FILE_NAME_IS_LINK(const char* name) {
-  wchar_t wide[WIDE_NAME_MAX];
-  if (!WIDE_NAME(name, wide)) return true;
-  const DWORD attributes = GetFileAttributesW(wide);
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    const DWORD error = GetLastError();
-    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
-  }
-  return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-}
-
 bool FILE_NAME_IS_DIRECTORY(const char* name) {
   wchar_t wide[WIDE_NAME_MAX];
   if (!WIDE_NAME(name, wide)) return false;
   const DWORD attributes = GetFileAttributesW(wide);
   if (attributes == INVALID_FILE_ATTRIBUTES) {
-    const DWORD error = GetLastError();
-    errno = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ENOENT
-            : error == ERROR_ACCESS_DENIED                                 ? EACCES
-                                                                           : EIO;
+    SET_ERRNO(GetLastError());
     return false;
   }
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return true;
   errno = ENOTDIR;
   return false;
-}
-
-bool FILE_NAME_MAY_HAVE_OTHER_NAMES(const char* name) {
-  wchar_t wide[WIDE_NAME_MAX];
-  if (!WIDE_NAME(name, wide)) return true;
-  const DWORD attributes = GetFileAttributesW(wide);
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    const DWORD error = GetLastError();
-    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
-  }
-  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return true;
-  // The entry itself, to count its file's names; nothing is read.
-  const HANDLE file = CreateFileW(wide, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return true;
-  FILE_STANDARD_INFO info{};
-  const bool known = GetFileInformationByHandleEx(file, FileStandardInfo, &info, sizeof info) != 0;
-  CloseHandle(file);
-  return !known || info.NumberOfLinks > 1;
 }
 
 bool FILE_NAMES_MATCHING(const char* pattern, std::vector<std::string>& names) {

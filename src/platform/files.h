@@ -15,12 +15,15 @@ inline constexpr int STANDARD_ERROR_HANDLE = 2;
 // Takes the number of each standard stream (input, output, error) the program was started without
 // by a stand-in of the right direction that holds no data (/dev/null), so that no file or terminal
 // opened later lands there and is taken for that stream; the streams so taken are remembered as
-// closed. Called first, before anything else is opened.
+// closed. On Windows so is a standard handle no caller can have meant as a stream: a directory,
+// and a pipe after one, which Wine puts in the place of closed descriptors of its own accord.
+// Called first, before anything else is opened.
 void FILE_CLAIM_STANDARD_STREAMS();
 
 // The handles of standard input and output, made ready for raw bytes (no line-end translation).
 // -1 when the stream is not open, or was closed when the program started (errno EBADF); standard
-// input also when it is a directory, which no read gets anything from (errno EISDIR).
+// input also when it is a directory, which no read gets anything from (errno EISDIR; on Windows
+// one is taken for closed at the start, EBADF).
 int FILE_STANDARD_INPUT();
 int FILE_STANDARD_OUTPUT();
 
@@ -66,6 +69,12 @@ int FILE_CREATE_NEW(const char* name);
 // about it needs a look. FILE_NAME_TAKEN when the name is taken, and also where the system gives
 // no such quick way (Windows, where FILE_CREATE's own checks are needed); -1 on another failure.
 int FILE_CREATE_MISSING(const char* name);
+
+// True when `name` is an existing file that no open for writing gets through now (errno set), as
+// a file another program holds open shut to writers, which Windows's sharing rules allow: cmd's
+// own redirection of a file holds it so. Only looked at, never changed. Never on POSIX systems,
+// where no program can hold a file shut.
+bool FILE_HELD_SHUT(const char* name);
 
 // A second handle to the same open file, sharing its position: what is written through one is
 // read through the other. -1 on failure.
@@ -132,6 +141,16 @@ FILE_SAMENESS FILE_SAMENESS_OF_NAMES(const char* first, const char* second);
 // FILE_SAMENESS_OF_NAME that also tells, in `nothing_there`, when the look found no entry of the
 // name at all (on Windows it is never told: there every name takes the long way).
 FILE_SAMENESS FILE_SAMENESS_OF_NAME(int handle, const char* name, bool& nothing_there);
+
+// What FILE_IDENTITY_KEY found at a name.
+enum class FILE_KEY_LOOK { KNOWN, UNKNOWN, NOWHERE };
+
+// A number for the file `name` leads to (links followed) that is the same by every name, link,
+// mount and drive it is reached through, so that the names that may be one file are found without
+// comparing each with every other: files whose keys differ are different, files whose keys agree
+// may still be two (FILE_SAMENESS_OF_NAMES tells). UNKNOWN when there may be a file there whose
+// key cannot be read; NOWHERE when there is none.
+FILE_KEY_LOOK FILE_IDENTITY_KEY(const char* name, std::uint64_t& key);
 
 // True when the entry `name` itself (a link not followed) is the open file `handle`: the name
 // still leads to what was written through it. Async-signal-safe.
@@ -210,3 +229,59 @@ bool FILE_TIMES_OF_NAME(const char* name, FILE_TIMES& times);
 // Gives the open file `handle` the access and modification times `times`, for after its last
 // byte has been written. False on failure (errno set).
 bool FILE_SET_TIMES(int handle, const FILE_TIMES& times);
+// Replacing a file by a new one beside it, as stripping in place does.
+
+// What tells one file from another: equal for two names or handles of one file.
+struct FILE_IDENTITY {
+  std::uint64_t volume;
+  std::uint64_t index;
+  bool operator==(const FILE_IDENTITY&) const = default;
+};
+
+// What a file to be replaced is, as the replacement needs it.
+struct FILE_REPLACED {
+  FILE_IDENTITY identity;
+  FILE_KIND kind;       // only a regular file is replaced
+  std::int64_t length;  // a regular file's length
+  std::uint64_t links;  // its names (hard links)
+  int write_error;      // 0 when this user may write it, else why not (errno; on Windows EACCES
+                        // for a read-only file)
+  unsigned mode;        // POSIX rights with the set-id and sticky bits; 0 on Windows
+  long owner;           // POSIX user and group; -1 on Windows
+  long group;
+};
+
+// Opens `name` for reading, as FILE_OPEN_TO_LOOK does (never waiting), to be replaced: with
+// `through_link` true when the name is a symbolic link that was followed, false when the name is
+// the file's own entry. -1 on failure.
+int FILE_OPEN_TO_REPLACE(const char* name, bool& through_link);
+
+// Looks at the open file `handle`, opened by `name`. False (errno set) when the system cannot
+// tell.
+bool FILE_REPLACED_OF(int handle, const char* name, FILE_REPLACED& file);
+
+// True when the entry `name` itself (a link not followed) is the file of `identity`.
+bool FILE_ENTRY_HAS_IDENTITY(const char* name, const FILE_IDENTITY& identity);
+
+// Makes the new file `handle`, whole and written, ready to take the place of `original`: on POSIX
+// systems the original's owner and group where this user may give them, then its rights (less the
+// set-user bit when its owner could not be kept, the set-group bit when its group could not, so
+// that a program is never made to run as someone it did not run as), then it is flushed to the
+// disk; on Windows it is flushed
+// to the disk (ReplaceFileW keeps the original's attributes and access list). False (errno set)
+// when the rights could not be given or the flush failed. The new file's identity is put in
+// `identity`.
+bool FILE_SETTLE_REPLACEMENT(int handle, const FILE_REPLACED& original, FILE_IDENTITY& identity);
+
+// Puts the closed file `replacement` in place of the file `name`, in one step: `name` leads to
+// the one or to the other, never to neither. False (errno set) on failure, when both are left as
+// they were.
+bool FILE_REPLACE(const char* replacement, const char* name);
+
+// Flushes the entries of `directory` to the disk, so that a replacement in it outlasts a crash.
+// True where the system has nothing of the kind to flush (Windows, where the replacement is
+// written through). False (errno set) on failure.
+bool FILE_FLUSH_DIRECTORY(const char* directory);
+
+// This process's number, for names no other running process makes.
+unsigned long FILE_PROCESS_NUMBER();

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/system_errors_win32.h"
 #include "platform/wide_names_win32.h"
 
 static_assert(WIDE_NAME_MAX >= FILE_NAME_MAX, "a UTF-8 name never needs more UTF-16 units");
@@ -71,15 +72,36 @@ int ERRNO_FOR(DWORD error) {
   }
 }
 
-void SET_ERRNO(DWORD error) {
+}  // namespace
+
+void SET_ERRNO(unsigned long error) {
   errno = ERRNO_FOR(error);
   for (ERRNO_ORIGIN& origin : ERRNO_ORIGINS) {
     if (origin.value == errno) origin.last = error;
   }
 }
 
+void SET_ERRNO_ALONE(int value) {
+  errno = value;
+  for (ERRNO_ORIGIN& origin : ERRNO_ORIGINS) {
+    if (origin.value == value) origin.last = 0;
+  }
+}
+
+namespace {
+
 HANDLE SYSTEM_HANDLE(int handle) {
   return reinterpret_cast<HANDLE>(_get_osfhandle(handle));
+}
+
+// errno for the system's last error, or EIO when a call failed without setting one.
+void SET_ERRNO_FROM_LAST_ERROR() {
+  const DWORD error = GetLastError();
+  if (error != NO_ERROR) {
+    SET_ERRNO(error);
+  } else {
+    SET_ERRNO_ALONE(EIO);
+  }
 }
 
 // A descriptor for an open system handle, which then belongs to the descriptor (FILE_CLOSE
@@ -94,11 +116,44 @@ int DESCRIPTOR(HANDLE file, int access) {
   return fd;
 }
 
+// True when, under Wine, `wide` is a Linux name of a descriptor of the process that opens it
+// (/dev/stdin, /dev/fd/1, /proc/self/fd/0 ...). Wine's server opens every file for the program,
+// so such a name leads to one of the server's descriptors, never to this program's streams.
+bool NAMES_SERVER_DESCRIPTOR(const wchar_t* wide) {
+  using UNIX_NAME_OF = char*(CDECL*)(const wchar_t*);
+  static const auto UNIX_NAME = reinterpret_cast<UNIX_NAME_OF>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (UNIX_NAME == nullptr) return false;  // not under Wine
+  char* unix_name = UNIX_NAME(wide);
+  if (unix_name == nullptr) return false;
+  bool descriptor = false;
+  for (const char* prefix : {"/dev/stdin", "/dev/stdout", "/dev/stderr", "/dev/fd/", "/proc/self/",
+                             "/proc/thread-self/"}) {
+    const std::size_t length = std::strlen(prefix);
+    const bool whole = prefix[length - 1] != '/';
+    descriptor = descriptor || (std::strncmp(unix_name, prefix, length) == 0 &&
+                                (!whole || unix_name[length] == '\0' || unix_name[length] == '/'));
+  }
+  HeapFree(GetProcessHeap(), 0, unix_name);
+  return descriptor;
+}
+
+// CreateFileW, but never for a name of a descriptor of Wine's server, whose handle, as the system
+// would say, is invalid here.
+HANDLE CREATE_FILE(const wchar_t* wide, DWORD access, DWORD disposition, DWORD flags,
+                   SECURITY_ATTRIBUTES* security = nullptr) {
+  if (NAMES_SERVER_DESCRIPTOR(wide)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return INVALID_HANDLE_VALUE;
+  }
+  return CreateFileW(wide, access, SHARE_ALL, security, disposition, flags, nullptr);
+}
+
 HANDLE OPEN_SYSTEM(const char* name, DWORD access, DWORD disposition, DWORD flags,
                    SECURITY_ATTRIBUTES* security = nullptr) {
   wchar_t wide[WIDE_NAME_MAX];
   if (!WIDE_NAME(name, wide)) return INVALID_HANDLE_VALUE;
-  return CreateFileW(wide, access, SHARE_ALL, security, disposition, flags, nullptr);
+  return CREATE_FILE(wide, access, disposition, flags, security);
 }
 
 // What the system tells of an open file's length and kind. Asked by class rather than through
@@ -179,14 +234,15 @@ FILE_SAMENESS SAMENESS_OF(HANDLE first, HANDLE second) {
     index_known = false;
   }
   if (index_known && !same_index) return FILE_SAMENESS::DIFFERENT;
+  // Equal serials with equal indexes are one file. Different serials prove nothing: Wine gives
+  // each drive letter a serial of its own, so one file reached through C: and through Z: (by a
+  // hard link, a bind mount, or the same path) shows two serials and one index.
   const std::uint64_t a_serial = SERIAL_OF(a);
   const std::uint64_t b_serial = SERIAL_OF(b);
-  if (a_serial != 0 && b_serial != 0) {
-    if (a_serial != b_serial) return FILE_SAMENESS::DIFFERENT;
-    if (index_known) return FILE_SAMENESS::SAME;
-  }
-  // The volume is not known. A file's change time only moves on: when the first file's is the
-  // same before and after the second's is read, and the second's is another, they are two files.
+  if (a_serial != 0 && a_serial == b_serial && index_known) return FILE_SAMENESS::SAME;
+  // The volume is not known for sure. A file's change time only moves on: when the first file's
+  // is the same before and after the second's is read, and the second's is another, they are two
+  // files.
   const LONGLONG a_changed = CHANGED_AT(first);
   const LONGLONG b_changed = CHANGED_AT(second);
   if (a_changed != 0 && b_changed != 0 && a_changed != b_changed &&
@@ -244,10 +300,12 @@ int FILE_OPEN_READ(const char* name) {
                     _O_RDONLY);
 }
 
-bool FILE_NAMES_STREAM(const char*) {
+bool FILE_NAMES_STREAM(const char* name) {
   // A look would have to open the name, and opening a named pipe connects to it, using up the
-  // server's instance: names are read as files here.
-  return false;
+  // server's instance: names are read as files here, but for Wine's Linux names of a standard
+  // stream, which no open reaches.
+  wchar_t wide[WIDE_NAME_MAX];
+  return WIDE_NAME(name, wide) && NAMES_SERVER_DESCRIPTOR(wide);
 }
 
 int FILE_OPEN_TO_LOOK(const char* name) {
@@ -288,11 +346,10 @@ int FILE_CREATE(const char* name) {
   const DWORD attributes = GetFileAttributesW(wide);
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
       !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    errno = EACCES;
+    SET_ERRNO_ALONE(EACCES);
     return -1;
   }
-  return DESCRIPTOR(CreateFileW(wide, GENERIC_WRITE, SHARE_ALL, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr),
+  return DESCRIPTOR(CREATE_FILE(wide, GENERIC_WRITE, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL),
                     _O_WRONLY);
 }
 
@@ -308,6 +365,21 @@ int FILE_CREATE_NEW(const char* name) {
     if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return FILE_NAME_TAKEN;
   }
   return DESCRIPTOR(file, _O_RDWR);
+}
+
+bool FILE_HELD_SHUT(const char* name) {
+  // Opened for writing as the copy back opens it, but never created or cut: only a sharing
+  // violation (or a lock) says that another program holds it shut; a missing file or one this
+  // user may not write is the copy's own open to tell.
+  const HANDLE file = OPEN_SYSTEM(name, GENERIC_WRITE, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+  if (file != INVALID_HANDLE_VALUE) {
+    CloseHandle(file);
+    return false;
+  }
+  const DWORD error = GetLastError();
+  if (error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION) return false;
+  SET_ERRNO(error);
+  return true;
 }
 
 int FILE_DUPLICATE(int handle) {
@@ -347,14 +419,38 @@ int STANDARD(int fd) {
   return fd;
 }
 
+// True when the standard handle `fd` is bound to something no caller meant as that stream. Run
+// from a POSIX shell with standard descriptors closed, Wine fills them with descriptors of its
+// own before the program starts, in the order it opens them: a directory first (its working
+// directory), then its server's socket and a pipe of its own, which it shows as pipes. A
+// directory is never a stream; once one was found, the pipes among the standard handles after it
+// cannot be told from Wine's own, whose use would send the program's bytes into Wine's server or
+// wait forever on it. A handle of no known kind is no stream either.
+bool FOREIGN_STANDARD(int fd, bool& directory_seen) {
+  const HANDLE stream = SYSTEM_HANDLE(fd);
+  const DWORD type = GetFileType(stream);
+  if (type == FILE_TYPE_UNKNOWN) return GetLastError() == NO_ERROR;
+  if (type == FILE_TYPE_PIPE) return directory_seen;
+  FILE_BASIC_INFO basic{};
+  if (type == FILE_TYPE_DISK &&
+      GetFileInformationByHandleEx(stream, FileBasicInfo, &basic, sizeof basic) &&
+      (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    directory_seen = true;
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void FILE_CLAIM_STANDARD_STREAMS() {
+  bool directory_seen = false;
   for (int fd = 0; fd <= 2; ++fd) {
-    if (BOUND(fd)) continue;
+    if (BOUND(fd) && !FOREIGN_STANDARD(fd, directory_seen)) continue;
     STARTED_CLOSED[fd] = true;
     // The C runtime hands out the lowest free descriptor: a free standard one is given the null
-    // device, so that no file opened later takes its place.
+    // device, so that no file opened later takes its place. A foreign handle is put aside too,
+    // for the system's record of the standard handles as well.
     const bool reading = fd == 0;
     const int taken =
         DESCRIPTOR(OPEN_SYSTEM("NUL", reading ? GENERIC_READ : GENERIC_WRITE, OPEN_EXISTING, 0),
@@ -363,21 +459,13 @@ void FILE_CLAIM_STANDARD_STREAMS() {
       _dup2(taken, fd);
       _close(taken);
     }
+    const DWORD which[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    if (BOUND(fd)) SetStdHandle(which[fd], SYSTEM_HANDLE(fd));
   }
 }
 
 int FILE_STANDARD_INPUT() {
-  const int fd = STANDARD(0);
-  // Run from a POSIX shell with descriptor 0 closed, Wine hands over a directory of its own as
-  // standard input. The basic information is what Wine answers for it.
-  FILE_BASIC_INFO basic{};
-  if (fd >= 0 && GetFileType(SYSTEM_HANDLE(fd)) == FILE_TYPE_DISK &&
-      GetFileInformationByHandleEx(SYSTEM_HANDLE(fd), FileBasicInfo, &basic, sizeof basic) &&
-      (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    errno = EISDIR;
-    return -1;
-  }
-  return fd;
+  return STANDARD(0);
 }
 
 int FILE_STANDARD_OUTPUT() {
@@ -407,7 +495,7 @@ bool WRITE_STANDARD_LINE(int handle, const char* utf8) {
       written == length) {
     return true;
   }
-  errno = EIO;
+  SET_ERRNO_FROM_LAST_ERROR();
   return false;
 }
 
@@ -476,7 +564,7 @@ bool FILE_WRITE_ALL(int handle, const void* bytes, std::size_t size) {
       return false;
     }
     if (put == 0) {
-      errno = ENOSPC;
+      SET_ERRNO_ALONE(ENOSPC);
       return false;
     }
     next += put;
@@ -486,7 +574,11 @@ bool FILE_WRITE_ALL(int handle, const void* bytes, std::size_t size) {
 }
 
 bool FILE_CLOSE(int handle) {
-  return _close(handle) == 0;
+  SetLastError(NO_ERROR);
+  if (_close(handle) == 0) return true;
+  // The C runtime's errno says little; the system's own error says why the close failed.
+  SET_ERRNO_FROM_LAST_ERROR();
+  return false;
 }
 
 bool FILE_STATUS_OF(int handle, FILE_STATUS& status) {
@@ -520,8 +612,7 @@ HANDLE OPEN_FOR_IDENTITY(const char* name, bool& nowhere) {
   wchar_t wide[WIDE_NAME_MAX];
   nowhere = !WIDE_NAME(name, wide);
   if (nowhere) return INVALID_HANDLE_VALUE;
-  const HANDLE file =
-      CreateFileW(wide, 0, SHARE_ALL, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE file = CREATE_FILE(wide, 0, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
   if (file == INVALID_HANDLE_VALUE) nowhere = LEADS_NOWHERE(GetLastError());
   return file;
 }
@@ -559,6 +650,28 @@ FILE_SAMENESS FILE_SAMENESS_OF_NAMES(const char* first, const char* second) {
   CloseHandle(a);
   CloseHandle(b);
   return sameness;
+}
+
+FILE_KEY_LOOK FILE_IDENTITY_KEY(const char* name, std::uint64_t& key) {
+  bool nowhere = false;
+  const HANDLE file = OPEN_FOR_IDENTITY(name, nowhere);
+  if (file == INVALID_HANDLE_VALUE)
+    return nowhere ? FILE_KEY_LOOK::NOWHERE : FILE_KEY_LOOK::UNKNOWN;
+  const IDENTITY identity = IDENTITY_OF(file);
+  CloseHandle(file);
+  // The index alone, never its volume's serial, which is not one for one file (a drive letter
+  // each under Wine). A 128-bit ID is folded so that one whose upper half is 0 gives the 64-bit
+  // index, as NTFS's and Wine's do.
+  if (identity.id_known) {
+    std::uint64_t halves[2] = {};
+    static_assert(sizeof halves == sizeof identity.id.FileId);
+    std::memcpy(halves, &identity.id.FileId, sizeof halves);
+    key = halves[0] ^ halves[1];
+    return FILE_KEY_LOOK::KNOWN;
+  }
+  if (!identity.index_known) return FILE_KEY_LOOK::UNKNOWN;
+  key = identity.index;
+  return FILE_KEY_LOOK::KNOWN;
 }
 
 bool FILE_ENTRY_IS(const char* name, int handle) {
@@ -761,4 +874,116 @@ void FILE_ERROR_TEXT(int error, char* text, std::size_t size) {
   } else {
     std::snprintf(text, size, "%s", std::strerror(error));
   }
+}
+
+namespace {
+
+// The volume serial number and file index of an open file; false when the system does not say.
+bool REPLACE_IDENTITY_OF(HANDLE file, FILE_IDENTITY& identity, std::uint64_t* links) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(file, &info)) {
+    SET_ERRNO(GetLastError());
+    return false;
+  }
+  identity = {info.dwVolumeSerialNumber,
+              (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+  if (links != nullptr) *links = info.nNumberOfLinks;
+  return true;
+}
+
+}  // namespace
+
+int FILE_OPEN_TO_REPLACE(const char* name, bool& through_link) {
+  const int handle = FILE_OPEN_TO_LOOK(name);
+  through_link = handle >= 0 && !FILE_ENTRY_IS(name, handle);
+  return handle;
+}
+
+bool FILE_REPLACED_OF(int handle, const char*, FILE_REPLACED& file) {
+  const HANDLE system = SYSTEM_HANDLE(handle);
+  FILE_BASIC_INFO basic{};
+  FILE_STANDARD_INFO standard{};
+  if (!GetFileInformationByHandleEx(system, FileBasicInfo, &basic, sizeof basic) ||
+      !STANDARD_INFO_OF(system, standard)) {
+    SET_ERRNO(GetLastError());
+    return false;
+  }
+  if (!REPLACE_IDENTITY_OF(system, file.identity, &file.links)) return false;
+  file.kind = GetFileType(system) != FILE_TYPE_DISK ? FILE_KIND::OTHER
+              : standard.Directory                  ? FILE_KIND::DIRECTORY
+                                                    : FILE_KIND::REGULAR;
+  file.length = standard.EndOfFile.QuadPart;
+  // A read-only file is written over by no one, as Windows has it (Wine leaves it to root).
+  file.write_error = (basic.FileAttributes & FILE_ATTRIBUTE_READONLY) == 0 ? 0 : EACCES;
+  file.mode = 0;
+  file.owner = -1;
+  file.group = -1;
+  return true;
+}
+
+bool FILE_ENTRY_HAS_IDENTITY(const char* name, const FILE_IDENTITY& identity) {
+  // The entry itself: a link or junction planted under the name is not followed.
+  const HANDLE entry = OPEN_SYSTEM(name, 0, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT);
+  if (entry == INVALID_HANDLE_VALUE) return false;
+  FILE_IDENTITY found{};
+  const bool same = REPLACE_IDENTITY_OF(entry, found, nullptr) && found == identity;
+  CloseHandle(entry);
+  return same;
+}
+
+bool FILE_SETTLE_REPLACEMENT(int handle, const FILE_REPLACED&, FILE_IDENTITY& identity) {
+  if (!FlushFileBuffers(SYSTEM_HANDLE(handle))) {
+    SET_ERRNO(GetLastError());
+    return false;
+  }
+  // Not known is no failure: the identity only tells a second name of a file stripped already.
+  if (!REPLACE_IDENTITY_OF(SYSTEM_HANDLE(handle), identity, nullptr)) identity = {0, 0};
+  return true;
+}
+
+bool FILE_REPLACE(const char* replacement, const char* name) {
+  wchar_t relative_replacement[WIDE_NAME_MAX];
+  wchar_t relative_name[WIDE_NAME_MAX];
+  if (!WIDE_NAME(replacement, relative_replacement) || !WIDE_NAME(name, relative_name))
+    return false;
+  wchar_t wide_replacement[WIDE_NAME_MAX];
+  wchar_t wide_name[WIDE_NAME_MAX];
+  // Full names: Wine's ReplaceFileW takes no relative one ("The directory name is invalid").
+  const DWORD replacement_length =
+      GetFullPathNameW(relative_replacement, WIDE_NAME_MAX, wide_replacement, nullptr);
+  const DWORD name_length = GetFullPathNameW(relative_name, WIDE_NAME_MAX, wide_name, nullptr);
+  if (replacement_length == 0 || replacement_length >= WIDE_NAME_MAX || name_length == 0 ||
+      name_length >= WIDE_NAME_MAX) {
+    SET_ERRNO(replacement_length == 0 || name_length == 0 ? GetLastError()
+                                                          : ERROR_FILENAME_EXCED_RANGE);
+    return false;
+  }
+  // The replaced file's attributes and access list pass to the replacement, as do its creation
+  // time and short name. The attributes are given here first too: Wine's ReplaceFileW is a plain
+  // rename. Wine keeps no access lists either: there the file gets the POSIX mode Wine gives the
+  // new file's owner-only list.
+  constexpr DWORD KEPT = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                         FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  const DWORD attributes = GetFileAttributesW(wide_name);
+  if (attributes == INVALID_FILE_ATTRIBUTES ||
+      !SetFileAttributesW(wide_replacement,
+                          (attributes & KEPT) != 0 ? attributes & KEPT : FILE_ATTRIBUTE_NORMAL)) {
+    SET_ERRNO(GetLastError());
+    return false;
+  }
+  if (ReplaceFileW(wide_name, wide_replacement, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                   nullptr)) {
+    return true;
+  }
+  SET_ERRNO(GetLastError());
+  return false;
+}
+
+bool FILE_FLUSH_DIRECTORY(const char*) {
+  return true;
+}
+
+unsigned long FILE_PROCESS_NUMBER() {
+  return GetCurrentProcessId();
 }

@@ -97,6 +97,10 @@ constexpr OPTION_ENTRY OPTIONS[] = {
      nullptr,
      {"give each OUTPUT its INPUT's access and", "modification times"},
      [](COMMAND_LINE& line, const char*) { line.preserve = true; }},
+    {{"in-place", 'i', false},
+     nullptr,
+     {"replace each FILE by its stripped text,", "whole or not at all, in one step"},
+     [](COMMAND_LINE& line, const char*) { line.in_place = true; }},
     {{"help", 'h', false},
      nullptr,
      {"show this help and exit", nullptr},
@@ -167,6 +171,28 @@ int WRITTEN_STATUS(bool written) {
   return 1;
 }
 
+// The refusal of an in-place line, or an empty text: every name is an input and its own output,
+// so a target directory, a staging directory and the colour-keeping forms have no place in it.
+std::string IN_PLACE_REFUSAL(COMMAND_LINE& line) {
+  const char* other = nullptr;
+  if (line.target_directory != nullptr) other = "--target-directory";
+  if (line.staging_argument != nullptr && line.staging_argument != NO_STAGING_ARGUMENT) {
+    other = "--staging";
+  }
+  // The output is the input itself: it is always there, and never older than its input.
+  if (line.no_clobber) other = "--no-clobber";
+  if (line.update) other = "--update";
+  if (line.form == OUTPUT_FORM::HTML) other = "--html";
+  if (line.form == OUTPUT_FORM::ANSI_UTF8 || line.form == OUTPUT_FORM::ANSI_CP437) other = "--ansi";
+  if (other != nullptr) return SAY_TEXT(IN_PLACE_WITH_MESSAGE, other);
+  EXPAND_PATTERNS(line.names, 0, line.names.size());
+  if (line.names.empty()) return IN_PLACE_MISSING_INPUT_MESSAGE;
+  for (const std::string& name : line.names) {
+    if (NAMES_STANDARD_STREAM(name.c_str())) return IN_PLACE_STANDARD_INPUT_MESSAGE;
+  }
+  return {};
+}
+
 }  // namespace
 
 COMMAND_LINE READ_COMMAND_LINE(int argc, char** argv) {
@@ -187,6 +213,12 @@ COMMAND_LINE READ_COMMAND_LINE(int argc, char** argv) {
   if (line.request == REQUEST::REFUSED) return REFUSE(line.refusal, line.refusal_points_to_help);
   if (line.request != REQUEST::RUN) return line;
   for (int i = scan.next; i < argc; i++) line.names.emplace_back(argv[i]);
+
+  if (line.in_place) {
+    const std::string refusal = IN_PLACE_REFUSAL(line);
+    if (!refusal.empty()) return REFUSE(refusal, true);
+    return line;
+  }
 
   if (line.target_directory != nullptr) {
     EXPAND_PATTERNS(line.names, 0, line.names.size());

@@ -21,6 +21,8 @@ struct COMMAND_LINE {
   bool quiet = false;  // -q: no screen, no transcript, a line on standard error per failure
   // -t: every name is an input, stripped into this directory; null for the form of one input.
   const char* target_directory = nullptr;
+  // -i: every name is an input, replaced by its own stripped text.
+  bool in_place = false;
   // The options' staging choice, read as a third name is (a directory, or "NORAM" in any case for
   // none); null when they make none. STAGING_ARGUMENT gives the one that counts.
   const char* staging_argument = nullptr;

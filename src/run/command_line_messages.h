@@ -9,6 +9,7 @@ inline constexpr const char* HELP_HEAD[] = {
     "Usage: vornstrip [OPTION]... [--] INPUT [OUTPUT [STAGING | NORAM]]",
     "  or:  vornstrip [OPTION]... -t DIRECTORY [--] INPUT...",
     "  or:  vornstrip [OPTION]... < INPUT > OUTPUT",
+    "  or:  vornstrip [OPTION]... -i [--] FILE...",
     "  or:  vornstrip '/?'",
     "Strip the colour codes and control bytes from INPUT into OUTPUT, a DOS text",
     "file with CR LF line ends, showing a progress screen on the terminal.",
@@ -68,4 +69,9 @@ inline constexpr char OUTPUT_IS_ANOTHER_INPUT_MESSAGE[] =
 // -r and --include.
 inline constexpr char TREE_HOLDS_TARGET_MESSAGE[] =
     "the tree '%s' holds the target directory '%s' (as '%s')";
-inline constexpr char WITHOUT_TARGET_MESSAGE[] = "option '%s' works only with '-t DIRECTORY'";
+inline constexpr char WITHOUT_TARGET_MESSAGE[] = "option '%s' works only with '-t DIRECTORY' or '-i'";
+// Stripping in place: what cannot go with it.
+inline constexpr char IN_PLACE_WITH_MESSAGE[] = "'--in-place' cannot be used with '%s'";
+inline constexpr char IN_PLACE_MISSING_INPUT_MESSAGE[] = "missing file name after '--in-place'";
+inline constexpr char IN_PLACE_STANDARD_INPUT_MESSAGE[] =
+    "standard input ('-') cannot be stripped in place";

@@ -26,6 +26,7 @@
 #include "screen/screen_layout.h"
 #include "screen/shown_name.h"
 #include "strip/check_exist.h"
+#include "strip/in_place.h"
 #include "strip/staging.h"
 #include "strip/standard_stream.h"
 #include "strip/strip_file.h"
@@ -41,6 +42,7 @@ enum class OUTCOME {
   SKIPPED,     // -n, -u: the output was left as it is
   NOT_OPENED,  // the input could not be opened or is empty: nothing was written
   FAILED,      // the stripper showed a failure
+  SAME_AGAIN,  // in place: a file stripped already by an earlier name, not stripped again
 };
 
 // The extension of the outputs of a run into a directory: the plain text keeps the input's name.
@@ -92,18 +94,30 @@ const char* SKIPPED_LINE(const COMMAND_LINE& line, const char* input_name, const
 }
 
 // The file lines and the stripping of one input, as a run of one file shows them; with -n or -u
-// perhaps a skip instead, whose words are left in `skipped`. `output_seen_missing`: the planning
-// found no entry of the output's name.
+// perhaps a skip instead, whose words are left in `skipped`; with -i the output is the input
+// itself, replaced by its stripped text (`stripped_as` then names the earlier name of a file
+// stripped already). `unseen`: a quiet run of several, whose file lines no one sees (the screen
+// stays in the model, and is cleared for the next file): they are left out, a tenth of the time
+// of a small file. `output_seen_missing`: the planning found no entry of the output's name.
 OUTCOME STRIP_ONE(const char* input_name, const char* output_name, const COMMAND_LINE& line,
-                  std::string& skipped, bool output_seen_missing = false) {
+                  std::string& skipped, const char** stripped_as = nullptr, bool unseen = false,
+                  bool output_seen_missing = false) {
   SET_FAILURE_SUBJECT(input_name);
   const long failures_before = FAILURES_SHOWN();
-  MYPUTS_NAME(INPUT_LINE, input_name);
-  MYPUTS_NAME(OUTPUT_LINE, output_name);
+  if (!unseen) {
+    MYPUTS_NAME(INPUT_LINE, input_name);
+    MYPUTS_NAME(OUTPUT_LINE, output_name);
+  }
   // Standard input is not tested: it may be a pipe, and an empty one is an empty input.
   int why_not = 0;
   std::int64_t length = 0;
-  if (!NAMES_STANDARD_STREAM(input_name) && (length = CHECK_EXIST(input_name, why_not)) == 0) {
+  const bool in_place = line.in_place;
+  // In place, the file is opened once and looked at through its handle.
+  const int in_place_result = in_place ? STRIP_IN_PLACE(input_name, why_not, *stripped_as) : 0;
+  if (in_place_result == 2) return OUTCOME::SAME_AGAIN;
+  if (in_place ? in_place_result != 0
+               : !NAMES_STANDARD_STREAM(input_name) &&
+                     (length = CHECK_EXIST(input_name, why_not)) == 0) {
     SHOW_FAILURE(OPEN_FAILURE_LINE, input_name,
                  why_not == 0 ? EMPTY_FILE_REASON : SYSTEM_REASON(why_not));
     return OUTCOME::NOT_OPENED;
@@ -116,7 +130,9 @@ OUTCOME STRIP_ONE(const char* input_name, const char* output_name, const COMMAND
   }
   if (failed) return OUTCOME::FAILED;
   // The check's answer goes with the input: it is not looked at again.
-  STRIP_CHECKED_FILE(input_name, output_name, length, line.form, output_seen_missing);
+  if (!in_place) {
+    STRIP_CHECKED_FILE(input_name, output_name, length, line.form, output_seen_missing);
+  }
   return FAILURES_SHOWN() == failures_before ? OUTCOME::STRIPPED : OUTCOME::FAILED;
 }
 
@@ -176,10 +192,12 @@ void RUN_ONE(const COMMAND_LINE& line) {
 // transcript; `notice`, when not empty, is what a file stripped whole left behind, or the words of
 // a skip.
 void LIST_OUTCOME(const std::string& input, const std::string& output, OUTCOME outcome,
-                  const std::string& notice) {
+                  const std::string& notice, bool in_place = false) {
   if (!CONSOLE_WRITES_TRANSCRIPT()) return;
   const std::string text =
-      outcome == OUTCOME::STRIPPED ? SAY_TEXT(FILE_STRIPPED_TEXT, input.c_str(), output.c_str())
+      outcome == OUTCOME::STRIPPED
+          ? in_place ? SAY_TEXT(FILE_STRIPPED_IN_PLACE_TEXT, input.c_str())
+                     : SAY_TEXT(FILE_STRIPPED_TEXT, input.c_str(), output.c_str())
       : outcome == OUTCOME::SKIPPED
           ? SAY_TEXT(FILE_FAILED_TEXT, input.c_str(), notice.c_str())
           : SAY_TEXT(FILE_FAILED_TEXT, input.c_str(), LAST_FAILURE_WORDS().c_str());
@@ -196,10 +214,12 @@ void SHOW_LISTED_FILE(const std::string& name, const char* colour, const std::st
                  colour);
 }
 
-// The run of every input into the target directory: one screen, each file's lines and bar in
-// the rows of a run of one, the previous file's cleared first; a failure does not stop the run.
+// The run of every input into the target directory, or of every input in place: one screen,
+// each file's lines and bar in the rows of a run of one, the previous file's cleared first; a
+// failure does not stop the run.
 // The files that failed or were skipped, those that left a staged file behind, and the entries
 // of a tree that were left out are listed at the end, as their own rows are gone by then.
+// `seen_missing` marks the outputs the planning of -t found no entry of (none in place).
 void RUN_SEVERAL(const COMMAND_LINE& line, const RUN_INPUTS& inputs,
                  const std::vector<std::string>& outputs, const std::vector<bool>& seen_missing) {
   const time_t t_start = std::time(nullptr);
@@ -210,15 +230,18 @@ void RUN_SEVERAL(const COMMAND_LINE& line, const RUN_INPUTS& inputs,
     std::string text;
   };
   std::vector<LISTED_FILE> listed;
+  if (line.in_place) IN_PLACE_FORGET();
   long failures = 0;
   long skips = 0;
   long count = 0;
   bool drawn = false;
   std::string last_folder;
-  const std::size_t below = FILE_NAME_IN_DIRECTORY(line.target_directory, "").size();
-  const auto next_rows = [&drawn] {
+  // Where each output's name below the target starts; in place the outputs are the inputs.
+  const std::size_t below =
+      line.in_place ? 0 : FILE_NAME_IN_DIRECTORY(line.target_directory, "").size();
+  const auto next_rows = [&drawn, &line] {
     if (drawn) {
-      CLEAR_ROWS(FILE_LINES_ROW, CONSOLE_ROWS());
+      if (!line.quiet) CLEAR_ROWS(FILE_LINES_ROW, CONSOLE_ROWS());
       FORGET_FAILURE_REASON_ROWS();
     }
     drawn = true;
@@ -249,16 +272,17 @@ void RUN_SEVERAL(const COMMAND_LINE& line, const RUN_INPUTS& inputs,
     next_rows();
     // Chosen for each output: one that is a FIFO or a device is written directly, as in a run
     // of one file.
-    SETUP_STAGING_OF(outputs[i].c_str(), line.staging_argument);
+    if (!line.in_place) SETUP_STAGING_OF(outputs[i].c_str(), line.staging_argument);
     const long notices_before = NOTICES_SHOWN();
     std::string folder;
     std::string skipped;
+    const char* stripped_as = nullptr;
     // Made as each file comes, so that a folder that cannot be made fails its files alone.
     const OUTCOME outcome =
-        !MAKE_OUTPUT_FOLDERS(outputs[i], below, last_folder, folder)
+        !line.in_place && !MAKE_OUTPUT_FOLDERS(outputs[i], below, last_folder, folder)
             ? SHOW_FOLDER_NOT_MADE(inputs.names[i].c_str(), outputs[i].c_str(), folder, errno)
-            : STRIP_ONE(inputs.names[i].c_str(), outputs[i].c_str(), line, skipped,
-                        seen_missing[i]);
+            : STRIP_ONE(inputs.names[i].c_str(), outputs[i].c_str(), line, skipped, &stripped_as,
+                        line.quiet, i < seen_missing.size() && seen_missing[i]);
     count++;
     if (outcome == OUTCOME::SKIPPED) {
       skips++;
@@ -268,6 +292,15 @@ void RUN_SEVERAL(const COMMAND_LINE& line, const RUN_INPUTS& inputs,
       continue;
     }
     std::string notice;
+    if (outcome == OUTCOME::SAME_AGAIN) {
+      // A second name of a file stripped already: said, and counted as stripped.
+      notice = SAY_TEXT(SAME_FILE_AGAIN_TEXT, stripped_as);
+      listed.push_back({&inputs.names[i], FILE_NOTICE_COLOUR, notice});
+      if (CONSOLE_WRITES_TRANSCRIPT()) {
+        SAY_ON_STANDARD_ERROR(SAY_TEXT(FILE_FAILED_TEXT, inputs.names[i].c_str(), notice.c_str()));
+      }
+      continue;
+    }
     if (outcome != OUTCOME::STRIPPED) {
       failures++;
       // With the system's reason, as the transcript gives it: the file's own rows are gone.
@@ -278,8 +311,21 @@ void RUN_SEVERAL(const COMMAND_LINE& line, const RUN_INPUTS& inputs,
       notice = LAST_NOTICE_TEXT();
       listed.push_back({&inputs.names[i], FILE_NOTICE_COLOUR, notice});
     }
-    LIST_OUTCOME(inputs.names[i], outputs[i], outcome, notice);
+    LIST_OUTCOME(inputs.names[i], outputs[i], outcome, notice, line.in_place);
     CONSOLE_FLUSH();
+  }
+  const char* directory = nullptr;
+  std::string unflushed;
+  if (line.in_place && !IN_PLACE_FLUSH_DIRECTORY(directory)) {
+    // The files are whole either way; whether their new entries outlast a crash is not known.
+    const int error = errno;
+    unflushed = directory;
+    next_rows();
+    SET_FAILURE_SUBJECT(unflushed.c_str());
+    SHOW_FAILURE(DIRECTORY_NOT_FLUSHED_MESSAGE, unflushed.c_str(), SYSTEM_REASON(error));
+    count++;
+    failures++;
+    listed.push_back({&unflushed, FILE_FAILED_COLOUR, LAST_FAILURE_WORDS()});
   }
   SET_FAILURE_SUBJECT(nullptr);
   SHOW_COMPLETION(t_start);
@@ -318,6 +364,10 @@ int MAIN(int argc, char** argv) {
         PLAN_TARGET_OUTPUTS(line.target_directory, inputs.names, inputs.relative_at, outputs,
                             OUTPUT_EXTENSION(line.form), &seen_missing);
     if (!refusal.empty()) return SHOW_REFUSAL(refusal, false);
+  } else if (line.in_place) {
+    // Each input is its own output; a tree's files are taken as -t takes them.
+    inputs = GATHER_INPUTS(line.names, line.recursive, line.includes, nullptr);
+    outputs = inputs.names;
   }
 
   STRIP_PRESERVE_TIMES = line.preserve;
@@ -329,7 +379,7 @@ int MAIN(int argc, char** argv) {
     // With -t, `-` and devices are refused or read as files would be; a run of one input may
     // read the terminal.
     TYPED_INPUT input = TYPED_INPUT::NONE;
-    if (line.target_directory == nullptr && !line.names.empty()) {
+    if (line.target_directory == nullptr && !line.in_place && !line.names.empty()) {
       const char* name = line.names[0].c_str();
       if (NAMES_STANDARD_STREAM(name)) {
         input = TYPED_INPUT::STANDARD_INPUT;
@@ -340,7 +390,7 @@ int MAIN(int argc, char** argv) {
     CONSOLE_READS(input);
     CONSOLE_START();
   }
-  if (line.target_directory != nullptr) {
+  if (line.target_directory != nullptr || line.in_place) {
     RUN_SEVERAL(line, inputs, outputs, seen_missing);
   } else {
     RUN_ONE(line);

@@ -44,6 +44,9 @@ inline constexpr char FILE_NOTICE_COLOUR[] = CC2;
 // Without a terminal, each file's outcome as a line of the transcript, as it is known.
 inline constexpr char FILE_STRIPPED_TEXT[] = "%s: Stripped into %s";
 inline constexpr char FILE_FAILED_TEXT[] = "%s: %s";
+// In place: a file stripped, and a second name of a file stripped already, not stripped again.
+inline constexpr char FILE_STRIPPED_IN_PLACE_TEXT[] = "%s: Stripped in place";
+inline constexpr char SAME_FILE_AGAIN_TEXT[] = "the same file as %s; stripped once";
 
 // -n, -u: an output left as it is, on the row below the file lines; without the colour codes and
 // line ends, the words the transcript and the list of a run of several give.

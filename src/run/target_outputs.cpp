@@ -3,8 +3,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
-#include <map>
+#include <unordered_map>
 
 #include "platform/file_names.h"
 #include "platform/files.h"
@@ -25,31 +26,9 @@ std::string OUTPUT_BASE_NAME(const char* base, const char* extension) {
 
 namespace {
 
-bool IS_SEPARATOR(char c) {
-  return c == '/' || c == FILE_NAME_SEPARATOR;
-}
-
 // Where the last part of `output` starts: its folders below the directory end there.
 std::size_t FOLDERS_END(const std::string& output) {
   return static_cast<std::size_t>(FILE_BASE_NAME(output.c_str()) - output.c_str());
-}
-
-// True when a folder on the way from the directory to `output`, whose part below the directory
-// starts at `below`, is a link, or may be: an output there can be an input by another path (a
-// folder in the target that leads into a tree) with no link on its own entry. Each folder is
-// asked once, in `known`.
-bool FOLDER_MAY_BE_A_LINK(const std::string& output, std::size_t below,
-                          std::map<std::string, bool>& known) {
-  const std::size_t end = FOLDERS_END(output);
-  for (std::size_t at = below; at < end; at++) {
-    if (!IS_SEPARATOR(output[at])) continue;
-    const std::string folder = output.substr(0, at);
-    auto found = known.find(folder);
-    if (found == known.end())
-      found = known.emplace(folder, FILE_NAME_IS_LINK(folder.c_str())).first;
-    if (found->second) return true;
-  }
-  return false;
 }
 
 // The first two inputs, in their order, whose outputs are one name to the system (-1 for none):
@@ -78,20 +57,23 @@ bool FIRST_SAME_OUTPUT(const std::vector<std::string>& names, std::size_t& first
   return found;
 }
 
-// An output already there that is another input by another name (a link in the directory, or an
-// input that is a link to an output) would be written over before or after that input is read:
-// the refusal that says so, or an empty text. Two names with different last parts can be one file
-// only through a link, so only the pairs with a link on one side are compared, which keeps a
-// run over many files from comparing each output with every input.
+// An output already there that is another input by another name (a link in the directory, an
+// input that is a link to an output, a folder of the target that leads into a tree, one file
+// reached through two mounts or drives) would be written over before or after that input is read:
+// the refusal that says so, or an empty text. Every existing output is compared with every input
+// whose identity key agrees with its own, or is not known; nothing is taken for separate from how
+// its name looks (a link may show as none), and the keys, one look at each name, keep a run over
+// many files from comparing all pairs. Outputs in a folder below the directory that is not there
+// yet are not there either: a fresh target costs a look at each folder, and the inputs are looked
+// at only once an output is there.
 std::string OUTPUT_THAT_IS_ANOTHER_INPUT(std::size_t below, const std::vector<std::string>& inputs,
                                          const std::vector<std::string>& outputs,
                                          std::vector<bool>* seen_missing) {
   if (seen_missing != nullptr) seen_missing->assign(outputs.size(), false);
-  std::vector<bool> linked_inputs;
-  std::map<std::string, bool> linked_folders;
-  bool any_linked_input = false;
-  // A folder below the directory that is not there holds no output yet: its files need no look
-  // of their own. Walked outputs of one folder come one after the other, so the last is kept.
+  std::unordered_multimap<std::uint64_t, std::size_t> inputs_by_key;
+  std::vector<std::size_t> inputs_unknown;
+  bool inputs_looked_at = false;
+  // Walked outputs of one folder come one after the other, so the last folder is kept.
   std::string folder;
   bool folder_there = true;
   for (std::size_t i = 0; i < outputs.size(); i++) {
@@ -101,22 +83,35 @@ std::string OUTPUT_THAT_IS_ANOTHER_INPUT(std::size_t below, const std::vector<st
       folder.assign(outputs[i], 0, end);
       folder_there = FILE_NAME_EXISTS(folder.c_str());
     }
-    if ((in_folder && !folder_there) || !FILE_NAME_EXISTS(outputs[i].c_str())) {
+    std::uint64_t key = 0;
+    const FILE_KEY_LOOK look = in_folder && !folder_there
+                                   ? FILE_KEY_LOOK::NOWHERE
+                                   : FILE_IDENTITY_KEY(outputs[i].c_str(), key);
+    if (look == FILE_KEY_LOOK::NOWHERE) {
+      // Left for the stripper to make as a new file, at once (one there by then is looked at).
       if (seen_missing != nullptr) (*seen_missing)[i] = true;
       continue;
     }
-    // Only an output that is there can be written over: the inputs are looked at once one is.
-    if (linked_inputs.empty()) {
-      for (const std::string& input : inputs) {
-        linked_inputs.push_back(FILE_NAME_MAY_HAVE_OTHER_NAMES(input.c_str()));
-        any_linked_input = any_linked_input || linked_inputs.back();
+    if (!inputs_looked_at) {
+      inputs_looked_at = true;
+      for (std::size_t j = 0; j < inputs.size(); j++) {
+        std::uint64_t input_key = 0;
+        const FILE_KEY_LOOK input_look = FILE_IDENTITY_KEY(inputs[j].c_str(), input_key);
+        if (input_look == FILE_KEY_LOOK::KNOWN) inputs_by_key.emplace(input_key, j);
+        if (input_look == FILE_KEY_LOOK::UNKNOWN) inputs_unknown.push_back(j);
       }
     }
-    const bool linked_output = FILE_NAME_MAY_HAVE_OTHER_NAMES(outputs[i].c_str()) ||
-                               FOLDER_MAY_BE_A_LINK(outputs[i], below, linked_folders);
-    if (!linked_output && !any_linked_input) continue;
-    for (std::size_t j = 0; j < inputs.size(); j++) {
-      if (j == i || (!linked_output && !linked_inputs[j])) continue;
+    std::vector<std::size_t> candidates = inputs_unknown;
+    if (look == FILE_KEY_LOOK::UNKNOWN) {
+      for (std::size_t j = 0; j < inputs.size(); j++) candidates.push_back(j);
+    } else {
+      const auto [first, last] = inputs_by_key.equal_range(key);
+      for (auto at = first; at != last; ++at) candidates.push_back(at->second);
+    }
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    for (const std::size_t j : candidates) {
+      if (j == i) continue;
       if (FILE_SAMENESS_OF_NAMES(outputs[i].c_str(), inputs[j].c_str()) !=
           FILE_SAMENESS::DIFFERENT) {
         return SAY_TEXT(OUTPUT_IS_ANOTHER_INPUT_MESSAGE, outputs[i].c_str(), inputs[i].c_str(),

@@ -24,9 +24,10 @@ constexpr int LEFT_MARKER = 0xC3;  // box-drawing light vertical and right
 constexpr int MIDDLE_MARKER = 0xC5;
 constexpr int RIGHT_MARKER = 0xB4;
 
+// One cell: CPRINTF("%c") would draw the same, through a format for each of the bar's some
+// hundred cells, a tenth of the program's own time for a small file.
 void PUT_GLYPH(int glyph) {
-  // The byte as CPRINTF("%c") would put it, without a format's cost for each cell of the bar.
-  CONSOLE_PUT_BYTE(static_cast<std::uint8_t>(glyph));
+  CONSOLE_PUT_BYTE(static_cast<uint8_t>(glyph));
 }
 
 void DRAW_DASHES(int length) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/files.h"
+#include "platform/interruptions.h"
 #include "strip/incomplete_output.h"
 
 namespace {
@@ -40,11 +41,14 @@ COPY_RESULT FILECOPY(int infile, const char* output_file, const FILE_TIMES* time
   const int kept = FILE_DUPLICATE(outfile);
   WATCH_OUTPUT(output_file, kept);
   if (!FILE_CLOSE(outfile) && result.copied) result = {false, false, errno, true};
+  // Held, so that an interruption's removal of the same output never runs beside this one.
+  HOLD_INTERRUPTIONS();
   if (!result.copied && kept >= 0) {
     result.destination = REMOVE_WATCHED_OUTPUT();
     result.destination_removed = result.destination.fate == INCOMPLETE_FATE::REMOVED;
   }
   WATCH_OUTPUT(nullptr, -1);
+  RELEASE_INTERRUPTIONS();
   // Once every byte is in and the writing handle closed, so that nothing moves them again (under
   // Wine the close of the writing handle moves the access time); the copy is whole either way.
   if (result.copied && times != nullptr) {

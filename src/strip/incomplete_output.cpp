@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "platform/files.h"
+#include "platform/interruptions.h"
 
 namespace {
 
@@ -32,14 +33,20 @@ bool REMOVE_AT(const char* name, int handle, INCOMPLETE_OUTPUT& result) {
 }  // namespace
 
 void WATCH_OUTPUT(const char* name, int handle) {
+  // Held: on Windows the interruption handler runs on a thread of its own, and must never find
+  // the watch half changed, nor go on with a handle or a name the watch has let go of, which the
+  // caller closes or drops once this returns.
+  HOLD_INTERRUPTIONS();
   const bool same_name = name != nullptr && name == WATCHED_NAME;
   WATCHED_HANDLE = -1;
   WATCHED_NAME = name;
-  if (name == nullptr) return;
-  // Resolved here, not at the removal: the handler may not allocate, and by then a link could
-  // lead elsewhere. Another handle of the output already watched keeps what was noted first.
-  if (!same_name) FILE_REAL_NAME(name, handle, WATCHED_REAL_NAME);
-  WATCHED_HANDLE = handle;
+  if (name != nullptr) {
+    // Resolved here, not at the removal: the handler may not allocate, and by then a link could
+    // lead elsewhere. Another handle of the output already watched keeps what was noted first.
+    if (!same_name) FILE_REAL_NAME(name, handle, WATCHED_REAL_NAME);
+    WATCHED_HANDLE = handle;
+  }
+  RELEASE_INTERRUPTIONS();
 }
 
 void WATCH_NEW_OUTPUT(const char* name, int handle) {

@@ -21,11 +21,12 @@ struct INCOMPLETE_OUTPUT {
 // Names the output being written from now on: `name`, which must last until the next call, and
 // a handle open on it; where the name leads, its links followed, is noted now, before anything
 // is written; a call for the name watched now (another handle of the same file) keeps what was
-// noted. A null name ends the watch.
+// noted. A null name ends the watch. Interruptions are held meanwhile, so once it returns the
+// handle and the name watched before are no longer read: the caller may close or drop them.
 void WATCH_OUTPUT(const char* name, int handle);
 
-// WATCH_OUTPUT for an output this run has just created where no entry of its name was: the name
-// is the file's own entry, so nothing is resolved.
+// WATCH_OUTPUT for a file this run has just created exclusively, never through a link: its name
+// is its own entry, so there is nowhere else to note.
 void WATCH_NEW_OUTPUT(const char* name, int handle);
 
 // Removes the watched output while it is the regular file the handle has open: at its name when

@@ -196,6 +196,10 @@ bool INPUT_ADOPT(INPUT_FILE& file, int handle, std::int64_t length) {
   return open;
 }
 
+bool INPUT_OPEN_TO_REPLACE(INPUT_FILE& file, const char* name, bool& through_link) {
+  return ADOPT(file, FILE_OPEN_TO_REPLACE(name, through_link));
+}
+
 bool INPUT_OPEN_STANDARD(INPUT_FILE& file) {
   return ADOPT(file, FILE_STANDARD_INPUT());
 }

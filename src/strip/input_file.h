@@ -68,6 +68,11 @@ bool INPUT_OPEN(INPUT_FILE& file, const char* name);
 // end, with no read more to find it. False when `handle` is not open.
 bool INPUT_ADOPT(INPUT_FILE& file, int handle, std::int64_t length);
 
+// INPUT_OPEN for a file to be replaced, which may turn out to be no regular one: the open never
+// waits (for a FIFO's writer, say), as FILE_OPEN_TO_REPLACE opens, which tells `through_link`; a
+// regular file is read as INPUT_OPEN reads it.
+bool INPUT_OPEN_TO_REPLACE(INPUT_FILE& file, const char* name, bool& through_link);
+
 // Reads standard input instead, from where it stands, and forgets any earlier state of `file`.
 // False when standard input is not open.
 bool INPUT_OPEN_STANDARD(INPUT_FILE& file);

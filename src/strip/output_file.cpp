@@ -232,7 +232,8 @@ void OUTPUT_COMMIT(OUTPUT_FILE& file, std::size_t used) {
   file.used += used;
 }
 
-bool OUTPUT_CLOSE(OUTPUT_FILE& file) {
+bool OUTPUT_FINISH(OUTPUT_FILE& file, int& handle) {
+  handle = file.fd;
   if (file.fd < 0) return true;
   bool written = !file.failed;
   if (file.threaded) {
@@ -241,8 +242,14 @@ bool OUTPUT_CLOSE(OUTPUT_FILE& file) {
   } else if (written) {
     written = WRITE_HERE(file);
   }
-  if (!FILE_CLOSE(file.fd)) written = false;
   file.fd = -1;
   file.used = 0;
+  return written;
+}
+
+bool OUTPUT_CLOSE(OUTPUT_FILE& file) {
+  int handle = -1;
+  bool written = OUTPUT_FINISH(file, handle);
+  if (handle >= 0 && !FILE_CLOSE(handle)) written = false;
   return written;
 }

@@ -97,6 +97,10 @@ unsigned char* OUTPUT_ROOM(OUTPUT_FILE& file, std::size_t size);
 // Keeps the first `used` bytes put at the place the last OUTPUT_ROOM gave (at most its `size`).
 void OUTPUT_COMMIT(OUTPUT_FILE& file, std::size_t used);
 
+// OUTPUT_CLOSE but for the close: the file's handle is given back in `handle` (-1 when it was not
+// open), the caller's to close. False when a write fails or an earlier write had failed.
+bool OUTPUT_FINISH(OUTPUT_FILE& file, int& handle);
+
 // Writes out what is buffered, waits for the writer thread to finish, and closes the file; a
 // file that is not open gives true. False when a write or the close fails, or an earlier write
 // had failed; the file is closed and the thread ended in every case.

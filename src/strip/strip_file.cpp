@@ -16,6 +16,7 @@
 #include "screen/status_bar.h"
 #include "strip/check_exist.h"
 #include "strip/copy_back_row.h"
+#include "strip/in_place.h"
 #include "strip/incomplete_output.h"
 #include "strip/input_file.h"
 #include "strip/output_file.h"
@@ -67,7 +68,9 @@ const char* REASON_NAME(const char* name, const char* stream_name) {
 
 // The output file a failure was met on: under staging the staged file (its full name, or the
 // staging directory when no name could be made in it), otherwise the destination.
-const char* FAILED_OUTPUT_NAME(const char* output_filename2, const char* output_filename) {
+const char* FAILED_OUTPUT_NAME(const char* output_filename2, const char* output_filename,
+                               bool in_place = false) {
+  if (in_place) return output_filename2;
   if (TEMP_PATH == nullptr) return REASON_NAME(output_filename, STANDARD_OUTPUT_NAME);
   return output_filename2[0] != '\0' ? output_filename2 : TEMP_PATH;
 }
@@ -135,6 +138,14 @@ bool OPEN_DIRECT_OUTPUT(const char* output_filename2, int& watched) {
 const char* OPEN_OUTPUT(char (&output_filename2)[FILE_NAME_MAX], const char* output_filename,
                         bool input_is_stream, bool seen_missing, int& watched) {
   if (TEMP_PATH != nullptr) {
+    // A destination another program holds shut to writers would fail its copy back only after
+    // the whole strip, the stripped text then left staged: it is told now, by its own name.
+    if (FILE_HELD_SHUT(output_filename)) {
+      const int error = errno;
+      SETTLE_NAME(output_filename2, output_filename);
+      errno = error;
+      return OUTPUT_OPEN_FAILED_MESSAGE;
+    }
     const int fd = CREATE_STAGED_FILE(output_filename2);
     if (fd < 0) return OUTPUT_OPEN_FAILED_MESSAGE;
     OUTPUT_ADOPT(OUTPUT, fd);
@@ -172,6 +183,31 @@ int GIVE_TIMES(int watched, const FILE_TIMES& times) {
   return FILE_SET_TIMES(watched, times) ? 0 : errno;
 }
 
+// Creates the file that will take the place of the input, watched as OPEN_DIRECT_OUTPUT watches
+// its output, and leaves its name in `output_filename2`. Returns what failed, if anything.
+IN_PLACE_FAILURE OPEN_IN_PLACE_OUTPUT(char (&output_filename2)[FILE_NAME_MAX], int& watched) {
+  // Between the creation and the watch an interruption would leave the new file unsaid.
+  HOLD_INTERRUPTIONS();
+  // One handle serves the writes and the watch: it is left open after the last write (see
+  // OUTPUT_FINISH), for the rights, the flush and the rename.
+  IN_PLACE_FAILURE failure = IN_PLACE_CREATE(output_filename2, watched);
+  if (watched >= 0) {
+    WATCH_NEW_OUTPUT(output_filename2, watched);
+    OUTPUT_ADOPT(OUTPUT, watched);
+  }
+  RELEASE_INTERRUPTIONS();
+  return failure;
+}
+
+// Shows what a step of a replacement in place met.
+void SHOW_IN_PLACE_FAILURE(const IN_PLACE_FAILURE& failure) {
+  if (failure.name == nullptr) {
+    SHOW_FAILURE(failure.message);  // the message says why; no call of the system failed
+  } else {
+    SHOW_FAILURE(failure.message, failure.name, SYSTEM_REASON(failure.error));
+  }
+}
+
 // Tells what became of an output that could not be finished, below its failure.
 void SHOW_INCOMPLETE(const INCOMPLETE_OUTPUT& output) {
   switch (output.fate) {
@@ -205,14 +241,21 @@ int STRIP_FILE(const char* input_filename, const char* output_filename, OUTPUT_F
   return STRIP_CHECKED_FILE(input_filename, output_filename, checked_length, form);
 }
 
-int STRIP_CHECKED_FILE(const char* input_filename, const char* output_filename,
-                       std::int64_t checked_length, OUTPUT_FORM form, bool output_seen_missing) {
+namespace {
+
+// The stripper for an input checked already; with `in_place`, the output is the input itself,
+// replaced by its stripped text through a new file beside it. `output_seen_missing`: see
+// STRIP_CHECKED_FILE (never in place, whose new file is made its own way).
+int STRIP_CHECKED(const char* input_filename, const char* output_filename,
+                  std::int64_t checked_length, OUTPUT_FORM form, bool in_place,
+                  bool output_seen_missing) {
   std::int64_t count = 0;
   std::int64_t total_size = checked_length;
   int advance_delete = 0;
   int status_bar_length = 0;
 
-  if (const char* failure = OPEN_INPUT(input_filename, total_size)) {
+  // In place, the input is open and looked at already.
+  if (const char* failure = in_place ? nullptr : OPEN_INPUT(input_filename, total_size)) {
     SHOW_FAILURE(failure, REASON_NAME(input_filename, STANDARD_INPUT_NAME), SYSTEM_REASON(errno));
     return 0;
   }
@@ -226,8 +269,15 @@ int STRIP_CHECKED_FILE(const char* input_filename, const char* output_filename,
   // A regular file written directly is watched, so that one cut short is removed.
   char output_filename2[FILE_NAME_MAX] = {};
   int watched = -1;
-  if (const char* failure = OPEN_OUTPUT(output_filename2, output_filename, input_is_stream,
-                                        output_seen_missing, watched)) {
+  if (in_place) {
+    const IN_PLACE_FAILURE failure = OPEN_IN_PLACE_OUTPUT(output_filename2, watched);
+    if (failure.message != nullptr) {
+      SHOW_IN_PLACE_FAILURE(failure);
+      INPUT_CLOSE(INPUT);
+      return 0;
+    }
+  } else if (const char* failure = OPEN_OUTPUT(output_filename2, output_filename, input_is_stream,
+                                               output_seen_missing, watched)) {
     if (failure == SAME_FILE_MESSAGE) {
       SHOW_FAILURE(failure);  // the message says why; no call of the system failed
     } else {
@@ -298,8 +348,10 @@ int STRIP_CHECKED_FILE(const char* input_filename, const char* output_filename,
   }
   if (input_is_stream && count > 0) BYTE_COUNTER_FINISH(counter, count);
 
-  // The last buffered bytes go out here, so a full disk may show only now.
-  if (!OUTPUT_CLOSE(OUTPUT) && !write_failed) {
+  // The last buffered bytes go out here, so a full disk may show only now. In place the file
+  // stays open, as `watched`.
+  int finished = -1;
+  if (!(in_place ? OUTPUT_FINISH(OUTPUT, finished) : OUTPUT_CLOSE(OUTPUT)) && !write_failed) {
     write_failed = true;
     write_error = errno;
   }
@@ -319,11 +371,21 @@ int STRIP_CHECKED_FILE(const char* input_filename, const char* output_filename,
     }
   }
   // A direct output the run could not finish (a write or a read failed) is no finished file.
+  // Held, so that an interruption's removal of the same output never runs beside this one.
   INCOMPLETE_OUTPUT incomplete{INCOMPLETE_FATE::LEFT_ALONE, nullptr, 0};
+  IN_PLACE_FAILURE replace_failure{nullptr, nullptr, 0};
+  if (in_place && !read_failed && !write_failed) {
+    replace_failure =
+        IN_PLACE_REPLACE(output_filename2, watched, incomplete,
+                         keep_times && times_error == 0 ? &input_times : nullptr, &times_error);
+  }
+  HOLD_INTERRUPTIONS();
   if ((read_failed || write_failed) && watched >= 0) incomplete = REMOVE_WATCHED_OUTPUT();
   WATCH_OUTPUT(nullptr, -1);
+  RELEASE_INTERRUPTIONS();
   // Once the watch is over: the text is whole, and an interruption now must not take it for cut.
-  if (keep_times && TEMP_PATH == nullptr && !read_failed && !write_failed && times_error == 0) {
+  if (keep_times && !in_place && TEMP_PATH == nullptr && !read_failed && !write_failed &&
+      times_error == 0) {
     times_error = GIVE_TIMES(watched, input_times);
   }
   if (watched >= 0) FILE_CLOSE(watched);
@@ -332,7 +394,8 @@ int STRIP_CHECKED_FILE(const char* input_filename, const char* output_filename,
   INPUT_CLOSE(INPUT);
 
   // Once the bar is on the screen, a message written at the cursor would land on its track.
-  const bool failed = read_failed || write_failed || copy_failed;
+  const bool failed =
+      read_failed || write_failed || copy_failed || replace_failure.message != nullptr;
   const bool staged_left = copy_back.staged != STAGED_FILE_FATE::REMOVED;
   if ((failed || staged_left) && count > 0) GOTOXY(1, BELOW_PROGRESS_ROW);
   if (read_failed) {
@@ -340,9 +403,11 @@ int STRIP_CHECKED_FILE(const char* input_filename, const char* output_filename,
                  SYSTEM_REASON(read_error));
   }
   if (write_failed) {
-    SHOW_FAILURE(WRITE_FAILED_MESSAGE, FAILED_OUTPUT_NAME(output_filename2, output_filename),
+    SHOW_FAILURE(WRITE_FAILED_MESSAGE,
+                 FAILED_OUTPUT_NAME(output_filename2, output_filename, in_place),
                  SYSTEM_REASON(write_error));
   }
+  if (replace_failure.message != nullptr) SHOW_IN_PLACE_FAILURE(replace_failure);
   SHOW_INCOMPLETE(incomplete);
   if (copy_failed) {
     const bool kept = copy_back.staged == STAGED_FILE_FATE::LEFT;
@@ -371,4 +436,32 @@ int STRIP_CHECKED_FILE(const char* input_filename, const char* output_filename,
     SHOW_FAILURE(TIMES_FAILED_MESSAGE, output_filename, SYSTEM_REASON(times_error));
   }
   return 0;
+}
+
+}  // namespace
+
+int STRIP_CHECKED_FILE(const char* input_filename, const char* output_filename,
+                       std::int64_t checked_length, OUTPUT_FORM form, bool output_seen_missing) {
+  return STRIP_CHECKED(input_filename, output_filename, checked_length, form, false,
+                       output_seen_missing);
+}
+
+int STRIP_IN_PLACE(const char* filename, int& why_not, const char*& stripped_as) {
+  why_not = 0;
+  stripped_as = nullptr;
+  // Opened never waiting, so that a FIFO is refused rather than waited on.
+  bool through_link = false;
+  if (!INPUT_OPEN_TO_REPLACE(INPUT, filename, through_link)) {
+    why_not = errno;
+    return 1;
+  }
+  std::int64_t length = 0;
+  const IN_PLACE_FAILURE failure =
+      IN_PLACE_LOOK(filename, INPUT.fd, through_link, length, why_not, stripped_as);
+  if (failure.message != nullptr || length == 0) {
+    if (failure.message != nullptr) SHOW_IN_PLACE_FAILURE(failure);
+    INPUT_CLOSE(INPUT);
+    return failure.message != nullptr ? 0 : stripped_as != nullptr ? 2 : 1;
+  }
+  return STRIP_CHECKED(filename, filename, length, OUTPUT_FORM::PLAIN, true, false);
 }

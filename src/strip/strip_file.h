@@ -25,6 +25,13 @@ int STRIP_CHECKED_FILE(const char* input_filename, const char* output_filename,
 // byte is written, as they were when the input was opened; standard output, devices and FIFOs are
 // left alone. A failure to set them is shown, and the output stays whole. Off by default.
 extern bool STRIP_PRESERVE_TIMES;
+// Strips the named file `filename` in place: its stripped text is written to a new file beside it,
+// which then takes its place in one step (see in_place.h). Never staged. Returns 1, with
+// `why_not` the reason (0 for an empty file), when it cannot be opened, is empty or is a
+// directory, as CHECK_EXIST gives 0; 2, with `stripped_as` the name it was stripped by, for a file
+// this run has stripped already by another name (it is not stripped again); 0 in every other
+// case.
+int STRIP_IN_PLACE(const char* filename, int& why_not, const char*& stripped_as);
 
 // Input bytes per block of the loop; the progress hook is called once per block.
 inline constexpr int STRIP_BLOCK_SIZE = 512;

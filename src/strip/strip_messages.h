@@ -38,3 +38,15 @@ inline constexpr char INCOMPLETE_NOT_AT_NAME_WORDS[] = "incomplete, no longer at
 // destination's name.
 inline constexpr char COPYING_MESSAGE[] =
     CC2 "Copying the stripped text to " CC1 "%s" CC2 "..." CC0;
+
+// Stripping in place: a file that is not replaced, and why.
+inline constexpr char IN_PLACE_LINKED_MESSAGE[] =
+    CC6 "Not stripped in place: the file has other names (hard links)" CC0 CRLF CRLF;
+inline constexpr char IN_PLACE_NOT_REGULAR_MESSAGE[] =
+    CC6 "Not stripped in place: not a regular file" CC0 CRLF CRLF;
+inline constexpr char IN_PLACE_CHANGED_MESSAGE[] =
+    CC6 "Not stripped in place: the file was replaced while it was read" CC0 CRLF CRLF;
+inline constexpr char DIRECTORY_NOT_FLUSHED_MESSAGE[] =
+    CC6 "Unable to flush the directory to the disk" CC0 CRLF CRLF;
+inline constexpr char IN_PLACE_REPLACE_FAILED_MESSAGE[] =
+    CC6 "Unable to put the stripped text in place of the file" CC0 CRLF CRLF;

@@ -2,7 +2,7 @@
 // Wine: the filter of no name (`printf ... | vornstrip --html > page`), with and without a
 // terminal, the bytes exact; the refusal of options with no name at a terminal; the skips of -n
 // and -u on the screen, in its transcript and in the list of a run of several; and -p's times, to
-// the nanosecond, on a direct, a staged and a -t output, and its failure.
+// the nanosecond, on a direct, a staged, a -t and an in-place output, and its failure.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -199,6 +199,8 @@ TEST(E2EArchive, PreserveGivesEachOutputItsInputsTimesToTheNanosecond) {
         {"-qp", "--staging=ram", "IN.TXT", "OUT.TXT"},
         {"-q", "--preserve", "-t", "out", "IN.TXT"},
         {"-qp", "-t", "out", "--staging", "ram", "IN.TXT"},
+        // In place the new file keeps the file's own times.
+        {"-qp", "-i", "IN.TXT"},
     };
     for (const std::vector<std::string>& arguments : runs) {
       TEMP_DIR dir;
@@ -209,7 +211,9 @@ TEST(E2EArchive, PreserveGivesEachOutputItsInputsTimesToTheNanosecond) {
       const std::string label = std::string(program.what) + " " + arguments[1];
       EXPECT_EQ(result.exit_status, 0) << label << ": " << result.error;
       const std::string output =
-          dir.file(arguments[2] == "-t" || arguments[1] == "-t" ? "out/IN.TXT" : "OUT.TXT");
+          dir.file(arguments[1] == "-i"                           ? "IN.TXT"
+                   : arguments[2] == "-t" || arguments[1] == "-t" ? "out/IN.TXT"
+                                                                  : "OUT.TXT");
       // Looked at before it is read, which may move its access time.
       const struct stat info = STATUS(output);
       EXPECT_EQ(info.st_mtim.tv_sec, modified.tv_sec) << label;

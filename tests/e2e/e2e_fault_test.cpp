@@ -141,28 +141,6 @@ TEST_F(E2EFaults, OutputFifoIsWrittenDirectlyEvenWithStaging) {
   }
 }
 
-// A small tmpfs mounted on a new directory of the test's, unmounted at the end: a real disk
-// that fills up.
-class SMALL_DISK {
- public:
-  explicit SMALL_DISK(const std::string& path) : path_(path) {
-    mkdir(path.c_str(), 0755);
-    if (mount("vornstrip-test", path.c_str(), "tmpfs", 0, "size=64k") != 0) {
-      why_not_ = std::string("no small tmpfs here (mounting needs root): ") + std::strerror(errno);
-    }
-  }
-  ~SMALL_DISK() {
-    if (why_not_.empty()) umount2(path_.c_str(), MNT_DETACH);
-  }
-  SMALL_DISK(const SMALL_DISK&) = delete;
-  SMALL_DISK& operator=(const SMALL_DISK&) = delete;
-  const std::string& why_not() const { return why_not_; }
-
- private:
-  std::string path_;
-  std::string why_not_;
-};
-
 TEST_F(E2EFaults, FullDiskRemovesTheDirectOutputItCutAndSaysSo) {
   const SMALL_DISK disk(dir.file("disk"));
   if (!disk.why_not().empty()) GTEST_SKIP() << disk.why_not();

@@ -420,6 +420,17 @@ TEST_F(E2EInterrupt, InputThatGrowsDuringTheRunKeepsTheBarOnItsTrack) {
 
 // A copy back whose destination stalls (a FUSE file whose writes past its first megabyte hang
 // until released, or until the writer is interrupted), so that interruptions land in it for sure.
+// Once `output`'s write has stalled (`stalled` says whether it did), one interruption; then the
+// write is let go, and the copy back goes on while the interruption is put off.
+std::function<void(pid_t)> INTERRUPT_ONCE_STALLED(FAILING_FILE& output, bool& stalled) {
+  return [&output, &stalled](pid_t program) {
+    stalled = output.stalled(30);
+    kill(program, SIGINT);
+    (void)output.stalled(5);  // the write tried again after the interruption was put off
+    output.release();
+  };
+}
+
 class E2ECopyBackInterrupt : public ::testing::Test {
  protected:
   TEMP_DIR dir;
@@ -448,12 +459,7 @@ class E2ECopyBackInterrupt : public ::testing::Test {
 
 TEST_F(E2ECopyBackInterrupt, FirstInterruptionWaitsForTheCopyToEnd) {
   bool stalled = false;
-  const PROGRAM_RESULT result = RUN_IN_TERMINAL(options([&](pid_t program) {
-    stalled = output.stalled(30);
-    kill(program, SIGINT);
-    (void)output.stalled(5);  // the write tried again after the interruption was put off
-    output.release();
-  }));
+  const PROGRAM_RESULT result = RUN_IN_TERMINAL(options(INTERRUPT_ONCE_STALLED(output, stalled)));
   ASSERT_TRUE(stalled) << "the copy back never reached the stalling write";
   EXPECT_EQ(result.signal, SIGINT) << "exit " << result.exit_status;
   EXPECT_TRUE(READ_FILE(output.path()) == STRIP_MODEL(input)) << "the destination was cut";
@@ -474,12 +480,7 @@ TEST_F(E2ECopyBackInterrupt, QuietRunSaysOnceThatTheOutputIsWholeAfterAPutOffInt
   PROGRAM_OPTIONS quiet = options(nullptr);
   quiet.arguments.insert(quiet.arguments.begin(), "-q");
   bool stalled = false;
-  quiet.when_started = [&](pid_t program) {
-    stalled = output.stalled(30);
-    kill(program, SIGINT);
-    (void)output.stalled(5);
-    output.release();
-  };
+  quiet.when_started = INTERRUPT_ONCE_STALLED(output, stalled);
   const PROGRAM_RESULT result = RUN_WITHOUT_TERMINAL(quiet);
   ASSERT_TRUE(stalled) << "the copy back never reached the stalling write";
   EXPECT_EQ(result.signal, SIGINT) << "exit " << result.exit_status;
@@ -576,12 +577,7 @@ TEST(E2ECopyBackFailure, InterruptionPutOffUntilAFailedCopyEndsNamingTheKeptFile
   quiet.arguments = {"-q", "IN.TXT", "mnt/OUT.TXT", "ram/"};
   quiet.directory = dir.path();
   bool stalled = false;
-  quiet.when_started = [&](pid_t program) {
-    stalled = output.stalled(30);
-    kill(program, SIGINT);
-    (void)output.stalled(5);
-    output.release();
-  };
+  quiet.when_started = INTERRUPT_ONCE_STALLED(output, stalled);
   const PROGRAM_RESULT result = RUN_WITHOUT_TERMINAL(quiet);
   ASSERT_TRUE(stalled) << "the copy back never reached the stalling write";
   EXPECT_EQ(result.signal, SIGINT) << "exit " << result.exit_status;

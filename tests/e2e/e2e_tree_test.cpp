@@ -1,4 +1,4 @@
-// Runs over whole trees (-r -t) with what a tree on a POSIX system may hold besides files and
+// Runs over whole trees (-r -t, and -r -i) with what a tree on a POSIX system may hold besides files and
 // folders: links to folders, a FIFO, a device node, a link to nowhere, and a folder of the target
 // that is a link into another tree.
 #include <fcntl.h>
@@ -89,6 +89,27 @@ TEST(E2ETree, LinksToFoldersAndFifosAreSaidAndLeftOutUnopened) {
   const PROGRAM_RESULT quiet = RUN_IN(dir, {"-qr", "-t", "out", "archive"});
   EXPECT_EQ(quiet.exit_status, 0);
   EXPECT_EQ(quiet.error, "");
+}
+
+TEST(E2ETree, InPlaceStripsEveryFileOfATreeWhereItStandsAndOnlyThoseIncluded) {
+  TEMP_DIR dir;
+  MAKE_TREE(dir, {{"archive/", ""},
+                  {"archive/a.txt", BULLETIN},
+                  {"archive/sub/", ""},
+                  {"archive/sub/B.TXT", OTHER},
+                  {"archive/sub/keep.dat", OTHER}});
+  std::filesystem::create_directory_symlink("..", dir.file("archive/sub/up"));
+  const PROGRAM_RESULT result = RUN_IN(dir, {"-r", "-i", "--include=*.txt", "archive"});
+  EXPECT_EQ(result.exit_status, 0) << result.error;
+  // Each file found is replaced by its own text, the one the pattern leaves out is not touched,
+  // and the link back up the tree is not followed (nor said: the pattern leaves it out too).
+  EXPECT_EQ(TREE_OF(dir.file("archive")), (TREE{{"a.txt", STRIPPED},
+                                                {"sub/", ""},
+                                                {"sub/B.TXT", OTHER_STRIPPED},
+                                                {"sub/keep.dat", OTHER},
+                                                {"sub/up/", ""}}));
+  EXPECT_EQ(result.error.find("up"), std::string::npos) << result.error;
+  EXPECT_NE(result.error.find("Files stripped: 2 of 2\n"), std::string::npos) << result.error;
 }
 
 TEST(E2ETree, ADeviceNodeInTheTreeIsLeftOut) {

@@ -126,4 +126,44 @@ TEST_F(E2EWineConsole, ClosedStandardStreamsTakeNothingAndGiveNothing) {
   EXPECT_EQ(READ_FILE(dir.file("OUT.TXT")), "old");
 }
 
+// With two standard descriptors closed, Wine puts descriptors of its own in their places before
+// the program starts: its working directory, then its server's socket, which shows as a pipe. The
+// program takes both for closed: it writes nothing into Wine's server, and a failure still ends
+// the run with its status.
+TEST_F(E2EWineConsole, WinesOwnDescriptorsInPlaceOfClosedOnesAreTakenForClosed) {
+  struct CASE {
+    const char* shell;
+    std::vector<std::string> arguments;
+    bool stdin_closed;
+    bool stdout_closed;
+    const char* shown;
+  };
+  const CASE cases[] = {
+      {"IN.TXT - NORAM <&- >&-",
+       {"IN.TXT", "-", "NORAM"},
+       true,
+       true,
+       "Unable to write output file"},
+      {"MISSING.TXT OUT.TXT NORAM <&- >&-",
+       {"MISSING.TXT", "OUT.TXT", "NORAM"},
+       true,
+       true,
+       "That file was not able to be opened"},
+      // Wine's server opens every file: /dev/stdin there is the server's, never the program's.
+      {"'Z:\\dev\\stdin' OUT.TXT NORAM <&-",
+       {"Z:\\dev\\stdin", "OUT.TXT", "NORAM"},
+       true,
+       false,
+       "Unable to open input file for stripping"},
+  };
+  for (const CASE& c : cases) {
+    dir.write("IN.TXT", "ONLY-IN-THE-INPUT\n");
+    const PROGRAM_RESULT result = run(c.arguments, 25, c.stdin_closed, c.stdout_closed);
+    EXPECT_EQ(result.exit_status, 1) << c.shell << "\n" << result.terminal;
+    const TERMINAL_SCREEN screen = SHOW(result);
+    EXPECT_NE(FIND_ON_SCREEN(screen, c.shown).second, 0) << c.shell << "\n" << result.terminal;
+    EXPECT_FALSE(FILE_EXISTS(dir.file("OUT.TXT"))) << c.shell;
+  }
+}
+
 }  // namespace

@@ -145,6 +145,32 @@ TEST_F(E2EWineStandardHandles, ThoseThatAreAnotherFileOrAPipeAreWritten) {
   EXPECT_EQ(through, STRIPPED);
 }
 
+TEST_F(E2EWineStandardHandles, WinesOwnDescriptorsInPlaceOfClosedOnesTakeNothing) {
+  // Wine fills closed standard descriptors with its own, its server's socket among them: the
+  // program must neither write into them nor wait on them, and its failures keep their status.
+  struct CASE {
+    const char* shell;
+    std::vector<std::string> arguments;
+    const char* redirections;
+  };
+  const CASE cases[] = {
+      {"IN.TXT - NORAM <&- >&- 2>&-", {"IN.TXT", "-", "NORAM"}, "<&- >&- 2>&-"},
+      {"MISSING.TXT OUT.TXT NORAM <&- 2>&- >SCREEN.TXT",
+       {"MISSING.TXT", "OUT.TXT", "NORAM"},
+       "<&- 2>&- >SCREEN.TXT"},
+  };
+  for (const CASE& c : cases) {
+    dir.write("IN.TXT", TEXT);
+    PROGRAM_OPTIONS options = WINE_PROGRAM_OPTIONS(c.arguments, dir.path());
+    options.command.insert(options.command.begin(),
+                           {"/bin/sh", "-c", std::string("exec \"$0\" \"$@\" ") + c.redirections});
+    const PROGRAM_RESULT result = RUN_WITHOUT_TERMINAL(options);
+    EXPECT_EQ(result.exit_status, 1) << c.shell << "\n" << result.error;
+    EXPECT_FALSE(FILE_EXISTS(dir.file("OUT.TXT"))) << c.shell;
+    EXPECT_EQ(READ_FILE(dir.file("IN.TXT")), TEXT) << c.shell;
+  }
+}
+
 // A tmpfs mounted for one test, unmounted at its end (lazily: Wine's server may still hold it).
 class RAM_DISK {
  public:
@@ -203,6 +229,64 @@ bool CHANGED_AT_THE_SAME_TIME(const struct stat& a, const struct stat& b) {
     GTEST_SKIP() << "tmpfs cannot be mounted here (" << first.error() << second.error() \
                  << "): the RAM disk cases need root or CAP_SYS_ADMIN";                 \
   }
+
+// The Windows name of an absolute Linux path: Wine's drive Z: is the root.
+std::string Z_NAME(const std::string& path) {
+  std::string name = "Z:" + path;
+  std::replace(name.begin(), name.end(), '/', '\\');
+  return name;
+}
+
+// A directory of the test's own on Wine's drive C:, the prefix's drive_c, with its C: name.
+class C_DRIVE_DIR {
+ public:
+  C_DRIVE_DIR() : dir_(std::string(VORNSTRIP_WINE_PREFIX) + "/drive_c") {}
+  std::string file(const std::string& name) const { return dir_.file(name); }
+  std::string c_name(const std::string& name) const {
+    return "C:\\" + dir_.path().substr(dir_.path().rfind('/') + 1) + "\\" + name;
+  }
+
+ private:
+  TEMP_DIR dir_;
+};
+
+TEST_F(E2EWineIdentity, OneFileThroughTwoDriveLettersIsNeverTakenForTwo) {
+  // Wine gives C: and Z: a volume serial each, while the file's index, its inode number, is one.
+  C_DRIVE_DIR c_drive;
+  const std::string a = c_drive.file("a.txt");
+  WRITE_FILE_AT(a, TEXT);
+  const std::string h = c_drive.file("h.txt");
+  if (link(a.c_str(), h.c_str()) != 0) {
+    GTEST_SKIP() << "no hard link can be made here (" << std::strerror(errno) << ")";
+  }
+  expect_refused(RUN_UNDER_WINE({c_drive.c_name("a.txt"), Z_NAME(h), "NORAM"}, dir.path()), a,
+                 "a.txt by C:, its hard link by Z:");
+
+  // Into a directory: out\B.txt, by Z:, is a hard link of the input a.txt, named by C:.
+  mkdir(dir.file("out").c_str(), 0755);
+  dir.write("B.txt", "B's text\n");
+  if (link(a.c_str(), dir.file("out/B.txt").c_str()) != 0) {
+    GTEST_SKIP() << "no hard link from the test's directory to Wine's drive C: ("
+                 << std::strerror(errno) << ")";
+  }
+  const PROGRAM_RESULT target =
+      RUN_UNDER_WINE({"-t", Z_NAME(dir.file("out")), c_drive.c_name("a.txt"), "B.txt"}, dir.path());
+  EXPECT_EQ(target.exit_status, 2) << target.error;
+  EXPECT_NE(target.error.find("by another name"), std::string::npos) << target.error;
+  EXPECT_EQ(READ_FILE(a), TEXT) << "-t: a.txt must keep its own text";
+}
+
+TEST_F(E2EWineIdentity, AnOutputThatIsASymbolicLinkToAnotherInputIsRefused) {
+  // Wine follows a Linux symbolic link without a word: no reparse point, one link to the file.
+  dir.write("a.txt", TEXT);
+  dir.write("B.txt", "B's text\n");
+  mkdir(dir.file("out").c_str(), 0755);
+  ASSERT_EQ(symlink("../a.txt", dir.file("out/B.txt").c_str()), 0) << std::strerror(errno);
+  const PROGRAM_RESULT result = RUN_UNDER_WINE({"-t", "out", "a.txt", "B.txt"}, dir.path());
+  EXPECT_EQ(result.exit_status, 2) << result.error;
+  EXPECT_NE(result.error.find("by another name"), std::string::npos) << result.error;
+  EXPECT_EQ(READ_FILE(dir.file("a.txt")), TEXT) << "a.txt must keep its own text";
+}
 
 TEST_F(E2EWineIdentity, FilesOnTwoRamDisksWithTheSameIndexAreToldApart) {
   {
@@ -263,6 +347,41 @@ TEST_F(E2EWineIdentity, OneFileOnARamDiskIsKnownByItsOnePathAndNeverByTwo) {
       dir.path());
   EXPECT_EQ(staged.exit_status, 0) << staged.error;
   EXPECT_EQ(READ_FILE(staging.file("TMP1.$$$")), STRIPPED);
+}
+
+TEST_F(E2EWineIdentity, AStagedFileReachedThroughASecondMountIsKeptAndNamed) {
+  // The destination is the staged file itself by another mount of its RAM disk: copied onto
+  // itself it would be emptied, and removed after that, nothing would be left.
+  MOUNT_TWO_RAM_DISKS(staging, unused);
+  RAM_DISK again(staging, dir.file("again"));
+  ASSERT_TRUE(again.mounted()) << again.error();
+  dir.write("IN.TXT", TEXT);
+  const PROGRAM_RESULT result = RUN_UNDER_WINE(
+      {"IN.TXT", again.windows_name("TMP1.$$$"), staging.windows_directory()}, dir.path());
+  EXPECT_EQ(result.exit_status, 1) << result.error;
+  const std::size_t kept = result.error.find("kept in");
+  EXPECT_NE(kept, std::string::npos) << result.error;
+  EXPECT_NE(result.error.find(staging.windows_name("TMP1.$$$"), kept), std::string::npos)
+      << result.error;
+  EXPECT_EQ(READ_FILE(staging.file("TMP1.$$$")), STRIPPED) << "the staged file must stay whole";
+}
+
+TEST_F(E2EWineIdentity, ADestinationHeldShutByCmdsRedirectionIsToldBeforeTheStrip) {
+  // cmd opens a file it redirects from shut to writers: the copy back into it could only fail,
+  // after the whole strip, and leave the stripped text staged.
+  const std::string program = Z_NAME(VORNSTRIP_WINDOWS_PROGRAM);
+  if (program.find(' ') != std::string::npos)
+    GTEST_SKIP() << "cmd's line needs a name without spaces";
+  dir.write("a.txt", TEXT);
+  mkdir(dir.file("staging").c_str(), 0755);
+  PROGRAM_OPTIONS options =
+      WINE_PROGRAM_OPTIONS({"/c", program + " -q - a.txt staging\\ < a.txt"}, dir.path());
+  options.command = {VORNSTRIP_WINE, "cmd"};
+  const PROGRAM_RESULT result = RUN_WITHOUT_TERMINAL(options);
+  EXPECT_EQ(result.exit_status, 1) << result.error;
+  EXPECT_NE(result.error.find("Unable to open output file"), std::string::npos) << result.error;
+  EXPECT_FALSE(FILE_EXISTS(dir.file("staging/TMP1.$$$"))) << "nothing may be left staged";
+  EXPECT_EQ(READ_FILE(dir.file("a.txt")), TEXT);
 }
 
 }  // namespace

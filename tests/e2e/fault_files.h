@@ -1,11 +1,13 @@
 // Files and screen readings shared by the end-to-end fault tests: coloured text, large sparse
-// inputs with text at known places, directories nothing can be removed from, and where on the
-// screen something stands.
+// inputs with text at known places, directories nothing can be removed from, a small disk that
+// fills up, and where on the screen something stands.
 #pragma once
 
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -131,6 +133,28 @@ class APPEND_ONLY_DIRECTORY {
 
  private:
   int fd_;
+  std::string why_not_;
+};
+
+// A small tmpfs mounted on a new directory of the test's, unmounted at the end: a real disk
+// that fills up.
+class SMALL_DISK {
+ public:
+  explicit SMALL_DISK(const std::string& path) : path_(path) {
+    mkdir(path.c_str(), 0755);
+    if (mount("vornstrip-test", path.c_str(), "tmpfs", 0, "size=64k") != 0) {
+      why_not_ = std::string("no small tmpfs here (mounting needs root): ") + std::strerror(errno);
+    }
+  }
+  ~SMALL_DISK() {
+    if (why_not_.empty()) umount2(path_.c_str(), MNT_DETACH);
+  }
+  SMALL_DISK(const SMALL_DISK&) = delete;
+  SMALL_DISK& operator=(const SMALL_DISK&) = delete;
+  const std::string& why_not() const { return why_not_; }
+
+ private:
+  std::string path_;
   std::string why_not_;
 };
 

@@ -302,6 +302,41 @@ TEST(CommandLine, SkipAndTimeOptionsReadAsExpected) {
   }
 }
 
+// -i in each of its forms: every name an input, however many, the same on both systems; and the
+// options it cannot go with, in any order.
+TEST(CommandLine, InPlaceTakesEveryNameAsAnInput) {
+  const std::vector<std::vector<std::string>> taken = {
+      {"-i", "A", "B", "C", "D"},
+      {"-qi", "A", "B", "C", "D"},
+      {"--in-place", "--no-staging", "A", "B", "C", "D"},
+      {"-i", "--", "A", "B", "C", "D"},
+  };
+  for (const std::vector<std::string>& row : taken) {
+    std::vector<std::string> words = row;
+    const COMMAND_LINE line = READ(words);
+    ASSERT_EQ(line.request, RUN) << LABEL(row) << ": " << line.refusal;
+    EXPECT_TRUE(line.in_place) << LABEL(row);
+    EXPECT_EQ(line.names, (std::vector<std::string>{"A", "B", "C", "D"})) << LABEL(row);
+  }
+  const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
+      {{"-t", "D", "-i", "A"}, "'--in-place' cannot be used with '--target-directory'"},
+      {{"-i", "--staging", "S", "A"}, "'--in-place' cannot be used with '--staging'"},
+      {{"--no-staging", "--staging=S", "-i", "A"}, "'--in-place' cannot be used with '--staging'"},
+      {{"-i", "--ansi", "A"}, "'--in-place' cannot be used with '--ansi'"},
+      {{"--html", "-i", "A"}, "'--in-place' cannot be used with '--html'"},
+      {{"-i", "-n", "A"}, "'--in-place' cannot be used with '--no-clobber'"},
+      {{"-ui", "A"}, "'--in-place' cannot be used with '--update'"},
+      {{"-i"}, "missing file name after '--in-place'"},
+      {{"-i", "A", "-"}, "standard input ('-') cannot be stripped in place"},
+  };
+  for (const auto& [row, refusal] : refused) {
+    std::vector<std::string> words = row;
+    const COMMAND_LINE line = READ(words);
+    ASSERT_EQ(line.request, REFUSED) << LABEL(row);
+    EXPECT_EQ(line.refusal, refusal) << LABEL(row);
+  }
+}
+
 // A scan leaves nothing behind for the next: a bundle cut short by a refusal included.
 TEST(CommandLine, EachReadStartsAfresh) {
   char program[] = "vornstrip", bundle[] = "-qxq", name[] = "IN";

@@ -185,6 +185,38 @@ TEST_F(E2EWindows, TempNamingADirectoryIsThatDirectoryAndTheStagedFileIsKeptWhen
   EXPECT_EQ(READ_FILE(dir.file("preTMP2.$$$")), STRIPPED) << prefixed.error;
 }
 
+TEST_F(E2EWindows, ADestinationHeldShutIsRefusedBeforeItsStripAndEachReasonIsItsOwn) {
+  dir.write("a.txt", TEXT);
+  dir.write("b.txt", TEXT);
+  make_directory("out");
+  make_directory("ram");
+  dir.write("out\\a.txt", "held");
+  dir.write("out\\b.txt", "old");
+  MAKE_READ_ONLY(dir.file("out\\b.txt"));
+  // Held as cmd holds a file it redirects from: others may read it, none may write it.
+  const HANDLE held = CreateFileW(WIDE_PATH(dir.file("out\\a.txt")).c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const WINDOWS_RUN result = run({"-t", "out", "a.txt", "b.txt"}, {"TEMP=ram"});
+  CloseHandle(held);
+  EXPECT_EQ(result.exit_code, 1u) << result.error;
+  // The held one is told before its strip, with nothing staged for it; the read-only one after
+  // it keeps its stripped text staged, and its reason is its own, not the sharing violation's.
+  const std::size_t a_line = result.error.find("out\\a.txt: ");
+  ASSERT_NE(a_line, std::string::npos) << result.error;
+  const std::size_t b_line = result.error.find("out\\b.txt: ", a_line);
+  ASSERT_NE(b_line, std::string::npos) << result.error;
+  const std::string a_reason =
+      result.error.substr(a_line, result.error.find('\n', a_line) - a_line);
+  const std::string b_reason =
+      result.error.substr(b_line, result.error.find('\n', b_line) - b_line);
+  EXPECT_NE(a_reason, b_reason) << result.error;
+  EXPECT_EQ(NAMES_IN(dir.file("ram")), (std::set<std::string>{"TMP1.$$$"})) << result.error;
+  EXPECT_EQ(READ_FILE(dir.file("ram\\TMP1.$$$")), STRIPPED);
+  EXPECT_EQ(READ_FILE(dir.file("out\\a.txt")), "held");
+  EXPECT_EQ(READ_FILE(dir.file("out\\b.txt")), "old");
+}
+
 TEST_F(E2EWindows, NamesWithBytesFrom0x80OpenTheRightFiles) {
   dir.write("entrée.txt", TEXT);
   const WINDOWS_RUN result = run({"entrée.txt", "sortie-é.txt", "NORAM"});
