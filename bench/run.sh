@@ -25,6 +25,9 @@
 #              MANY, MANY_RUNS  how many small bulletins one -t call strips beside as many
 #                      separate calls (default 1000; 0 leaves the case out), and how many times
 #                      each way runs (default 5)
+#              FILES, FILES_RUNS  how many small bulletins in one folder one -q -t call strips
+#                      beside cp -t of the same files into a directory (default 10000; 0 leaves
+#                      the case out), and how many times each runs (default 5)
 #              TREE, TREE_RUNS  how many small bulletins, a hundred to a folder, one -r call
 #                      strips beside cp -r of the same tree (default 10000; 0 leaves the case
 #                      out), and how many times each runs (default 5)
@@ -44,6 +47,8 @@ small_size=${SMALL_SIZE:-1536}
 small_runs=${SMALL_RUNS:-400}
 many=${MANY:-1000}
 many_runs=${MANY_RUNS:-5}
+files=${FILES:-10000}
+files_runs=${FILES_RUNS:-5}
 tree=${TREE:-10000}
 tree_runs=${TREE_RUNS:-5}
 in_place=${IN_PLACE:-10000}
@@ -243,6 +248,45 @@ if [ "$many" -gt 0 ]; then
   echo "many $many_one $many_each" >>"$work/small-summary"
 fi
 
+# Many small bulletins in one folder, one process each way: one -q -t call beside cp -t of the
+# same files, into an empty directory, with no controlling terminal, interleaved; the median of
+# each.
+if [ "$files" -gt 0 ]; then
+  "$make_corpus" corpus "$small_size" "$work/files-bulletin"
+  perl -0777 -pe 's/\x03(.|\z)//gs; tr/\x00-\x09\x0b-\x0f//d; s/\n/\r\n/g' "$work/files-bulletin" >"$work/files-expected"
+  perl -e 'my ($n, $from, $to) = @ARGV; open my $in, "<:raw", $from or die; local $/; my $text = <$in>;
+    mkdir $to or die; for my $i (0 .. $n - 1) { open my $out, ">:raw", sprintf("%s/b%05d.txt", $to, $i) or die;
+    print $out $text }' "$files" "$work/files-bulletin" "$work/files"
+  export FILES_DIR="$work/files"
+  : >"$work/files-t.times"
+  : >"$work/files-cp.times"
+  for _ in $(seq 1 "$files_runs"); do
+    for way in t cp; do
+      rm -rf "$work/files-$way"
+      mkdir "$work/files-$way"
+      start=$(now_ns)
+      if [ "$way" = t ]; then
+        setsid -w "$VORNSTRIP" -q --no-staging -t "$work/files-t" "$FILES_DIR"/*
+      else
+        setsid -w cp -t "$work/files-cp" "$FILES_DIR"/*
+      fi
+      echo $(($(now_ns) - start)) >>"$work/files-$way.times"
+    done
+  done
+  [ "$(find "$work/files-t" -type f | wc -l)" -eq "$files" ] &&
+    cmp -s "$work/files-expected" "$(find "$work/files-t" -type f | sort | tail -1)" ||
+    { echo "run.sh: the -t outputs are not the stripped files" >&2; exit 1; }
+  median_ms() { sort -n "$1" | awk '{ t[NR] = $1 } END { printf "%.1f", t[int((NR + 1) / 2)] / 1e6 }'; }
+  files_t=$(median_ms "$work/files-t.times")
+  files_cp=$(median_ms "$work/files-cp.times")
+  echo
+  echo "$files bulletins of $small_size bytes in one folder, no controlling terminal, medians of $files_runs runs"
+  printf '%-24s %10s\n' "contender" "time/ms" "vornstrip -q -t" "$files_t" "cp -t" "$files_cp"
+  echo "files $files_t $files_cp $files" >>"$work/small-summary"
+  rm -rf "$work/files" "$work/files-t" "$work/files-cp"
+fi
+touch "$work/small-summary"
+
 # A tree of small bulletins, a hundred to a folder: one -r call beside cp -r of the same tree,
 # with no controlling terminal, interleaved; the median of each, and the -r call's peak RSS.
 if [ "$tree" -gt 0 ]; then
@@ -330,6 +374,7 @@ touch "$work/small-summary"
 echo
 awk '
   FILENAME ~ /small-summary$/ && $1 == "many" { many_one = $2; many_each = $3; next }
+  FILENAME ~ /small-summary$/ && $1 == "files" { files_t = $2; files_cp = $3; files_n = $4; next }
   FILENAME ~ /small-summary$/ && $1 == "tree" { tree_r = $2; tree_cp = $3; tree_rss = $4; tree_n = $5; next }
   FILENAME ~ /small-summary$/ && $1 == "in-place" { in_place_v = $2; in_place_sed = $3; next }
   FILENAME ~ /small-summary$/ { small[$1 " " $2] = $3; next }
@@ -371,6 +416,9 @@ awk '
     if (many_each > 0)
       printf "target: many bulletins in one -t call at most a third of a call each: %.1f ms against %.1f ms (%.2f x), %s\n",
         many_one, many_each, many_one / many_each, verdict(many_one * 3 <= many_each)
+    if (files_cp > 0)
+      printf "target: %d bulletins with -q -t at most 1.2 x cp -t: %.1f ms against %.1f ms (%.2f x), %s\n",
+        files_n, files_t, files_cp, files_t / files_cp, verdict(files_t <= 1.2 * files_cp)
     if (tree_cp > 0) {
       printf "target: a tree of %d bulletins with -r at most 1.3 x cp -r: %.1f ms against %.1f ms (%.2f x), %s\n",
         tree_n, tree_r, tree_cp, tree_r / tree_cp, verdict(tree_r <= 1.3 * tree_cp)

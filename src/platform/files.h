@@ -64,6 +64,12 @@ int FILE_CREATE(const char* name);
 // name is taken, -1 on any other failure.
 int FILE_CREATE_NEW(const char* name);
 
+// Creates `name` for writing raw as FILE_CREATE does, but only when no entry of that name exists
+// (a link there is not followed): the file is then new, no other file and no link, and nothing
+// about it needs a look. FILE_NAME_TAKEN when the name is taken, and also where the system gives
+// no such quick way (Windows, where FILE_CREATE's own checks are needed); -1 on another failure.
+int FILE_CREATE_MISSING(const char* name);
+
 // True when `name` is an existing file that no open for writing gets through now (errno set), as
 // a file another program holds open shut to writers, which Windows's sharing rules allow: cmd's
 // own redirection of a file holds it so. Only looked at, never changed. Never on POSIX systems,
@@ -118,6 +124,11 @@ bool FILE_READ_WOULD_WAIT(int handle, int ms);
 // its end. False when the system cannot tell.
 bool FILE_STATUS_OF(int handle, FILE_STATUS& status);
 
+// FILE_OPEN_READ and FILE_STATUS_OF in one, for an input named as a file rather than a stream:
+// the handle stays at the start of the file whatever its kind. -1 on failure (errno set), with
+// nothing left open.
+int FILE_OPEN_READ_WITH_STATUS(const char* name, FILE_STATUS& status);
+
 // Whether two files are one, by whatever name, link or handle each was reached. POSSIBLY_SAME is
 // the answer when the system cannot tell them apart: it is never taken for DIFFERENT.
 enum class FILE_SAMENESS { DIFFERENT, SAME, POSSIBLY_SAME };
@@ -127,6 +138,9 @@ enum class FILE_SAMENESS { DIFFERENT, SAME, POSSIBLY_SAME };
 FILE_SAMENESS FILE_SAMENESS_OF(int first, int second);
 FILE_SAMENESS FILE_SAMENESS_OF_NAME(int handle, const char* name);
 FILE_SAMENESS FILE_SAMENESS_OF_NAMES(const char* first, const char* second);
+// FILE_SAMENESS_OF_NAME that also tells, in `nothing_there`, when the look found no entry of the
+// name at all (on Windows it is never told: there every name takes the long way).
+FILE_SAMENESS FILE_SAMENESS_OF_NAME(int handle, const char* name, bool& nothing_there);
 
 // What FILE_IDENTITY_KEY found at a name.
 enum class FILE_KEY_LOOK { KNOWN, UNKNOWN, NOWHERE };

@@ -215,6 +215,44 @@ int FILE_OPEN_READ(const char* name) {
   return fd;
 }
 
+int FILE_OPEN_READ_WITH_STATUS(const char* name, FILE_STATUS& status) {
+  // O_NONBLOCK, as for a look, in case the name has become a FIFO since the caller saw a file: a
+  // regular file reads the same either way.
+  const int fd = OPEN_RETRYING(name, O_RDONLY | O_NONBLOCK);
+  if (fd < 0) return -1;
+  struct stat info {};
+  if (fstat(fd, &info) != 0) {
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return -1;
+  }
+  if (S_ISREG(info.st_mode)) {
+    status = {FILE_KIND::REGULAR, info.st_size};
+    // Only advice, worth its call only where the kernel's own read-ahead does not cover the file.
+    if (info.st_size > 512 * 1024) (void)posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    return fd;
+  }
+  if (S_ISDIR(info.st_mode)) {
+    status = {FILE_KIND::DIRECTORY, 0};
+    return fd;
+  }
+  // A device: its length through its end, as FILE_STATUS_OF finds it, and back to the start;
+  // its reads wait as they would on a handle opened to read.
+  const off_t end = lseek(fd, 0, SEEK_END);
+  status = {FILE_KIND::OTHER, end > 0 ? end : 0};
+  if (end > 0) (void)lseek(fd, 0, SEEK_SET);
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags != -1) (void)fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
+}
+
+int FILE_CREATE_MISSING(const char* name) {
+  const int fd = OPEN_RETRYING(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+  if (fd < 0 && errno == EEXIST) return FILE_NAME_TAKEN;
+  return fd;
+}
+
 int FILE_OPEN_TO_LOOK(const char* name) {
   // O_NONBLOCK so that a FIFO with no writer opens at once; it changes nothing for a regular file.
   return OPEN_RETRYING(name, O_RDONLY | O_NONBLOCK);
@@ -337,6 +375,19 @@ FILE_SAMENESS FILE_SAMENESS_OF_NAME(int handle, const char* name) {
   bool known = true;
   if (!LOOK_UP(name, b, known))
     return known ? FILE_SAMENESS::DIFFERENT : FILE_SAMENESS::POSSIBLY_SAME;
+  if (fstat(handle, &a) != 0) return FILE_SAMENESS::POSSIBLY_SAME;
+  return SAMENESS(a, b);
+}
+
+FILE_SAMENESS FILE_SAMENESS_OF_NAME(int handle, const char* name, bool& nothing_there) {
+  struct stat a {};
+  struct stat b {};
+  bool known = true;
+  nothing_there = false;
+  if (!LOOK_UP(name, b, known)) {
+    nothing_there = errno == ENOENT;
+    return known ? FILE_SAMENESS::DIFFERENT : FILE_SAMENESS::POSSIBLY_SAME;
+  }
   if (fstat(handle, &a) != 0) return FILE_SAMENESS::POSSIBLY_SAME;
   return SAMENESS(a, b);
 }

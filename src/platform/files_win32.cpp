@@ -314,6 +314,30 @@ int FILE_OPEN_TO_LOOK(const char* name) {
                     _O_RDONLY);
 }
 
+int FILE_OPEN_READ_WITH_STATUS(const char* name, FILE_STATUS& status) {
+  // The look first, as a directory opens only to look here; then the open that reads.
+  const int look = FILE_OPEN_TO_LOOK(name);
+  if (look < 0) return -1;
+  const bool looked = FILE_STATUS_OF(look, status);
+  const int error = errno;
+  FILE_CLOSE(look);
+  if (!looked) {
+    errno = error;
+    return -1;
+  }
+  return status.kind == FILE_KIND::DIRECTORY ? FILE_OPEN_TO_LOOK(name) : FILE_OPEN_READ(name);
+}
+
+FILE_SAMENESS FILE_SAMENESS_OF_NAME(int handle, const char* name, bool& nothing_there) {
+  nothing_there = false;  // FILE_CREATE_MISSING has no use for it here
+  return FILE_SAMENESS_OF_NAME(handle, name);
+}
+
+int FILE_CREATE_MISSING(const char*) {
+  // Every output takes FILE_CREATE's way here, whose checks the Windows tests hold it to.
+  return FILE_NAME_TAKEN;
+}
+
 int FILE_CREATE(const char* name) {
   // Windows refuses to write a read-only file for every user; Wine leaves that to the POSIX
   // rights, which do not hold for root. Asked here, so that the file stays as it is either way.

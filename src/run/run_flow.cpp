@@ -100,9 +100,10 @@ const char* SKIPPED_LINE(const COMMAND_LINE& line, const char* input_name, const
 // itself, replaced by its stripped text (`stripped_as` then names the earlier name of a file
 // stripped already). `unseen`: a quiet run of several, whose file lines no one sees (the screen
 // stays in the model, and is cleared for the next file): they are left out, a tenth of the time
-// of a small file.
+// of a small file. `output_seen_missing`: the planning found no entry of the output's name.
 OUTCOME STRIP_ONE(const char* input_name, const char* output_name, const COMMAND_LINE& line,
-                  std::string& skipped, const char** stripped_as = nullptr, bool unseen = false) {
+                  std::string& skipped, const char** stripped_as = nullptr, bool unseen = false,
+                  bool output_seen_missing = false) {
   SET_FAILURE_SUBJECT(input_name);
   const long failures_before = FAILURES_SHOWN();
   if (!unseen) {
@@ -132,7 +133,9 @@ OUTCOME STRIP_ONE(const char* input_name, const char* output_name, const COMMAND
   }
   if (failed) return OUTCOME::FAILED;
   // The check's answer goes with the input: it is not looked at again.
-  if (!in_place) STRIP_CHECKED_FILE(input_name, output_name, length, line.form);
+  if (!in_place) {
+    STRIP_CHECKED_FILE(input_name, output_name, length, line.form, output_seen_missing);
+  }
   return FAILURES_SHOWN() == failures_before ? OUTCOME::STRIPPED : OUTCOME::FAILED;
 }
 
@@ -219,8 +222,9 @@ void SHOW_LISTED_FILE(const std::string& name, const char* colour, const std::st
 // failure does not stop the run.
 // The files that failed or were skipped, those that left a staged file behind, and the entries
 // of a tree that were left out are listed at the end, as their own rows are gone by then.
+// `seen_missing` marks the outputs the planning of -t found no entry of (none in place).
 void RUN_SEVERAL(const COMMAND_LINE& line, const RUN_INPUTS& inputs,
-                 const std::vector<std::string>& outputs) {
+                 const std::vector<std::string>& outputs, const std::vector<bool>& seen_missing) {
   const time_t t_start = std::time(nullptr);
   SHOW_BANNER();
   struct LISTED_FILE {
@@ -281,7 +285,7 @@ void RUN_SEVERAL(const COMMAND_LINE& line, const RUN_INPUTS& inputs,
         !line.in_place && !MAKE_OUTPUT_FOLDERS(outputs[i], below, last_folder, folder)
             ? SHOW_FOLDER_NOT_MADE(inputs.names[i].c_str(), outputs[i].c_str(), folder, errno)
             : STRIP_ONE(inputs.names[i].c_str(), outputs[i].c_str(), line, skipped, &stripped_as,
-                        line.quiet);
+                        line.quiet, i < seen_missing.size() && seen_missing[i]);
     count++;
     if (outcome == OUTCOME::SKIPPED) {
       skips++;
@@ -355,12 +359,13 @@ int MAIN(int argc, char** argv) {
   }
   RUN_INPUTS inputs;
   std::vector<std::string> outputs;
+  std::vector<bool> seen_missing;
   if (line.target_directory != nullptr) {
     inputs = GATHER_INPUTS(line.names, line.recursive, line.includes, line.target_directory);
     if (!inputs.refusal.empty()) return SHOW_REFUSAL(inputs.refusal, false);
     const std::string refusal =
         PLAN_TARGET_OUTPUTS(line.target_directory, inputs.names, inputs.relative_at, outputs,
-                            OUTPUT_EXTENSION(line.form));
+                            OUTPUT_EXTENSION(line.form), &seen_missing);
     if (!refusal.empty()) return SHOW_REFUSAL(refusal, false);
   } else if (line.in_place) {
     // Each input is its own output; a tree's files are taken as -t takes them.
@@ -405,7 +410,7 @@ int MAIN(int argc, char** argv) {
     CONSOLE_START();
   }
   if (line.target_directory != nullptr || line.in_place) {
-    RUN_SEVERAL(line, inputs, outputs);
+    RUN_SEVERAL(line, inputs, outputs, seen_missing);
   } else {
     RUN_ONE(line);
   }

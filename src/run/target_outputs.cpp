@@ -67,7 +67,9 @@ bool FIRST_SAME_OUTPUT(const std::vector<std::string>& names, std::size_t& first
 // yet are not there either: a fresh target costs a look at each folder, and the inputs are looked
 // at only once an output is there.
 std::string OUTPUT_THAT_IS_ANOTHER_INPUT(std::size_t below, const std::vector<std::string>& inputs,
-                                         const std::vector<std::string>& outputs) {
+                                         const std::vector<std::string>& outputs,
+                                         std::vector<bool>* seen_missing) {
+  if (seen_missing != nullptr) seen_missing->assign(outputs.size(), false);
   std::unordered_multimap<std::uint64_t, std::size_t> inputs_by_key;
   std::vector<std::size_t> inputs_unknown;
   bool inputs_looked_at = false;
@@ -81,10 +83,15 @@ std::string OUTPUT_THAT_IS_ANOTHER_INPUT(std::size_t below, const std::vector<st
       folder.assign(outputs[i], 0, end);
       folder_there = FILE_NAME_EXISTS(folder.c_str());
     }
-    if (in_folder && !folder_there) continue;
     std::uint64_t key = 0;
-    const FILE_KEY_LOOK look = FILE_IDENTITY_KEY(outputs[i].c_str(), key);
-    if (look == FILE_KEY_LOOK::NOWHERE) continue;
+    const FILE_KEY_LOOK look = in_folder && !folder_there
+                                   ? FILE_KEY_LOOK::NOWHERE
+                                   : FILE_IDENTITY_KEY(outputs[i].c_str(), key);
+    if (look == FILE_KEY_LOOK::NOWHERE) {
+      // Left for the stripper to make as a new file, at once (one there by then is looked at).
+      if (seen_missing != nullptr) (*seen_missing)[i] = true;
+      continue;
+    }
     if (!inputs_looked_at) {
       inputs_looked_at = true;
       for (std::size_t j = 0; j < inputs.size(); j++) {
@@ -119,7 +126,8 @@ std::string OUTPUT_THAT_IS_ANOTHER_INPUT(std::size_t below, const std::vector<st
 
 std::string PLAN_TARGET_OUTPUTS(const char* directory, const std::vector<std::string>& inputs,
                                 const std::vector<std::size_t>& relative_at,
-                                std::vector<std::string>& outputs, const char* extension) {
+                                std::vector<std::string>& outputs, const char* extension,
+                                std::vector<bool>* seen_missing) {
   for (const std::string& input : inputs) {
     if (NAMES_STANDARD_STREAM(input.c_str())) {
       return SAY_TEXT(STANDARD_INPUT_IN_TARGET_MESSAGE, directory);
@@ -152,6 +160,6 @@ std::string PLAN_TARGET_OUTPUTS(const char* directory, const std::vector<std::st
                     named[second].c_str());
   }
   outputs = std::move(named);
-  return OUTPUT_THAT_IS_ANOTHER_INPUT(FILE_NAME_IN_DIRECTORY(directory, "").size(), inputs,
-                                      outputs);
+  return OUTPUT_THAT_IS_ANOTHER_INPUT(FILE_NAME_IN_DIRECTORY(directory, "").size(), inputs, outputs,
+                                      seen_missing);
 }

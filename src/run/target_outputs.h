@@ -18,7 +18,9 @@ std::string OUTPUT_BASE_NAME(const char* base, const char* extension);
 // refusal to show, or an empty text: standard input among the inputs (it has no name), a
 // `directory` that is not an existing directory, two inputs that would write the same output, or an
 // output that is already there and is, or may be, another of the inputs (through a link, or a
-// folder on its way that is one).
+// folder on its way that is one). `seen_missing`, when given, is set for each output the
+// planning found no entry of (nor of its folder below the directory).
 std::string PLAN_TARGET_OUTPUTS(const char* directory, const std::vector<std::string>& inputs,
                                 const std::vector<std::size_t>& relative_at,
-                                std::vector<std::string>& outputs, const char* extension = nullptr);
+                                std::vector<std::string>& outputs, const char* extension = nullptr,
+                                std::vector<bool>* seen_missing = nullptr);

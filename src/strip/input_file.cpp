@@ -121,7 +121,19 @@ std::int64_t REFILL(INPUT_FILE& file) {
     got = FILE_READ_SOME(file.fd, file.chunk, INPUT_CHUNK_SIZE);
     if (file.first_read && got == static_cast<std::int64_t>(INPUT_CHUNK_SIZE)) START_READER(file);
     file.first_read = false;
+    // A short read of a file reaching the length it had when looked at is where it ended then,
+    // as a read of nothing would show: one that grew first gives more, one that shrank less, and
+    // a failing one less, its failure coming with a read more.
+    if (got > 0 && got < static_cast<std::int64_t>(INPUT_CHUNK_SIZE) &&
+        file.read_total + got == file.known_end) {
+      file.read_total += got;
+      file.start = 0;
+      file.end = static_cast<std::size_t>(got);
+      file.ended = true;
+      return got;
+    }
   }
+  if (got > 0) file.read_total += got;
   file.start = 0;
   file.end = got > 0 ? static_cast<std::size_t>(got) : 0;
   file.ended = got == 0;
@@ -167,6 +179,8 @@ bool ADOPT(INPUT_FILE& file, int handle) {
   file.threaded = false;
   file.holding = false;
   file.fd = handle;
+  file.known_end = -1;
+  file.read_total = 0;
   return file.fd >= 0;
 }
 
@@ -174,6 +188,12 @@ bool ADOPT(INPUT_FILE& file, int handle) {
 
 bool INPUT_OPEN(INPUT_FILE& file, const char* name) {
   return ADOPT(file, FILE_OPEN_READ(name));
+}
+
+bool INPUT_ADOPT(INPUT_FILE& file, int handle, std::int64_t length) {
+  const bool open = ADOPT(file, handle);
+  file.known_end = length;
+  return open;
 }
 
 bool INPUT_OPEN_TO_REPLACE(INPUT_FILE& file, const char* name, bool& through_link) {
@@ -212,6 +232,10 @@ int INPUT_NEXT_BLOCK_AFTER_CHUNK(INPUT_FILE& file, unsigned char** block, int wa
 
 bool INPUT_IS_NAMED_BY(const INPUT_FILE& file, const char* name) {
   return FILE_SAMENESS_OF_NAME(file.fd, name) != FILE_SAMENESS::DIFFERENT;
+}
+
+bool INPUT_IS_NAMED_BY(const INPUT_FILE& file, const char* name, bool& nothing_there) {
+  return FILE_SAMENESS_OF_NAME(file.fd, name, nothing_there) != FILE_SAMENESS::DIFFERENT;
 }
 
 bool INPUT_IS_SAME_FILE_AS(const INPUT_FILE& file, int handle) {

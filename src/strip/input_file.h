@@ -51,6 +51,8 @@ struct INPUT_FILE {
   bool threaded = false;   // chunks come from the reader's ring
   bool holding = false;    // the caller reads a chunk the reader handed on
   unsigned waits = 0;      // times the caller found no chunk ready
+  std::int64_t known_end = -1;  // the length the file had when it was looked at; -1 when unknown
+  std::int64_t read_total = 0;  // bytes read into chunks so far
   INPUT_READER reader;
   alignas(4096) unsigned char chunks[INPUT_CHUNK_COUNT][INPUT_CHUNK_SIZE];
   // Where a block that straddles two short reads is put together.
@@ -60,6 +62,11 @@ struct INPUT_FILE {
 // Opens `name` for reading, raw, and forgets any earlier state of `file`, which must be closed.
 // False when the open fails, with errno set.
 bool INPUT_OPEN(INPUT_FILE& file, const char* name);
+
+// Reads the file `handle`, open for reading and at its start, as INPUT_OPEN's would be, whose
+// length was `length` when it was looked at on that handle; a short read that ends there is its
+// end, with no read more to find it. False when `handle` is not open.
+bool INPUT_ADOPT(INPUT_FILE& file, int handle, std::int64_t length);
 
 // INPUT_OPEN for a file to be replaced, which may turn out to be no regular one: the open never
 // waits (for a FIFO's writer, say), as FILE_OPEN_TO_REPLACE opens, which tells `through_link`; a
@@ -105,6 +112,8 @@ inline std::int64_t INPUT_BUFFERED(const INPUT_FILE& file) {
 // True when `name` may name the same file as the open input, through any path, hard link or
 // symbolic link: also when the system cannot tell the two apart. False when `name` does not exist.
 bool INPUT_IS_NAMED_BY(const INPUT_FILE& file, const char* name);
+// The same, telling in `nothing_there` when the look found no entry of that name at all.
+bool INPUT_IS_NAMED_BY(const INPUT_FILE& file, const char* name, bool& nothing_there);
 
 // True when the open `handle` may lead to the same file as the open input, as above.
 bool INPUT_IS_SAME_FILE_AS(const INPUT_FILE& file, int handle);

@@ -49,13 +49,16 @@ bool SETTLE_NAME(char (&output_filename2)[FILE_NAME_MAX], const char* name) {
 // read, so when it is the input itself the input would be lost. Only a direct write can do that:
 // a staged output is a fresh file, and the destination is opened only once the whole input has
 // been read. An input that is a stream (a pipe, a terminal) loses nothing to a write.
-bool OUTPUT_WOULD_DESTROY_INPUT(const char* output_filename, bool input_is_stream) {
+// `nothing_there` tells when the look found no entry of the output's name.
+bool OUTPUT_WOULD_DESTROY_INPUT(const char* output_filename, bool input_is_stream,
+                                bool& nothing_there) {
+  nothing_there = false;
   if (input_is_stream) return false;
   if (NAMES_STANDARD_STREAM(output_filename)) {
     const int standard_output = FILE_STANDARD_OUTPUT();
     return standard_output >= 0 && INPUT_IS_SAME_FILE_AS(INPUT, standard_output);
   }
-  return INPUT_IS_NAMED_BY(INPUT, output_filename);
+  return INPUT_IS_NAMED_BY(INPUT, output_filename, nothing_there);
 }
 
 // How a reason line names a file: "-" stands for a standard stream, which is named in words.
@@ -80,7 +83,31 @@ const char* OPEN_INPUT(const char* input_filename, std::int64_t& total_size) {
     total_size = INPUT_LENGTH_AHEAD(INPUT);
     return nullptr;
   }
+  // The check's own open, when it looked at this name: the file is opened once.
+  std::int64_t checked_length = 0;
+  const int checked = TAKE_CHECKED_INPUT(input_filename, checked_length);
+  if (checked >= 0)
+    return INPUT_ADOPT(INPUT, checked, checked_length) ? nullptr : INPUT_OPEN_FAILED_MESSAGE;
   return INPUT_OPEN(INPUT, input_filename) ? nullptr : INPUT_OPEN_FAILED_MESSAGE;
+}
+
+// Creates the destination for a direct write when no entry of its name exists, watched as
+// OPEN_DIRECT_OUTPUT watches it. Such a file is new: not the input, no stream, no link, so none of
+// the looks a name already taken needs. False when the name is taken (or the system has no such
+// quick way), or when it could not be made: the long way then meets any failure as it always has.
+bool CREATE_MISSING_OUTPUT(const char* output_filename2, int& watched) {
+  // An interruption between the create and the watch would leave an empty output unsaid.
+  HOLD_INTERRUPTIONS();
+  const int fd = FILE_CREATE_MISSING(output_filename2);
+  const int error = errno;
+  if (fd >= 0) {
+    OUTPUT_ADOPT(OUTPUT, fd);
+    watched = FILE_DUPLICATE(fd);
+    if (watched >= 0) WATCH_NEW_OUTPUT(output_filename2, watched);
+  }
+  RELEASE_INTERRUPTIONS();
+  errno = error;
+  return fd >= 0;
 }
 
 // Opens the destination itself for a direct write and, when it opened, starts the watch of it
@@ -105,10 +132,11 @@ bool OPEN_DIRECT_OUTPUT(const char* output_filename2, int& watched) {
 
 // Opens what the stripper writes to and leaves its name in `output_filename2`: standard output,
 // the staged file when staging is in force, otherwise the destination itself, watched as
-// OPEN_DIRECT_OUTPUT watches it. Identities are compared before anything is opened for writing.
+// OPEN_DIRECT_OUTPUT watches it. Identities are compared before anything there is opened for
+// writing; an output `seen_missing` is first made new, which can write over nothing.
 // Returns the failure message to show, or null.
 const char* OPEN_OUTPUT(char (&output_filename2)[FILE_NAME_MAX], const char* output_filename,
-                        bool input_is_stream, int& watched) {
+                        bool input_is_stream, bool seen_missing, int& watched) {
   if (TEMP_PATH != nullptr) {
     // A destination another program holds shut to writers would fail its copy back only after
     // the whole strip, the stripped text then left staged: it is told now, by its own name.
@@ -124,12 +152,22 @@ const char* OPEN_OUTPUT(char (&output_filename2)[FILE_NAME_MAX], const char* out
     return nullptr;
   }
   if (!SETTLE_NAME(output_filename2, output_filename)) return OUTPUT_OPEN_FAILED_MESSAGE;
-  if (OUTPUT_WOULD_DESTROY_INPUT(output_filename2, input_is_stream)) return SAME_FILE_MESSAGE;
+  // Made new, the file is the run's own: the looks below have nothing to find.
+  if (seen_missing && !NAMES_STANDARD_STREAM(output_filename2) &&
+      CREATE_MISSING_OUTPUT(output_filename2, watched)) {
+    return nullptr;
+  }
+  bool nothing_there = false;
+  if (OUTPUT_WOULD_DESTROY_INPUT(output_filename2, input_is_stream, nothing_there)) {
+    return SAME_FILE_MESSAGE;
+  }
   if (NAMES_STANDARD_STREAM(output_filename2)) {
     // A standard output the program was started without is there to write to, as a shell sees
     // it, but takes no byte: a write failure, reported before anything is read.
     return OUTPUT_OPEN_STANDARD(OUTPUT) ? nullptr : WRITE_FAILED_MESSAGE;
   }
+  // No entry of the name at the look: the file made now is the run's own, or the long way is taken.
+  if (nothing_there && CREATE_MISSING_OUTPUT(output_filename2, watched)) return nullptr;
   if (!OPEN_DIRECT_OUTPUT(output_filename2, watched)) return OUTPUT_OPEN_FAILED_MESSAGE;
   return nullptr;
 }
@@ -206,9 +244,11 @@ int STRIP_FILE(const char* input_filename, const char* output_filename, OUTPUT_F
 namespace {
 
 // The stripper for an input checked already; with `in_place`, the output is the input itself,
-// replaced by its stripped text through a new file beside it.
+// replaced by its stripped text through a new file beside it. `output_seen_missing`: see
+// STRIP_CHECKED_FILE (never in place, whose new file is made its own way).
 int STRIP_CHECKED(const char* input_filename, const char* output_filename,
-                  std::int64_t checked_length, OUTPUT_FORM form, bool in_place) {
+                  std::int64_t checked_length, OUTPUT_FORM form, bool in_place,
+                  bool output_seen_missing) {
   std::int64_t count = 0;
   std::int64_t total_size = checked_length;
   int advance_delete = 0;
@@ -236,8 +276,8 @@ int STRIP_CHECKED(const char* input_filename, const char* output_filename,
       INPUT_CLOSE(INPUT);
       return 0;
     }
-  } else if (const char* failure =
-                 OPEN_OUTPUT(output_filename2, output_filename, input_is_stream, watched)) {
+  } else if (const char* failure = OPEN_OUTPUT(output_filename2, output_filename, input_is_stream,
+                                               output_seen_missing, watched)) {
     if (failure == SAME_FILE_MESSAGE) {
       SHOW_FAILURE(failure);  // the message says why; no call of the system failed
     } else {
@@ -401,8 +441,9 @@ int STRIP_CHECKED(const char* input_filename, const char* output_filename,
 }  // namespace
 
 int STRIP_CHECKED_FILE(const char* input_filename, const char* output_filename,
-                       std::int64_t checked_length, OUTPUT_FORM form) {
-  return STRIP_CHECKED(input_filename, output_filename, checked_length, form, false);
+                       std::int64_t checked_length, OUTPUT_FORM form, bool output_seen_missing) {
+  return STRIP_CHECKED(input_filename, output_filename, checked_length, form, false,
+                       output_seen_missing);
 }
 
 int STRIP_IN_PLACE(const char* filename, int& why_not, const char*& stripped_as, OUTPUT_FORM form) {
@@ -422,5 +463,5 @@ int STRIP_IN_PLACE(const char* filename, int& why_not, const char*& stripped_as,
     INPUT_CLOSE(INPUT);
     return failure.message != nullptr ? 0 : stripped_as != nullptr ? 2 : 1;
   }
-  return STRIP_CHECKED(filename, filename, length, form, true);
+  return STRIP_CHECKED(filename, filename, length, form, true, false);
 }

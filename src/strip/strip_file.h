@@ -14,9 +14,12 @@ int STRIP_FILE(const char* input_filename, const char* output_filename,
 
 // STRIP_FILE for an input its caller has checked already: `checked_length` is what CHECK_EXIST
 // gave for it (not 0), or anything for standard input, which is never checked. The input is then
-// looked at once and opened once.
+// looked at once and opened once. `output_seen_missing`: the caller found no entry of the
+// output's name, so a direct output is first made as a new file, with no look at the name (one
+// there by now takes the usual way).
 int STRIP_CHECKED_FILE(const char* input_filename, const char* output_filename,
-                       std::int64_t checked_length, OUTPUT_FORM form = OUTPUT_FORM::PLAIN);
+                       std::int64_t checked_length, OUTPUT_FORM form = OUTPUT_FORM::PLAIN,
+                       bool output_seen_missing = false);
 
 // -p: each output that is a file gets its input's access and modification times once its last
 // byte is written, as they were when the input was opened; standard output, devices and FIFOs are

@@ -194,20 +194,21 @@ TEST_F(E2EInterrupt, FileTheInterruptionCannotRemoveIsNamed) {
 
 TEST_F(E2EInterrupt, InterruptionAsTheOutputIsOpenedRemovesWhatTheOpenCut) {
   // strace sends SIGINT as the program enters the open of its output (the name, relative to the
-  // program's directory, is the one it opens), which cuts it; the signal takes effect as the
-  // open returns, before the first write.
+  // program's directory, is the one it opens), which cuts it, or creates it where there was
+  // none; the signal takes effect as the open returns, before the first write.
   if (access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "no /usr/bin/strace";
   dir.write("IN.TXT", head);
-  for (const std::string staging : {"NORAM", "ram/"}) {
-    dir.write("OUT.TXT", "old");
+  for (const std::string staging : {"NORAM", "ram/", "NORAM, no output yet"}) {
+    std::filesystem::remove(dir.file("OUT.TXT"));
+    if (!staging.ends_with("yet")) dir.write("OUT.TXT", "old");
     PROGRAM_OPTIONS interrupted;
-    interrupted.arguments = {"-q", "IN.TXT", "OUT.TXT", staging};
+    interrupted.arguments = {"-q", "IN.TXT", "OUT.TXT", staging.substr(0, staging.find(','))};
     interrupted.directory = dir.path();
     interrupted.command = {"/usr/bin/strace",
                            "-o",
                            dir.file("trace.log"),
                            "-P",
-                           staging == "NORAM" ? "OUT.TXT" : "ram/TMP1.$$$",
+                           staging != "ram/" ? "OUT.TXT" : "ram/TMP1.$$$",
                            "-e",
                            "trace=openat",
                            "-e",
@@ -220,11 +221,12 @@ TEST_F(E2EInterrupt, InterruptionAsTheOutputIsOpenedRemovesWhatTheOpenCut) {
       GTEST_SKIP() << "strace could not trace the program here: " << result.error;
     }
     EXPECT_NE(result.exit_status, 0) << staging;
-    if (staging == "NORAM") {
-      // After what strace says of the path it traces.
-      EXPECT_TRUE(result.error.ends_with("\nvornstrip: OUT.TXT: removed, incomplete\n"))
-          << result.error;
-      EXPECT_FALSE(FILE_EXISTS(dir.file("OUT.TXT"))) << "a cut output is left";
+    if (staging != "ram/") {
+      // After what strace says of the path it traces, when the open found a file to cut.
+      const std::string said = staging == "NORAM" ? result.error : "\n" + result.error;
+      EXPECT_TRUE(said.ends_with("\nvornstrip: OUT.TXT: removed, incomplete\n")) << result.error;
+      EXPECT_FALSE(FILE_EXISTS(dir.file("OUT.TXT")))
+          << staging << ": the output the open made is left";
     } else {
       EXPECT_EQ(READ_FILE(dir.file("OUT.TXT")), "old") << "the destination is not touched";
     }

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/files.h"
 #include "strip/input_file.h"
 #include "strip/output_file.h"
 #include "support/failing_file.h"
@@ -153,6 +154,46 @@ TEST(StripFileLayer, InputThatGrowsWhileReadAheadIsReadToItsNewEnd) {
   EXPECT_EQ(READ_BLOCKS(received).back(), 0);
   EXPECT_TRUE(received == sent) << received.size() << " bytes of " << sent.size();
   EXPECT_TRUE(INPUT_CLOSE(INPUT));
+}
+
+TEST(StripFileLayer, FileAdoptedWithItsLookedLengthIsReadToItsRealEnd) {
+  // A small file read in one call stops at the length its look gave only when the read ends
+  // there: one that grew or shrank since the look is read to its end as it is now, and one that
+  // fails inside that length gives its failure after its bytes.
+  TEMP_DIR dir;
+  const std::string mount_point = dir.file("mnt");
+  ASSERT_TRUE(std::filesystem::create_directory(mount_point));
+  const std::string looked = NUMBERED_BYTES(1536);
+  FAILING_FILE failing(mount_point, "IN", looked, {.read_fails_at = 700});
+  struct CASE {
+    const char* change;
+    std::string now;  // the file's bytes at the read
+    bool fails;       // its read fails after `now`
+  };
+  const CASE cases[] = {
+      {"unchanged", looked, false},
+      {"grown", looked + NUMBERED_BYTES(900).substr(11), false},
+      {"shrunk", looked.substr(0, 1000), false},
+      {"failing", looked.substr(0, 700), true},
+  };
+  for (const CASE& c : cases) {
+    std::string path = dir.write(c.change, looked);
+    if (c.fails) {
+      // The last case: those before it have run.
+      if (!failing.mounted()) GTEST_SKIP() << failing.why_not();
+      path = failing.path();
+    }
+    FILE_STATUS status{};
+    const int handle = FILE_OPEN_READ_WITH_STATUS(path.c_str(), status);
+    ASSERT_GE(handle, 0) << c.change;
+    ASSERT_EQ(status.length, static_cast<std::int64_t>(looked.size())) << c.change;
+    if (!c.fails) std::ofstream(path, std::ios::binary | std::ios::trunc) << c.now;
+    ASSERT_TRUE(INPUT_ADOPT(INPUT, handle, status.length));
+    std::string received;
+    EXPECT_EQ(READ_BLOCKS(received).back(), c.fails ? -1 : 0) << c.change;
+    EXPECT_TRUE(received == c.now) << c.change << ": " << received.size() << " bytes read";
+    EXPECT_TRUE(INPUT_CLOSE(INPUT));
+  }
 }
 
 TEST(StripFileLayer, ReadFailureOnTheReaderThreadComesAfterItsBytesWithItsErrno) {

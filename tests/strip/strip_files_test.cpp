@@ -207,6 +207,25 @@ TEST_F(StripFiles, SameFileUnderAnyNameIsRefusedAndLeftAlone) {
   expect_failure(soft, in, "Input and output are the same file", "");
 }
 
+TEST_F(StripFiles, OutputSeenMissingThatIsThereByNowIsTheInputAndIsRefused) {
+  // A run into a directory makes an output it found missing as a new file: one that has come
+  // since, and is the input by some name, must still be refused, never cut.
+  const std::string in = dir.write("in.txt", INPUT_TEXT);
+  const std::string hard = dir.file("hard.txt");
+  ASSERT_EQ(link(in.c_str(), hard.c_str()), 0);
+  const std::string soft = dir.file("soft.txt");
+  ASSERT_EQ(symlink("in.txt", soft.c_str()), 0);
+  for (const std::string& out : {in, hard, soft}) {
+    fresh_screen();
+    EXPECT_EQ(STRIP_CHECKED_FILE(in.c_str(), out.c_str(), CHECK_EXIST(in.c_str()),
+                                 OUTPUT_FORM::PLAIN, true),
+              0);
+    EXPECT_EQ(MODEL_ROW(1), "Input and output are the same file") << out;
+    EXPECT_TRUE(block_calls.empty()) << out;
+    EXPECT_EQ(READ_FILE(in), INPUT_TEXT) << out << ": the input must survive";
+  }
+}
+
 TEST_F(StripFiles, FullDiskShowsTheWriteMessage) {
   const std::string full = MAKE_DEVICE_NODE(dir, "full", 1, 7);
   if (full.empty()) GTEST_SKIP() << "needs root, to make a full disk's device node of its own";
