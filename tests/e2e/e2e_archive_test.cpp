@@ -22,23 +22,7 @@
 
 namespace {
 
-// The program under test: the Linux one, or the Windows one under Wine.
-struct PROGRAM {
-  const char* what;
-  bool wine;
-};
-
-std::vector<PROGRAM> PROGRAMS() {
-  std::vector<PROGRAM> programs = {{"Linux", false}};
-  if (WINE_PROGRAM_MISSING() == nullptr) programs.push_back({"Wine", true});
-  return programs;
-}
-
-PROGRAM_OPTIONS OPTIONS_OF(const PROGRAM& program, std::vector<std::string> arguments,
-                           const std::string& directory) {
-  if (program.wine) return WINE_PROGRAM_OPTIONS(std::move(arguments), directory);
-  return RUN_OPTIONS(std::move(arguments), directory);
-}
+using PROGRAM = TESTED_PROGRAM;
 
 // The reading end of a pipe that holds `bytes` and then ends, as `printf ... |` gives it.
 int PIPE_OF(const std::string& bytes) {
@@ -59,7 +43,7 @@ int CREATE(const std::string& name) {
 }
 
 TEST(E2EArchive, NoNameWithStandardInputNoTerminalIsTheFilterExactToTheByte) {
-  for (const PROGRAM& program : PROGRAMS()) {
+  for (const PROGRAM& program : TESTED_PROGRAMS()) {
     for (const bool terminal : {false, true}) {
       const std::string label = std::string(program.what) + (terminal ? ", terminal" : "");
       TEMP_DIR dir;
@@ -73,7 +57,7 @@ TEST(E2EArchive, NoNameWithStandardInputNoTerminalIsTheFilterExactToTheByte) {
                             {{"-q"}, false, STRIPPED}};
       for (const FORM& form : forms) {
         dir.write("in.txt", BULLETIN);
-        PROGRAM_OPTIONS options = OPTIONS_OF(program, form.arguments, dir.path());
+        PROGRAM_OPTIONS options = TESTED_PROGRAM_OPTIONS(program, form.arguments, dir.path());
         options.stdin_handle = form.from_pipe
                                    ? PIPE_OF(BULLETIN)
                                    : open(dir.file("in.txt").c_str(), O_RDONLY | O_CLOEXEC);
@@ -96,9 +80,9 @@ TEST(E2EArchive, NoNameWithStandardInputNoTerminalIsTheFilterExactToTheByte) {
 }
 
 TEST(E2EArchive, OptionsWithNoNameAtATerminalAreRefused) {
-  for (const PROGRAM& program : PROGRAMS()) {
+  for (const PROGRAM& program : TESTED_PROGRAMS()) {
     TEMP_DIR dir;
-    PROGRAM_OPTIONS options = OPTIONS_OF(program, {"-q", "--html"}, dir.path());
+    PROGRAM_OPTIONS options = TESTED_PROGRAM_OPTIONS(program, {"-q", "--html"}, dir.path());
     options.until_ended = program.wine;
     const PROGRAM_RESULT result = RUN_IN_TERMINAL(options);
     EXPECT_EQ(result.exit_status, 2) << program.what;
@@ -140,11 +124,11 @@ struct stat STATUS(const std::string& name) {
 }
 
 TEST(E2EArchive, SkipsAreSaidListedAndCountedButAreNoFailure) {
-  for (const PROGRAM& program : PROGRAMS()) {
+  for (const PROGRAM& program : TESTED_PROGRAMS()) {
     TEMP_DIR dir;
     MAKE_TREE(dir, {{"a.txt", BULLETIN}, {"b.txt", OTHER}, {"out/", ""}, {"out/a.txt", OTHER}});
     const PROGRAM_RESULT several = RUN_WITHOUT_TERMINAL(
-        OPTIONS_OF(program, {"-n", "-t", "out", "a.txt", "b.txt"}, dir.path()));
+        TESTED_PROGRAM_OPTIONS(program, {"-n", "-t", "out", "a.txt", "b.txt"}, dir.path()));
     EXPECT_EQ(several.exit_status, 0) << program.what;
     const std::string separator = program.wine ? "\\" : "/";
     const std::string line_end = program.wine ? "\r\n" : "\n";
@@ -173,8 +157,8 @@ TEST(E2EArchive, SkipsAreSaidListedAndCountedButAreNoFailure) {
     for (const CASE& c : cases) {
       dir.write("b.txt", OTHER);
       SET_TIMES(dir.file("b.txt"), c.output_time, c.output_time);
-      const PROGRAM_RESULT one =
-          RUN_WITHOUT_TERMINAL(OPTIONS_OF(program, {"-u", "a.txt", "b.txt"}, dir.path()));
+      const PROGRAM_RESULT one = RUN_WITHOUT_TERMINAL(
+          TESTED_PROGRAM_OPTIONS(program, {"-u", "a.txt", "b.txt"}, dir.path()));
       const std::string label = std::string(program.what) + " " +
                                 std::to_string(c.output_time.tv_sec) + "." +
                                 std::to_string(c.output_time.tv_nsec);
@@ -189,7 +173,7 @@ TEST(E2EArchive, SkipsAreSaidListedAndCountedButAreNoFailure) {
 }
 
 TEST(E2EArchive, PreserveGivesEachOutputItsInputsTimesToTheNanosecond) {
-  for (const PROGRAM& program : PROGRAMS()) {
+  for (const PROGRAM& program : TESTED_PROGRAMS()) {
     // Windows keeps times in steps of 100 nanoseconds.
     const long nanoseconds = program.wine ? 123'456'700 : 123'456'789;
     const timespec accessed{1'600'000'000, nanoseconds};
@@ -207,7 +191,7 @@ TEST(E2EArchive, PreserveGivesEachOutputItsInputsTimesToTheNanosecond) {
       MAKE_TREE(dir, {{"IN.TXT", BULLETIN}, {"ram/", ""}, {"out/", ""}});
       SET_TIMES(dir.file("IN.TXT"), accessed, modified);
       const PROGRAM_RESULT result =
-          RUN_WITHOUT_TERMINAL(OPTIONS_OF(program, arguments, dir.path()));
+          RUN_WITHOUT_TERMINAL(TESTED_PROGRAM_OPTIONS(program, arguments, dir.path()));
       const std::string label = std::string(program.what) + " " + arguments[1];
       EXPECT_EQ(result.exit_status, 0) << label << ": " << result.error;
       const std::string output =

@@ -24,22 +24,11 @@
 
 namespace {
 
-// The program under test: the Linux one, or the Windows one under Wine.
-struct PROGRAM {
-  const char* what;
-  bool wine;
-};
-
-std::vector<PROGRAM> PROGRAMS() {
-  std::vector<PROGRAM> programs = {{"Linux", false}};
-  if (WINE_PROGRAM_MISSING() == nullptr) programs.push_back({"Wine", true});
-  return programs;
-}
+using PROGRAM = TESTED_PROGRAM;
 
 PROGRAM_RESULT RUN(const PROGRAM& program, std::vector<std::string> arguments,
                    const std::string& directory, int stdin_handle = -1, int stdout_handle = -1) {
-  PROGRAM_OPTIONS options = program.wine ? WINE_PROGRAM_OPTIONS(std::move(arguments), directory)
-                                         : RUN_OPTIONS(std::move(arguments), directory);
+  PROGRAM_OPTIONS options = TESTED_PROGRAM_OPTIONS(program, std::move(arguments), directory);
   options.stdin_handle = stdin_handle;
   options.stdout_handle = stdout_handle;
   options.until_ended = program.wine;
@@ -101,7 +90,7 @@ constexpr std::int64_t ART_DATE = 1049544000;  // 2003-04-05 12:00 UTC
 constexpr int ART_LINES = 32;
 
 TEST(E2EOutputs, SauceRecordTellsTheTextItFollows) {
-  for (const PROGRAM& program : PROGRAMS()) {
+  for (const PROGRAM& program : TESTED_PROGRAMS()) {
     TEMP_DIR dir;
     dir.write("NEWS03.TXT", ART());
     const timespec times[2] = {{ART_DATE, 0}, {ART_DATE, 0}};
@@ -195,7 +184,7 @@ TEST(E2EOutputs, PageTitleIsTheBaseNameOrTheOneGivenAndAlwaysUtf8) {
   const std::string text =
       "\x03"
       "4blue\n";
-  for (const PROGRAM& program : PROGRAMS()) {
+  for (const PROGRAM& program : TESTED_PROGRAMS()) {
     TEMP_DIR dir;
     ASSERT_EQ(mkdir(dir.file("archive").c_str(), 0755), 0);
     dir.write("archive/b03.txt", text);

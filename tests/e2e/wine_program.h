@@ -35,3 +35,24 @@ inline PROGRAM_OPTIONS WINE_PROGRAM_OPTIONS(std::vector<std::string> arguments,
     options.environment.push_back(std::string("HOME=") + home);
   return options;
 }
+
+// The program an end-to-end test runs: the Linux one, or the Windows one under Wine.
+struct TESTED_PROGRAM {
+  const char* what;
+  bool wine;
+};
+
+// The Linux program, and the Windows one when it can be run here.
+inline std::vector<TESTED_PROGRAM> TESTED_PROGRAMS() {
+  std::vector<TESTED_PROGRAM> programs = {{"Linux", false}};
+  if (WINE_PROGRAM_MISSING() == nullptr) programs.push_back({"Wine", true});
+  return programs;
+}
+
+// A run of `program` with `arguments` in `directory`.
+inline PROGRAM_OPTIONS TESTED_PROGRAM_OPTIONS(const TESTED_PROGRAM& program,
+                                              std::vector<std::string> arguments,
+                                              const std::string& directory) {
+  if (program.wine) return WINE_PROGRAM_OPTIONS(std::move(arguments), directory);
+  return RUN_OPTIONS(std::move(arguments), directory);
+}
