@@ -6,10 +6,10 @@
 #include <cstring>
 #include <iterator>
 
-#include "platform/command_options.h"
 #include "platform/file_names.h"
 #include "platform/files.h"
 #include "run/command_line_messages.h"
+#include "run/command_options.h"
 #include "run/run_messages.h"
 #include "run/say_text.h"
 #include "screen/failure.h"

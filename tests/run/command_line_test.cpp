@@ -1,5 +1,5 @@
-// The grammar of the command line, one table for both systems: the C library's getopt_long reads
-// the options on Linux, the program's own reader on Windows, and each row must come out the same.
+// The grammar of the command line, one table for both systems: the program's own option reader
+// reads it on Linux and on Windows alike, and each row must come out the same on both.
 #include "run/command_line.h"
 
 #include <gtest/gtest.h>

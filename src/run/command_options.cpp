@@ -1,7 +1,7 @@
-// The options on Windows, whose C library has no getopt_long: the same rules, read here.
-#include <cstring>
+// The option reader: the long and the short forms, bundles and values, read step by step.
+#include "run/command_options.h"
 
-#include "platform/command_options.h"
+#include <cstring>
 
 namespace {
 
@@ -80,7 +80,11 @@ OPTION_RESULT SHORT_OPTION(OPTION_SCAN& scan) {
 
 void OPTION_SCAN_START(OPTION_SCAN& scan, int argc, char** argv, const COMMAND_OPTION* options,
                        int option_count) {
-  scan = OPTION_SCAN_AT_START(argc, argv, options, option_count);
+  scan = OPTION_SCAN{};
+  scan.argc = argc;
+  scan.argv = argv;
+  scan.options = options;
+  scan.option_count = option_count;
 }
 
 OPTION_RESULT OPTION_SCAN_NEXT(OPTION_SCAN& scan) {

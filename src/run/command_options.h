@@ -2,6 +2,8 @@
 // (-qt DIR), with their value attached (-tDIR) or in the next word; long options with "=value" or
 // the value in the next word, and any unambiguous abbreviation of a long name. Options end at the
 // first word that is not one ("-" alone is a name) or after "--"; the words after it are names.
+// A value is the next word whatever it is ("--staging --" takes "--"). Portable code, one reader
+// for every system: it calls nothing of the system and never reorders or changes `argv`.
 #pragma once
 
 // One option the program knows.
@@ -42,17 +44,6 @@ struct OPTION_SCAN {
   int letter = 0;
   char short_word[3] = {};
 };
-
-// A scan at its start, before the system's own preparation.
-inline OPTION_SCAN OPTION_SCAN_AT_START(int argc, char** argv, const COMMAND_OPTION* options,
-                                        int option_count) {
-  OPTION_SCAN scan;
-  scan.argc = argc;
-  scan.argv = argv;
-  scan.options = options;
-  scan.option_count = option_count;
-  return scan;
-}
 
 // Starts a scan of `argv`[1] onwards against `options`. The strings stay the caller's.
 void OPTION_SCAN_START(OPTION_SCAN& scan, int argc, char** argv, const COMMAND_OPTION* options,
