@@ -8,7 +8,6 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "console/console_testing.h"
@@ -17,6 +16,8 @@
 #include "console/terminal_renderer.h"
 #include "console/transcript.h"
 #include "console/window_renderer.h"
+#include "platform/console_window.h"
+#include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/interruptions.h"
 #include "platform/terminal.h"
@@ -78,12 +79,12 @@ SCREEN_MODEL& MODEL_TO_CHANGE() {
 }
 
 bool COLOUR_WANTED() {
-  const char* no_color = std::getenv("NO_COLOR");
+  const char* no_color = ENVIRONMENT_SETTING("NO_COLOR");
   return no_color == nullptr || no_color[0] == '\0';
 }
 
 bool TERMINAL_IS_DUMB() {
-  const char* term = std::getenv("TERM");
+  const char* term = ENVIRONMENT_SETTING("TERM");
   return term != nullptr && std::strcmp(term, "dumb") == 0;
 }
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <atomic>
 
-#include "platform/terminal.h"
+#include "platform/console_window.h"
 #include "tables/cp437_glyphs.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "filter/cpu_features.h"
+#include "filter/kernel_choice.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -131,31 +131,15 @@ VORNSTRIP_AVX2 unsigned char* STORE_CR_LF_AVX2(unsigned char* out, const unsigne
 
 #endif
 
-// The versions in the order of preference, slowest first.
-struct VERSION_LIST {
-  LINE_END_VERSION versions[3];
-  std::size_t count = 0;
-};
-
-VERSION_LIST LIST_VERSIONS() {
-  VERSION_LIST list{};
-  list.versions[list.count++] = {"plain", STORE_CR_LF_PLAIN};
-#if defined(__x86_64__)
-  list.versions[list.count++] = {"sse2", STORE_CR_LF_SSE2};
-  if (CPU_HAS_AVX2()) list.versions[list.count++] = {"avx2", STORE_CR_LF_AVX2};
-#endif
-  return list;
-}
-
-const VERSION_LIST& VERSIONS() {
-  static const VERSION_LIST list = LIST_VERSIONS();
-  return list;
-}
-
 }  // namespace
 
 std::span<const LINE_END_VERSION> LINE_END_VERSIONS() {
-  return {VERSIONS().versions, VERSIONS().count};
+#if defined(__x86_64__)
+  return VERSIONS_THIS_PROCESSOR_RUNS<LINE_END_VERSION>(
+      {"plain", STORE_CR_LF_PLAIN}, {"sse2", STORE_CR_LF_SSE2}, {"avx2", STORE_CR_LF_AVX2});
+#else
+  return VERSIONS_THIS_PROCESSOR_RUNS<LINE_END_VERSION>({"plain", STORE_CR_LF_PLAIN});
+#endif
 }
 
 unsigned char* STORE_CR_LF(unsigned char* out, const unsigned char* bytes, std::size_t size) {

@@ -3,7 +3,7 @@
 #include "filter/strip_block.h"
 
 #include "filter/byte_class.h"
-#include "filter/cpu_features.h"
+#include "filter/kernel_choice.h"
 #include "filter/strip_kernels.h"
 
 namespace {
@@ -64,33 +64,13 @@ int STRIP_BLOCK_FINISH(unsigned char* buffer, int read, int write, int bytes_rea
   return STRIP_FROM(buffer, read, write, bytes_read, advance_delete);
 }
 
-namespace {
-
-// The kernels in the order of preference, slowest first.
-struct KERNEL_LIST {
-  STRIP_KERNEL kernels[3];
-  std::size_t count = 0;
-};
-
-KERNEL_LIST LIST_KERNELS() {
-  KERNEL_LIST list{};
-  list.kernels[list.count++] = {"scalar", STRIP_BLOCK_SCALAR};
-#if defined(__x86_64__)
-  list.kernels[list.count++] = {"sse2", STRIP_BLOCK_SSE2};
-  if (CPU_HAS_AVX2()) list.kernels[list.count++] = {"avx2", STRIP_BLOCK_AVX2};
-#endif
-  return list;
-}
-
-const KERNEL_LIST& KERNELS() {
-  static const KERNEL_LIST list = LIST_KERNELS();
-  return list;
-}
-
-}  // namespace
-
 std::span<const STRIP_KERNEL> STRIP_KERNELS() {
-  return {KERNELS().kernels, KERNELS().count};
+#if defined(__x86_64__)
+  return VERSIONS_THIS_PROCESSOR_RUNS<STRIP_KERNEL>(
+      {"scalar", STRIP_BLOCK_SCALAR}, {"sse2", STRIP_BLOCK_SSE2}, {"avx2", STRIP_BLOCK_AVX2});
+#else
+  return VERSIONS_THIS_PROCESSOR_RUNS<STRIP_KERNEL>({"scalar", STRIP_BLOCK_SCALAR});
+#endif
 }
 
 STRIP_BLOCK_FUNCTION STRIP_BLOCK_KERNEL() {

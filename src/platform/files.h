@@ -191,15 +191,6 @@ bool FILE_IS_SPECIAL(const char* name);
 // True when some entry is called `name`: a file, a directory or a link, even one to nowhere.
 bool FILE_NAME_EXISTS(const char* name);
 
-// The command line's arguments as UTF-8, the encoding every name in the program is in. POSIX
-// systems hand them over as they are; on Windows they are taken again from the UTF-16 command
-// line, since `argv` holds them in the ANSI code page. Lasts for the whole run.
-char** FILE_NAME_ARGUMENTS(int argc, char** argv);
-
-// The value of the environment variable `name` (matched exactly) as UTF-8, or null when it is not
-// defined. Lasts for the whole run.
-const char* FILE_NAME_FROM_ENVIRONMENT(const char* name);
-
 // A file's time: seconds since the start of 1970 (UTC) and the nanoseconds within that second.
 struct FILE_TIME {
   std::int64_t seconds;

@@ -479,14 +479,6 @@ bool FILE_NAME_EXISTS(const char* name) {
   return lstat(name, &info) == 0;
 }
 
-char** FILE_NAME_ARGUMENTS(int, char** argv) {
-  return argv;
-}
-
-const char* FILE_NAME_FROM_ENVIRONMENT(const char* name) {
-  return std::getenv(name);
-}
-
 namespace {
 
 FILE_TIME TIME_OF(const timespec& time) {

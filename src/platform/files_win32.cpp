@@ -8,7 +8,6 @@
 #include <aclapi.h>
 #include <fcntl.h>
 #include <io.h>
-#include <shellapi.h>
 
 #include <atomic>
 #include <cerrno>
@@ -16,7 +15,6 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -285,13 +283,6 @@ class OWNER_ONLY_SECURITY {
   SECURITY_ATTRIBUTES attributes_{};
   bool ready_ = false;
 };
-
-// UTF-16 text as UTF-8; stored for the whole run.
-std::deque<std::string> UTF8_TEXTS;
-
-char* UTF8_TEXT(const wchar_t* wide) {
-  return UTF8_TEXTS.emplace_back(UTF8_OF(wide)).data();
-}
 
 }  // namespace
 
@@ -763,29 +754,6 @@ bool FILE_NAME_EXISTS(const char* name) {
   const DWORD error = GetLastError();
   return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND &&
          error != ERROR_INVALID_NAME && error != ERROR_BAD_NETPATH;
-}
-
-char** FILE_NAME_ARGUMENTS(int argc, char** argv) {
-  int count = 0;
-  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
-  // Should the system split the line otherwise than the C runtime did, its own split stands.
-  if (wide == nullptr || count != argc) {
-    if (wide != nullptr) LocalFree(wide);
-    return argv;
-  }
-  static std::vector<char*> arguments;
-  arguments.clear();
-  for (int i = 0; i < count; i++) arguments.push_back(UTF8_TEXT(wide[i]));
-  arguments.push_back(nullptr);
-  LocalFree(wide);
-  return arguments.data();
-}
-
-const char* FILE_NAME_FROM_ENVIRONMENT(const char* name) {
-  wchar_t wide_name[WIDE_NAME_MAX];
-  if (!WIDE_NAME(name, wide_name)) return nullptr;
-  const wchar_t* value = _wgetenv(wide_name);
-  return value == nullptr ? nullptr : UTF8_TEXT(value);
 }
 
 namespace {

@@ -227,37 +227,6 @@ void TERMINAL_FORGET_TYPING() {
   MODES_KEPT = false;
 }
 
-// No console of cells here: the terminal takes escape sequences.
-bool TERMINAL_WINDOW_OPEN(TERMINAL_WINDOW&) {
-  return false;
-}
-
-void TERMINAL_WINDOW_CLOSE() {}
-
-bool TERMINAL_WINDOW_DRAW(int, int, const char16_t*, const std::uint8_t*, int) {
-  return false;
-}
-
-bool TERMINAL_WINDOW_TEXT(const char16_t*, const std::uint8_t*, int) {
-  return false;
-}
-
-bool TERMINAL_WINDOW_SCROLL(std::uint8_t) {
-  return false;
-}
-
-bool TERMINAL_WINDOW_CLEAR(std::uint8_t) {
-  return false;
-}
-
-bool TERMINAL_WINDOW_CURSOR(int, int) {
-  return false;
-}
-
-void TERMINAL_WINDOW_BELL() {}
-
-void TERMINAL_WINDOW_RESTORE(std::uint8_t, int) {}
-
 bool TERMINAL_IS_STANDARD_INPUT() {
   // One the program was started without holds /dev/null by now, which is no terminal.
   return isatty(STDIN_FILENO) == 1;

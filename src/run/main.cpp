@@ -1,5 +1,6 @@
 // The program's entry: signal handlers, then the run, which reads the command line before it
 // opens or draws anything.
+#include "platform/environment.h"
 #include "platform/files.h"
 #include "run/run_flow.h"
 #include "run/signals.h"

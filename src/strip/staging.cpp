@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/environment.h"
 #include "platform/interruptions.h"
 #include "strip/file_copy.h"
 #include "strip/standard_stream.h"
