@@ -66,9 +66,9 @@ under_wine=(-DVORNSTRIP_WINDOWS_PROGRAM="$PWD/build-win/vornstrip.exe"
 
 run_suite build-release "Release" -DCMAKE_BUILD_TYPE=Release "${under_wine[@]}"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  run_suite build-asan "AddressSanitizer, UndefinedBehaviorSanitizer" \
+  run_suite build-asan "ASan + UBSan" \
   -DCMAKE_BUILD_TYPE=Debug -DVORNSTRIP_SANITIZE=ON "${under_wine[@]}"
-TSAN_OPTIONS=halt_on_error=1 run_suite build-tsan "ThreadSanitizer" -DCMAKE_BUILD_TYPE=Debug -DVORNSTRIP_TSAN=ON
+TSAN_OPTIONS=halt_on_error=1 run_suite build-tsan "TSan" -DCMAKE_BUILD_TYPE=Debug -DVORNSTRIP_TSAN=ON
 test_suite build-win "under Wine"
 echo "All tests passed in the Release, the sanitizer and the Windows builds."
 echo "The build directories take:"
