@@ -26,5 +26,9 @@ for package in "${missing[@]}"; do
   echo "  $package: download ${download:-unknown} with what it needs, installed ${installed:-unknown} itself"
 done
 
+# All of it together, with what it pulls in, as apt counts it (it answers its own question no).
+"${sudo_cmd[@]}" apt-get install --assume-no -o DPkg::Lock::Timeout=600 "${missing[@]}" 2>/dev/null |
+  grep -E '^(Need to get|After this operation)' | sed 's/^/  /' || true
+
 # Another install may hold the package lock for a while: wait for it rather than fail.
 "${sudo_cmd[@]}" apt-get install -y -qq -o DPkg::Lock::Timeout=600 "${missing[@]}"
