@@ -283,25 +283,6 @@ TEST_F(E2EFaults, FullStagingDiskDropsThePartAndLeavesTheDestination) {
   EXPECT_EQ(READ_FILE(dir.file("OUT.TXT")), "old") << "the destination is not touched";
 }
 
-TEST_F(E2EFaults, FullDestinationDiskKeepsTheWholeStagedText) {
-  const SMALL_DISK disk(dir.file("disk"));
-  if (!disk.why_not().empty()) GTEST_SKIP() << disk.why_not();
-  make_directory("ram");
-  const std::string input = COLOURED_TEXT(1 << 20);
-  dir.write("IN.TXT", input);
-  const PROGRAM_RESULT result = run({"IN.TXT", "disk/OUT.TXT", "ram/"});
-  EXPECT_EQ(result.exit_status, 1);
-  const TERMINAL_SCREEN screen = SHOW(result);
-  EXPECT_SEGMENTS(screen, 13, 1,
-                  {{U"Unable to copy output file; the stripped text is kept in ", BLINKING_RED},
-                   {U"ram/TMP1.$$$", CYAN}});
-  // Why, on the destination the copy was writing to; then what became of its partial copy.
-  EXPECT_MESSAGE_AT(screen, 1, 14, U"disk/OUT.TXT: No space left on device");
-  EXPECT_MESSAGE_AT(screen, 1, 15, U"disk/OUT.TXT: removed, incomplete");
-  EXPECT_TRUE(READ_FILE(dir.file("ram/TMP1.$$$")) == STRIP_MODEL(input));
-  EXPECT_FALSE(FILE_EXISTS(dir.file("disk/OUT.TXT"))) << "the partial copy";
-}
-
 TEST_F(E2EFaults, InputThatIsNoFileIsTheOpenFailureWithNothingCreated) {
   make_directory("SUB");
   make_directory("ram");
@@ -388,20 +369,47 @@ TEST_F(E2ECloseFailure, DirectOutputIsAWriteFailure) {
   EXPECT_FALSE(FILE_EXISTS(output.path()));
 }
 
-TEST_F(E2ECloseFailure, StagedCopyKeepsTheStrippedTextAndSaysWhere) {
+TEST_F(E2EFaults, FailedCopyToTheDestinationKeepsTheWholeStagedText) {
+  // The destination's disk fills, or its close() fails as a network or nearly full disk may
+  // report only at the end.
+  const SMALL_DISK disk(dir.file("disk"));
+  const std::string mount_point = make_directory("mnt");
+  const FAILING_FILE closing{mount_point, "OUT.TXT", "old", {.close_fails = true}};
   make_directory("ram");
   const std::string input = COLOURED_TEXT(1 << 20);
   dir.write("IN.TXT", input);
-  const PROGRAM_RESULT result = run({"IN.TXT", "mnt/OUT.TXT", "ram/"});
-  EXPECT_EQ(result.exit_status, 1);
-  const TERMINAL_SCREEN screen = SHOW(result);
-  EXPECT_SEGMENTS(screen, 13, 1,
-                  {{U"Unable to copy output file; the stripped text is kept in ", BLINKING_RED},
-                   {U"ram/TMP1.$$$", CYAN}});
-  EXPECT_MESSAGE_AT(screen, 1, 14, U"mnt/OUT.TXT: Input/output error");
-  EXPECT_MESSAGE_AT(screen, 1, 15, U"mnt/OUT.TXT: removed, incomplete");
-  EXPECT_TRUE(READ_FILE(dir.file("ram/TMP1.$$$")) == STRIP_MODEL(input));
-  EXPECT_FALSE(FILE_EXISTS(output.path()));
+  const struct {
+    std::string destination;
+    std::string why_not;  // why this destination cannot be made here
+    std::u32string reason, removed;
+  } cases[] = {
+      {"disk/OUT.TXT", disk.why_not(), U"disk/OUT.TXT: No space left on device",
+       U"disk/OUT.TXT: removed, incomplete"},
+      {"mnt/OUT.TXT", closing.mounted() ? "" : closing.why_not(),
+       U"mnt/OUT.TXT: Input/output error", U"mnt/OUT.TXT: removed, incomplete"},
+  };
+  std::string skipped;
+  for (const auto& c : cases) {
+    if (!c.why_not.empty()) {
+      skipped += c.destination + ": " + c.why_not + "; ";
+      continue;
+    }
+    SCOPED_TRACE(c.destination);
+    const PROGRAM_RESULT result = run({"IN.TXT", c.destination, "ram/"});
+    EXPECT_EQ(result.exit_status, 1);
+    const TERMINAL_SCREEN screen = SHOW(result);
+    EXPECT_SEGMENTS(screen, 13, 1,
+                    {{U"Unable to copy output file; the stripped text is kept in ", BLINKING_RED},
+                     {U"ram/TMP1.$$$", CYAN}});
+    // Why, on the destination the copy was writing to; then what became of its partial copy.
+    EXPECT_MESSAGE_AT(screen, 1, 14, c.reason);
+    EXPECT_MESSAGE_AT(screen, 1, 15, c.removed);
+    EXPECT_TRUE(READ_FILE(dir.file("ram/TMP1.$$$")) == STRIP_MODEL(input));
+    EXPECT_FALSE(FILE_EXISTS(dir.file(c.destination))) << "the partial copy";
+    // The next case's staged file takes the first serial again.
+    EXPECT_EQ(unlink(dir.file("ram/TMP1.$$$").c_str()), 0);
+  }
+  if (!skipped.empty()) GTEST_SKIP() << skipped;
 }
 
 // A destination whose status cannot be read (stat() fails with EIO) while its name still opens

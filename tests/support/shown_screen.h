@@ -1,5 +1,5 @@
 // What a screen shows, cell by cell, however it was read back (a terminal emulator fed with the
-// program's output, or a console window): glyphs and CGA attributes.
+// program's output, or a console window): glyphs and CGA attributes, and the text of its rows.
 #pragma once
 
 #include <string>
@@ -18,3 +18,22 @@ struct SHOWN_CELL {
 
 // The UTF-8 encoding of one code point.
 std::string UTF8(char32_t code_point);
+
+// The glyphs of `length` cells of `row` from `column` (1-based), cut at the screen's right edge
+// `columns`, of any screen that gives its cells by `cell(column, row)`.
+template <typename SCREEN>
+std::string SHOWN_TEXT_AT(const SCREEN& screen, int columns, int column, int row, int length) {
+  std::string text;
+  for (int c = column; c < column + length && c <= columns; ++c) {
+    text += UTF8(screen.cell(c, row).glyph);
+  }
+  return text;
+}
+
+// The glyphs of `row` without its trailing blanks.
+template <typename SCREEN>
+std::string SHOWN_ROW_TEXT(const SCREEN& screen, int columns, int row) {
+  int last = columns;
+  while (last > 0 && screen.cell(last, row).glyph == U' ') --last;
+  return SHOWN_TEXT_AT(screen, columns, 1, row, last);
+}

@@ -80,15 +80,11 @@ SHOWN_CELL TERMINAL_SCREEN::cell(int column, int row) const {
 }
 
 std::string TERMINAL_SCREEN::text_at(int column, int row, int length) const {
-  std::string text;
-  for (int c = column; c < column + length && c <= columns_; ++c) text += UTF8(cell(c, row).glyph);
-  return text;
+  return SHOWN_TEXT_AT(*this, columns_, column, row, length);
 }
 
 std::string TERMINAL_SCREEN::row_text(int row) const {
-  int last = columns_;
-  while (last > 0 && cell(last, row).glyph == U' ') --last;
-  return text_at(1, row, last);
+  return SHOWN_ROW_TEXT(*this, columns_, row);
 }
 
 int TERMINAL_SCREEN::cursor_column() const {

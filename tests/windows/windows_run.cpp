@@ -288,13 +288,9 @@ CONSOLE_SHOT RUN_IN_CONSOLE(const WINDOWS_RUN_OPTIONS& options) {
 }
 
 std::string CONSOLE_SHOT::text_at(int column, int row, int length) const {
-  std::string text;
-  for (int c = column; c < column + length && c <= columns; ++c) text += UTF8(cell(c, row).glyph);
-  return text;
+  return SHOWN_TEXT_AT(*this, columns, column, row, length);
 }
 
 std::string CONSOLE_SHOT::row_text(int row) const {
-  int last = columns;
-  while (last > 0 && cell(last, row).glyph == U' ') --last;
-  return text_at(1, row, last);
+  return SHOWN_ROW_TEXT(*this, columns, row);
 }
