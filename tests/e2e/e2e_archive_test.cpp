@@ -13,6 +13,7 @@
 
 #include "e2e/command_table.h"
 #include "e2e/screen_expect.h"
+#include "e2e/stream_handles.h"
 #include "e2e/wine_program.h"
 #include "support/conversions.h"
 #include "support/failing_file.h"
@@ -23,20 +24,6 @@
 namespace {
 
 using PROGRAM = TESTED_PROGRAM;
-
-// The reading end of a pipe that holds `bytes` and then ends, as `printf ... |` gives it.
-int PIPE_OF(const std::string& bytes) {
-  int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) return -1;
-  const bool written =
-      write(ends[1], bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-  close(ends[1]);
-  if (!written) {
-    close(ends[0]);
-    return -1;
-  }
-  return ends[0];
-}
 
 int CREATE(const std::string& name) {
   return open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

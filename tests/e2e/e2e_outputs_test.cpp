@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/stream_handles.h"
 #include "e2e/wine_program.h"
 #include "filter/sauce_record.h"
 #include "support/colour_model.h"
@@ -33,16 +34,6 @@ PROGRAM_RESULT RUN(const PROGRAM& program, std::vector<std::string> arguments,
   options.stdout_handle = stdout_handle;
   options.until_ended = program.wine;
   return RUN_WITHOUT_TERMINAL(options);
-}
-
-// The reading end of a pipe that holds `bytes` (small enough for the pipe) and then ends.
-int PIPE_OF(const std::string& bytes) {
-  int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) return -1;
-  const bool written =
-      write(ends[1], bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-  close(ends[1]);
-  return written ? ends[0] : -1;
 }
 
 std::string DATE_TEXT(std::int64_t seconds) {

@@ -62,3 +62,18 @@ inline bool WRITE_ALL_OF(int fd, const std::string& bytes) {
   }
   return true;
 }
+
+// The reading end of a pipe that holds `bytes` (small enough for the pipe) and then ends, as
+// `printf ... |` gives it; -1 when it cannot be made.
+inline int PIPE_OF(const std::string& bytes) {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return -1;
+  const bool written =
+      write(ends[1], bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  close(ends[1]);
+  if (!written) {
+    close(ends[0]);
+    return -1;
+  }
+  return ends[0];
+}
