@@ -490,10 +490,10 @@ FILE_TIMES TIMES_OF(const struct stat& info) {
 }
 
 timespec TIMESPEC_OF(const FILE_TIME& time) {
-  timespec spec{};
-  spec.tv_sec = static_cast<time_t>(time.seconds);
-  spec.tv_nsec = time.nanoseconds;
-  return spec;
+  timespec stamp{};
+  stamp.tv_sec = static_cast<time_t>(time.seconds);
+  stamp.tv_nsec = time.nanoseconds;
+  return stamp;
 }
 
 }  // namespace
