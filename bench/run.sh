@@ -102,6 +102,8 @@ run_once() {
 }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+# The median of a file of times in nanoseconds, in milliseconds to a tenth.
+median_ms() { median <"$1" | awk '{ printf "%.1f", $1 / 1e6 }'; }
 
 # The spread of a list of times: (third quartile - first quartile) / median, in per cent.
 spread() {
@@ -239,7 +241,6 @@ if [ "$many" -gt 0 ]; then
     done
   done
   diff -rq "$work/many-one" "$work/many-each" >/dev/null || { echo "run.sh: the -t outputs differ" >&2; exit 1; }
-  median_ms() { sort -n "$1" | awk '{ t[NR] = $1 } END { printf "%.1f", t[int((NR + 1) / 2)] / 1e6 }'; }
   many_one=$(median_ms "$work/many-one.times")
   many_each=$(median_ms "$work/many-each.times")
   echo
@@ -276,7 +277,6 @@ if [ "$files" -gt 0 ]; then
   [ "$(find "$work/files-t" -type f | wc -l)" -eq "$files" ] &&
     cmp -s "$work/files-expected" "$(find "$work/files-t" -type f | sort | tail -1)" ||
     { echo "run.sh: the -t outputs are not the stripped files" >&2; exit 1; }
-  median_ms() { sort -n "$1" | awk '{ t[NR] = $1 } END { printf "%.1f", t[int((NR + 1) / 2)] / 1e6 }'; }
   files_t=$(median_ms "$work/files-t.times")
   files_cp=$(median_ms "$work/files-cp.times")
   echo
@@ -316,7 +316,6 @@ if [ "$tree" -gt 0 ]; then
     { echo "run.sh: the -r outputs are not the stripped tree" >&2; exit 1; }
   rm -rf "$work/tree-r" && mkdir "$work/tree-r"
   tree_rss=$(/usr/bin/time -f %M setsid -w "$VORNSTRIP" -q --no-staging -r -t "$work/tree-r" "$work/archive" 2>&1 >/dev/null | tail -1)
-  median_ms() { sort -n "$1" | awk '{ t[NR] = $1 } END { printf "%.1f", t[int((NR + 1) / 2)] / 1e6 }'; }
   tree_r=$(median_ms "$work/tree-r.times")
   tree_cp=$(median_ms "$work/tree-cp.times")
   echo
@@ -360,9 +359,8 @@ if [ "$in_place" -gt 0 ]; then
     { echo "run.sh: the in-place output differs" >&2; exit 1; }
   [ -z "$(find "$work/in-place-vornstrip" -name '.vornstrip-*')" ] ||
     { echo "run.sh: an in-place run left a temporary file" >&2; exit 1; }
-  median_of() { sort -n "$1" | awk '{ t[NR] = $1 } END { printf "%.1f", t[int((NR + 1) / 2)] / 1e6 }'; }
-  in_place_vornstrip=$(median_of "$work/in-place-vornstrip.times")
-  in_place_sed=$(median_of "$work/in-place-sed.times")
+  in_place_vornstrip=$(median_ms "$work/in-place-vornstrip.times")
+  in_place_sed=$(median_ms "$work/in-place-sed.times")
   echo
   echo "$in_place bulletins of $small_size bytes in place on tmpfs, no controlling terminal, medians of $in_place_runs runs"
   printf '%-24s %10s\n' "contender" "time/ms" "vornstrip -q -i" "$in_place_vornstrip" "sed -i -e ''" "$in_place_sed"
