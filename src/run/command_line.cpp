@@ -194,8 +194,6 @@ int WRITTEN_STATUS(bool written) {
   return 1;
 }
 
-// The refusal of an in-place line, or an empty text: every name is an input and its own output,
-// so a target directory, a staging directory and the colour-keeping forms have no place in it.
 // The refusal of an option of a form the line does not ask for, or an empty text.
 std::string FORM_EXTRAS_REFUSAL(const COMMAND_LINE& line) {
   if (line.extras.sauce && line.form != OUTPUT_FORM::ANSI_CP437) {
@@ -208,6 +206,8 @@ std::string FORM_EXTRAS_REFUSAL(const COMMAND_LINE& line) {
   return {};
 }
 
+// The refusal of an in-place line, or an empty text: every name is an input and its own output,
+// so a target directory, a staging directory and the colour-keeping forms have no place in it.
 std::string IN_PLACE_REFUSAL(COMMAND_LINE& line) {
   const char* other = nullptr;
   if (line.target_directory != nullptr) other = "--target-directory";
@@ -339,13 +339,17 @@ int SHOW_HELP_TEXT() {
   return WRITTEN_STATUS(written);
 }
 
-int SHOW_VERSION() {
+std::string VERSION_LINE() {
   // The version text is code page 437, as the screen shows it; a line for other programs to read
   // is UTF-8, so each byte goes out as its glyph (the sign shaped like a beta as U+00DF).
   std::string line = std::string(PROGRAM_NAME) + " ";
   for (const char* at = VERSION_TEXT; *at != '\0'; ++at) {
     line += CP437_GLYPH(static_cast<unsigned char>(*at));
   }
+  return line;
+}
+
+int SHOW_VERSION() {
   // The line must really have left: a full disk or a closed pipe makes it a failure.
-  return WRITTEN_STATUS(FILE_WRITE_STANDARD_OUTPUT_LINE(line.c_str()));
+  return WRITTEN_STATUS(FILE_WRITE_STANDARD_OUTPUT_LINE(VERSION_LINE().c_str()));
 }

@@ -72,7 +72,11 @@ int SHOW_REFUSAL(const std::string& message, bool points_to_help);
 // standard output could not take it.
 int SHOW_HELP_TEXT();
 
-// Writes the version line, "vornstrip 1.00ß" in UTF-8, to standard output. Returns the exit
+// The version line, "vornstrip 1.00ß" in UTF-8: what --version writes and a page names as its
+// maker.
+std::string VERSION_LINE();
+
+// Writes the version line to standard output. Returns the exit
 // status: 0, or 1 when standard output could not take it.
 int SHOW_VERSION();
 

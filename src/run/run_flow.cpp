@@ -32,7 +32,6 @@
 #include "strip/standard_stream.h"
 #include "strip/strip_file.h"
 #include "strip/strip_messages.h"
-#include "tables/cp437_glyphs.h"
 
 namespace {
 
@@ -190,6 +189,13 @@ void RUN_ONE(const COMMAND_LINE& line) {
   }
 }
 
+// A line of the transcript of a run of several, when there is one: `name`, then `words`.
+void LIST_NOTE(const std::string& name, const std::string& words) {
+  if (CONSOLE_WRITES_TRANSCRIPT()) {
+    SAY_ON_STANDARD_ERROR(SAY_TEXT(FILE_FAILED_TEXT, name.c_str(), words.c_str()));
+  }
+}
+
 // A file of a run of several, as the transcript lists it when there is no terminal to draw on,
 // a failure with its reason, since that file's rows are cleared before the screen reaches the
 // transcript; `notice`, when not empty, is what a file stripped whole left behind, or the words of
@@ -205,8 +211,7 @@ void LIST_OUTCOME(const std::string& input, const std::string& output, OUTCOME o
           ? SAY_TEXT(FILE_FAILED_TEXT, input.c_str(), notice.c_str())
           : SAY_TEXT(FILE_FAILED_TEXT, input.c_str(), LAST_FAILURE_WORDS().c_str());
   SAY_ON_STANDARD_ERROR(text);
-  if (!notice.empty() && outcome != OUTCOME::SKIPPED)
-    SAY_ON_STANDARD_ERROR(SAY_TEXT(FILE_FAILED_TEXT, input.c_str(), notice.c_str()));
+  if (!notice.empty() && outcome != OUTCOME::SKIPPED) LIST_NOTE(input, notice);
 }
 
 // A file in the list below the count: its name shown as the file lines show names (its bytes
@@ -254,13 +259,11 @@ void RUN_SEVERAL(const COMMAND_LINE& line, const RUN_INPUTS& inputs,
   for (std::size_t i = 0; i <= inputs.names.size(); i++) {
     for (; left_out < inputs.left_out.size() && inputs.left_out[left_out].before == i; left_out++) {
       const LEFT_OUT& entry = inputs.left_out[left_out];
-      const std::string words = LEFT_OUT_WORDS(entry.kind);
       if (entry.kind != LEFT_OUT_KIND::UNREADABLE) {
         // Not a failure: said in the list, and in the transcript in its place among the files.
+        const std::string words = LEFT_OUT_WORDS(entry.kind);
         listed.push_back({&entry.name, FILE_NOTICE_COLOUR, words});
-        if (CONSOLE_WRITES_TRANSCRIPT()) {
-          SAY_ON_STANDARD_ERROR(SAY_TEXT(FILE_FAILED_TEXT, entry.name.c_str(), words.c_str()));
-        }
+        LIST_NOTE(entry.name, words);
         continue;
       }
       next_rows();
@@ -299,9 +302,7 @@ void RUN_SEVERAL(const COMMAND_LINE& line, const RUN_INPUTS& inputs,
       // A second name of a file stripped already: said, and counted as stripped.
       notice = SAY_TEXT(SAME_FILE_AGAIN_TEXT, stripped_as);
       listed.push_back({&inputs.names[i], FILE_NOTICE_COLOUR, notice});
-      if (CONSOLE_WRITES_TRANSCRIPT()) {
-        SAY_ON_STANDARD_ERROR(SAY_TEXT(FILE_FAILED_TEXT, inputs.names[i].c_str(), notice.c_str()));
-      }
+      LIST_NOTE(inputs.names[i], notice);
       continue;
     }
     if (outcome != OUTCOME::STRIPPED) {
@@ -374,12 +375,9 @@ int MAIN(int argc, char** argv) {
   }
 
   STRIP_PRESERVE_TIMES = line.preserve;
-  // The page names its maker as the version line does: the code page 437 text as UTF-8.
+  // The page names its maker as the version line does.
   static std::string generator;
-  generator = std::string(PROGRAM_NAME) + " ";
-  for (const char* at = VERSION_TEXT; *at != '\0'; ++at) {
-    generator += CP437_GLYPH(static_cast<unsigned char>(*at));
-  }
+  generator = VERSION_LINE();
   BLOCK_WRITER_EXTRAS = line.extras;
   BLOCK_WRITER_EXTRAS.generator = generator.c_str();
   BLOCK_WRITER_LINE_ENDS(line.lf_alone);
