@@ -369,16 +369,6 @@ FILE_SAMENESS FILE_SAMENESS_OF(int first, int second) {
   return SAMENESS(a, b);
 }
 
-FILE_SAMENESS FILE_SAMENESS_OF_NAME(int handle, const char* name) {
-  struct stat a {};
-  struct stat b {};
-  bool known = true;
-  if (!LOOK_UP(name, b, known))
-    return known ? FILE_SAMENESS::DIFFERENT : FILE_SAMENESS::POSSIBLY_SAME;
-  if (fstat(handle, &a) != 0) return FILE_SAMENESS::POSSIBLY_SAME;
-  return SAMENESS(a, b);
-}
-
 FILE_SAMENESS FILE_SAMENESS_OF_NAME(int handle, const char* name, bool& nothing_there) {
   struct stat a {};
   struct stat b {};
@@ -390,6 +380,11 @@ FILE_SAMENESS FILE_SAMENESS_OF_NAME(int handle, const char* name, bool& nothing_
   }
   if (fstat(handle, &a) != 0) return FILE_SAMENESS::POSSIBLY_SAME;
   return SAMENESS(a, b);
+}
+
+FILE_SAMENESS FILE_SAMENESS_OF_NAME(int handle, const char* name) {
+  bool nothing_there = false;
+  return FILE_SAMENESS_OF_NAME(handle, name, nothing_there);
 }
 
 FILE_SAMENESS FILE_SAMENESS_OF_NAMES(const char* first, const char* second) {
@@ -508,7 +503,7 @@ bool FILE_TIMES_OF(int handle, FILE_TIMES& times) {
 FILE_TIME FILE_TIME_NOW() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  return {static_cast<std::int64_t>(now.tv_sec), static_cast<std::int32_t>(now.tv_nsec)};
+  return TIME_OF(now);
 }
 
 bool FILE_TIMES_OF_NAME(const char* name, FILE_TIMES& times) {
