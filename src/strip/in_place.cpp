@@ -134,6 +134,16 @@ IN_PLACE_FAILURE IN_PLACE_CREATE(char (&temporary)[FILE_NAME_MAX], int& handle) 
   return {nullptr, nullptr, 0};
 }
 
+namespace {
+
+// Removes the temporary file a replacement gave up on, and tells what became of it.
+INCOMPLETE_OUTPUT REMOVE_TEMPORARY(const char* temporary) {
+  if (FILE_REMOVE(temporary)) return {INCOMPLETE_FATE::REMOVED, temporary, 0};
+  return {INCOMPLETE_FATE::LEFT, temporary, errno};
+}
+
+}  // namespace
+
 IN_PLACE_FAILURE IN_PLACE_REPLACE(const char* temporary, int& temporary_handle,
                                   INCOMPLETE_OUTPUT& left, const FILE_TIMES* times,
                                   int* times_error) {
@@ -163,20 +173,12 @@ IN_PLACE_FAILURE IN_PLACE_REPLACE(const char* temporary, int& temporary_handle,
   // says written data may be lost fails the replacement.
   if (!FILE_CLOSE(temporary_handle) && failure.message == nullptr) {
     failure = {WRITE_FAILED_MESSAGE, temporary, errno};
-    if (FILE_REMOVE(temporary)) {
-      left = {INCOMPLETE_FATE::REMOVED, temporary, 0};
-    } else {
-      left = {INCOMPLETE_FATE::LEFT, temporary, errno};
-    }
+    left = REMOVE_TEMPORARY(temporary);
   }
   temporary_handle = -1;
   if (failure.message == nullptr && !FILE_REPLACE(temporary, TARGET)) {
     failure = {IN_PLACE_REPLACE_FAILED_MESSAGE, TARGET, errno};
-    if (FILE_REMOVE(temporary)) {
-      left = {INCOMPLETE_FATE::REMOVED, temporary, 0};
-    } else {
-      left = {INCOMPLETE_FATE::LEFT, temporary, errno};
-    }
+    left = REMOVE_TEMPORARY(temporary);
   }
   RELEASE_INTERRUPTIONS();
   if (failure.message != nullptr) return failure;

@@ -19,7 +19,8 @@ static_assert(std::atomic<int>::is_always_lock_free, "read by the interruption h
 // Where the watched name led when the watch began; empty when the system could not tell.
 char WATCHED_REAL_NAME[FILE_NAME_MAX];
 
-// Removes `name` when its entry is the open file; the fate, or null when the entry is another.
+// Removes `name` when its entry is the open file: true, with the fate in `result`; false when
+// the entry is another.
 bool REMOVE_AT(const char* name, int handle, INCOMPLETE_OUTPUT& result) {
   if (name[0] == '\0' || !FILE_ENTRY_IS(name, handle)) return false;
   if (FILE_REMOVE(name)) {

@@ -66,10 +66,7 @@ STAGED_FILE_FATE SETTLE_STAGED_FILE(const char* output_filename2, bool copied) {
 // Removes the staged file's name while it still leads to the file, and tells what became of it.
 // Async-signal-safe.
 STAGED_FILE_FATE REMOVE_STAGED_FILE(const char* output_filename2) {
-  if (FILE_ENTRY_IS(output_filename2, STAGED_HANDLE)) {
-    return FILE_REMOVE(output_filename2) ? STAGED_FILE_FATE::REMOVED : STAGED_FILE_FATE::LEFT;
-  }
-  return FILE_HAS_A_NAME(STAGED_HANDLE) ? STAGED_FILE_FATE::NOT_AT_NAME : STAGED_FILE_FATE::REMOVED;
+  return SETTLE_STAGED_FILE(output_filename2, true);
 }
 
 void CLOSE_STAGED_HANDLE() {
