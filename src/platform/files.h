@@ -163,11 +163,6 @@ bool FILE_HAS_A_NAME(int handle);
 // Gives the file `name` the rights FILE_CREATE gives a new file. False on failure.
 bool FILE_GIVE_ORDINARY_RIGHTS(const char* name);
 
-// The system's own words for a failure this layer gave with errno `error` (on Windows, for the
-// system error behind it), as UTF-8 in `text` of `size` bytes, cut to fit. The words may span
-// several lines and end in a line end.
-void FILE_ERROR_TEXT(int error, char* text, std::size_t size);
-
 // Removes the name `name`. False on failure (errno set). Async-signal-safe.
 bool FILE_REMOVE(const char* name);
 

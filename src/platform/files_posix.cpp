@@ -518,13 +518,6 @@ bool FILE_SET_TIMES(int handle, const FILE_TIMES& times) {
   return futimens(handle, both) == 0;
 }
 
-void FILE_ERROR_TEXT(int error, char* text, std::size_t size) {
-  if (size == 0) return;
-  // The GNU strerror_r gives its text, which may be a static one, rather than filling `text`.
-  const char* words = strerror_r(error, text, size);
-  if (words != text) std::snprintf(text, size, "%s", words);
-}
-
 namespace {
 
 FILE_IDENTITY IDENTITY_OF(const struct stat& info) {

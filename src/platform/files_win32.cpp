@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <io.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -32,61 +31,6 @@ constexpr DWORD LARGEST_TRANSFER = DWORD{1} << 30;
 // Other programs may read, write and remove a file while it is open here, as on POSIX; removal
 // matters most: an interruption must be able to remove the staged file while it is still open.
 constexpr DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
-// The errno values this layer gives, each with the system error that stands for it when none
-// was seen, and the system error last turned into it: a failure is shown in the system's own
-// words (FILE_ERROR_TEXT), although the layers above carry only errno. Atomic, as the output
-// layer's writer thread fails writes too.
-struct ERRNO_ORIGIN {
-  int value;
-  DWORD standing_for;
-  std::atomic<DWORD> last;
-};
-ERRNO_ORIGIN ERRNO_ORIGINS[] = {
-    {ENOSPC, ERROR_DISK_FULL, 0},      {EPIPE, ERROR_BROKEN_PIPE, 0},
-    {ENOENT, ERROR_FILE_NOT_FOUND, 0}, {EACCES, ERROR_ACCESS_DENIED, 0},
-    {EEXIST, ERROR_FILE_EXISTS, 0},    {EIO, ERROR_GEN_FAILURE, 0},
-};
-
-int ERRNO_FOR(DWORD error) {
-  switch (error) {
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return ENOSPC;
-    case ERROR_BROKEN_PIPE:
-    case ERROR_NO_DATA:
-      return EPIPE;
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-      return ENOENT;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-      return EACCES;
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-      return EEXIST;
-    default:
-      return EIO;
-  }
-}
-
-}  // namespace
-
-void SET_ERRNO(unsigned long error) {
-  errno = ERRNO_FOR(error);
-  for (ERRNO_ORIGIN& origin : ERRNO_ORIGINS) {
-    if (origin.value == errno) origin.last = error;
-  }
-}
-
-void SET_ERRNO_ALONE(int value) {
-  errno = value;
-  for (ERRNO_ORIGIN& origin : ERRNO_ORIGINS) {
-    if (origin.value == value) origin.last = 0;
-  }
-}
-
-namespace {
 
 HANDLE SYSTEM_HANDLE(int handle) {
   return reinterpret_cast<HANDLE>(_get_osfhandle(handle));
@@ -823,31 +767,6 @@ bool FILE_SET_TIMES(int handle, const FILE_TIMES& times) {
   if (SetFileTime(SYSTEM_HANDLE(handle), nullptr, &accessed, &modified)) return true;
   SET_ERRNO(GetLastError());
   return false;
-}
-
-void FILE_ERROR_TEXT(int error, char* text, std::size_t size) {
-  if (size == 0) return;
-  DWORD system_error = 0;
-  for (const ERRNO_ORIGIN& origin : ERRNO_ORIGINS) {
-    if (origin.value != error) continue;
-    system_error = origin.last;
-    if (system_error == 0) system_error = origin.standing_for;
-  }
-  wchar_t wide[512];
-  const DWORD length =
-      system_error == 0
-          ? 0
-          : FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                           system_error, 0, wide, sizeof wide / sizeof wide[0], nullptr);
-  const int written = length == 0
-                          ? 0
-                          : WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), text,
-                                                static_cast<int>(size - 1), nullptr, nullptr);
-  if (written > 0) {
-    text[written] = 0;
-  } else {
-    std::snprintf(text, size, "%s", std::strerror(error));
-  }
 }
 
 namespace {

@@ -31,6 +31,7 @@
 #include "strip/staging.h"
 #include "strip/standard_stream.h"
 #include "strip/strip_file.h"
+#include "strip/strip_report.h"
 #include "strip/strip_messages.h"
 
 namespace {
@@ -113,10 +114,12 @@ OUTCOME STRIP_ONE(const char* input_name, const char* output_name, const COMMAND
   int why_not = 0;
   std::int64_t length = 0;
   const bool in_place = line.in_place;
-  // In place, the file is opened once and looked at through its handle.
+  // In place, the file is opened once and looked at through its handle, and stripped at once.
+  STRIP_OUTCOME stripped;
   const int in_place_result =
-      in_place ? STRIP_IN_PLACE(input_name, why_not, *stripped_as, line.form) : 0;
+      in_place ? STRIP_IN_PLACE(input_name, why_not, *stripped_as, stripped, line.form) : 0;
   if (in_place_result == 2) return OUTCOME::SAME_AGAIN;
+  if (in_place && in_place_result == 0) REPORT_STRIP_OUTCOME(stripped);
   if (in_place ? in_place_result != 0
                : !NAMES_STANDARD_STREAM(input_name) &&
                      (length = CHECK_EXIST(input_name, why_not)) == 0) {
@@ -133,7 +136,8 @@ OUTCOME STRIP_ONE(const char* input_name, const char* output_name, const COMMAND
   if (failed) return OUTCOME::FAILED;
   // The check's answer goes with the input: it is not looked at again.
   if (!in_place) {
-    STRIP_CHECKED_FILE(input_name, output_name, length, line.form, output_seen_missing);
+    STRIP_CHECKED_FILE(input_name, output_name, length, stripped, line.form, output_seen_missing);
+    REPORT_STRIP_OUTCOME(stripped);
   }
   return FAILURES_SHOWN() == failures_before ? OUTCOME::STRIPPED : OUTCOME::FAILED;
 }

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "console/console.h"
-#include "platform/files.h"
 #include "screen/colour_codes.h"
 #include "screen/failure_testing.h"
 #include "screen/myputs.h"
@@ -259,10 +258,15 @@ void SHOW_FAILURE_NAMING(const char* message, const char* name, const char* reas
                  reason);
 }
 
-const char* SYSTEM_REASON(int error) {
+const char* SYSTEM_REASON(SYSTEM_ERROR error) {
   static char text[256];
-  FILE_ERROR_TEXT(error, text, sizeof text);
+  SYSTEM_ERROR_TEXT(error, text, sizeof text);
   return text;
+}
+
+const char* SYSTEM_REASON(int error) {
+  const SYSTEM_ERROR last = LAST_SYSTEM_ERROR();
+  return SYSTEM_REASON(last.number == error ? last : SYSTEM_ERROR{error, 0});
 }
 
 std::string SYSTEM_REASON_LINE(int error) {

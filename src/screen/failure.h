@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/system_error.h"
+
 // Writes a failure message with MYPUTS and records that the run has failed; when failures go to
 // standard error, also writes the failure line for the file the run works on.
 void SHOW_FAILURE(const char* message);
@@ -37,8 +39,10 @@ void WRITE_FAILURE_LINE(const char* name, const char* message);
 // made one line and cut to fit its row, so the rows below move down by that one row only.
 void SHOW_FAILURE(const char* message, const char* name, const char* reason);
 
-// The system's words for the errno value `error` of a failed file call, for a reason line. The
-// text lasts until the next call.
+// The system's words for the error a failed call met, for a reason line. The text lasts until
+// the next call.
+const char* SYSTEM_REASON(SYSTEM_ERROR error);
+// The same for the errno value `error` of this thread's last failed call, or one it set itself.
 const char* SYSTEM_REASON(int error);
 // The same made one line, as a reason line shows it: for a line of its own on standard error.
 std::string SYSTEM_REASON_LINE(int error);

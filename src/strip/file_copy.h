@@ -8,13 +8,13 @@
 struct COPY_RESULT {
   bool copied;               // every byte reached the destination, and its close went well
   bool destination_removed;  // the copy failed and its cut destination was removed
-  int error;                 // the errno of the call that failed, 0 when none did
+  SYSTEM_ERROR error;        // the error of the call that failed; 0 when none did
   bool destination_failed;   // that call was on the destination (else a read of `infile`)
   // What became of the cut destination of a failed copy, and where (the name lasts until the
   // next WATCH_OUTPUT).
-  INCOMPLETE_OUTPUT destination{INCOMPLETE_FATE::LEFT_ALONE, nullptr, 0};
-  // A whole copy whose times could not be set: the errno of that call, 0 when none failed.
-  int times_error = 0;
+  INCOMPLETE_OUTPUT destination{INCOMPLETE_FATE::LEFT_ALONE, nullptr, {}};
+  // A whole copy whose times could not be set: the error of that call; 0 when none failed.
+  SYSTEM_ERROR times_error{};
 };
 
 // Copies the open file `infile` from its start byte for byte to `output_file` (created as an

@@ -37,7 +37,7 @@ std::string CURRENT_NAME;
 std::string PENDING_DIRECTORY;
 bool PENDING = false;
 std::string FAILED_DIRECTORY;
-int FLUSH_ERROR = 0;
+SYSTEM_ERROR FLUSH_ERROR;
 
 // The directory part of `name`, its separator kept: "" for a name in the current directory.
 std::string DIRECTORY_OF(const char* name) {
@@ -63,7 +63,7 @@ int CREATE_TEMPORARY(const std::string& directory, char (&temporary)[FILE_NAME_M
   static constexpr char SUFFIX[] = ".tmp";
   // The directory, the prefix, two numbers of at most 20 digits, a dash, the suffix, the NUL.
   if (directory.size() + sizeof PREFIX + 41 + sizeof SUFFIX > sizeof temporary) {
-    errno = ENAMETOOLONG;
+    SYSTEM_ERROR_ALONE(ENAMETOOLONG);
     return -1;
   }
   for (int tries = 0; tries < TEMPORARY_NAME_TRIES; tries++) {
@@ -76,15 +76,16 @@ int CREATE_TEMPORARY(const std::string& directory, char (&temporary)[FILE_NAME_M
     const int handle = FILE_CREATE_NEW(temporary);
     if (handle != FILE_NAME_TAKEN) return handle;
   }
-  errno = EEXIST;
+  SYSTEM_ERROR_ALONE(EEXIST);  // every name tried is taken
   return -1;
 }
 
 void FLUSH(const std::string& directory) {
-  if (FILE_FLUSH_DIRECTORY(directory.empty() ? "." : directory.c_str()) || FLUSH_ERROR != 0) {
+  if (FILE_FLUSH_DIRECTORY(directory.empty() ? "." : directory.c_str()) ||
+      FLUSH_ERROR.number != 0) {
     return;
   }
-  FLUSH_ERROR = errno;
+  FLUSH_ERROR = LAST_SYSTEM_ERROR();
   FAILED_DIRECTORY = directory.empty() ? "." : directory;
 }
 
@@ -96,67 +97,69 @@ IN_PLACE_FAILURE IN_PLACE_LOOK(const char* name, int input_handle, bool through_
   why_not = 0;
   stripped_as = nullptr;
   if (!FILE_REPLACED_OF(input_handle, name, ORIGINAL)) {
-    return {OUTPUT_OPEN_FAILED_MESSAGE, name, errno};
+    return {OUTPUT_OPEN_FAILED_MESSAGE, name, LAST_SYSTEM_ERROR()};
   }
   if (const auto earlier = REPLACED.find(ORIGINAL.identity); earlier != REPLACED.end()) {
     stripped_as = earlier->second.c_str();
-    return {nullptr, nullptr, 0};
+    return {nullptr, nullptr, {}};
   }
   if (ORIGINAL.kind == FILE_KIND::DIRECTORY) {
     why_not = EISDIR;  // as a run of one file says it
-    return {nullptr, nullptr, 0};
+    return {nullptr, nullptr, {}};
   }
-  if (ORIGINAL.kind != FILE_KIND::REGULAR) return {IN_PLACE_NOT_REGULAR_MESSAGE, nullptr, 0};
+  if (ORIGINAL.kind != FILE_KIND::REGULAR) return {IN_PLACE_NOT_REGULAR_MESSAGE, nullptr, {}};
   // A new file at one of its names would part that name from the others.
-  if (ORIGINAL.links > 1) return {IN_PLACE_LINKED_MESSAGE, nullptr, 0};
+  if (ORIGINAL.links > 1) return {IN_PLACE_LINKED_MESSAGE, nullptr, {}};
   // A file this user may not write is not written by another way round.
-  if (ORIGINAL.write_error != 0) return {OUTPUT_OPEN_FAILED_MESSAGE, name, ORIGINAL.write_error};
+  if (ORIGINAL.write_error != 0)
+    return {OUTPUT_OPEN_FAILED_MESSAGE, name, {ORIGINAL.write_error, 0}};
   // A name that is the file's own entry is used as it is; one that is a link is followed, so
   // that the link stays and its target is replaced.
   if (!through_link) {
-    if (std::strlen(name) >= sizeof TARGET) return {OUTPUT_OPEN_FAILED_MESSAGE, name, ENAMETOOLONG};
+    if (std::strlen(name) >= sizeof TARGET)
+      return {OUTPUT_OPEN_FAILED_MESSAGE, name, {ENAMETOOLONG, 0}};
     std::strcpy(TARGET, name);
   } else if (!FILE_REAL_NAME(name, input_handle, TARGET)) {
-    return {OUTPUT_OPEN_FAILED_MESSAGE, name, errno};
+    return {OUTPUT_OPEN_FAILED_MESSAGE, name, LAST_SYSTEM_ERROR()};
   }
   length = ORIGINAL.length;
   CURRENT_NAME = name;
-  return {nullptr, nullptr, 0};
+  return {nullptr, nullptr, {}};
 }
 
 IN_PLACE_FAILURE IN_PLACE_CREATE(char (&temporary)[FILE_NAME_MAX], int& handle) {
   temporary[0] = '\0';
   handle = CREATE_TEMPORARY(DIRECTORY_OF(TARGET), temporary);
   if (handle < 0) {
-    const int error = errno;
-    return {OUTPUT_OPEN_FAILED_MESSAGE, temporary[0] != '\0' ? temporary : TARGET, error};
+    return {OUTPUT_OPEN_FAILED_MESSAGE, temporary[0] != '\0' ? temporary : TARGET,
+            LAST_SYSTEM_ERROR()};
   }
-  return {nullptr, nullptr, 0};
+  return {nullptr, nullptr, {}};
 }
 
 namespace {
 
 // Removes the temporary file a replacement gave up on, and tells what became of it.
 INCOMPLETE_OUTPUT REMOVE_TEMPORARY(const char* temporary) {
-  if (FILE_REMOVE(temporary)) return {INCOMPLETE_FATE::REMOVED, temporary, 0};
-  return {INCOMPLETE_FATE::LEFT, temporary, errno};
+  if (FILE_REMOVE(temporary)) return {INCOMPLETE_FATE::REMOVED, temporary, {}};
+  return {INCOMPLETE_FATE::LEFT, temporary, LAST_SYSTEM_ERROR()};
 }
 
 }  // namespace
 
 IN_PLACE_FAILURE IN_PLACE_REPLACE(const char* temporary, int& temporary_handle,
                                   INCOMPLETE_OUTPUT& left, const FILE_TIMES* times,
-                                  int* times_error) {
-  left = {INCOMPLETE_FATE::LEFT_ALONE, nullptr, 0};
-  IN_PLACE_FAILURE failure{nullptr, nullptr, 0};
+                                  SYSTEM_ERROR* times_error) {
+  left = {INCOMPLETE_FATE::LEFT_ALONE, nullptr, {}};
+  IN_PLACE_FAILURE failure{nullptr, nullptr, {}};
   if (times != nullptr && !FILE_SET_TIMES(temporary_handle, *times) && times_error != nullptr) {
-    *times_error = errno;
+    *times_error = LAST_SYSTEM_ERROR();
   }
   // The new text reaches the disk before any name leads to it, so that after a crash the name
   // leads to the old text or to the whole new one.
   FILE_IDENTITY replacement{};
   if (!FILE_SETTLE_REPLACEMENT(temporary_handle, ORIGINAL, replacement)) {
-    failure = {WRITE_FAILED_MESSAGE, temporary, errno};
+    failure = {WRITE_FAILED_MESSAGE, temporary, LAST_SYSTEM_ERROR()};
   }
   // The rename and the end of the watch are one step for an interruption: before it the
   // temporary file is removed, after it the file is whole.
@@ -165,19 +168,19 @@ IN_PLACE_FAILURE IN_PLACE_REPLACE(const char* temporary, int& temporary_handle,
     // Another file took the name meanwhile: it is left as it is, and so is what it replaced.
     // (The new file's own name is not looked at again: whoever may rename it in this directory
     // may as well rename a file of theirs over the file itself.)
-    failure = {IN_PLACE_CHANGED_MESSAGE, nullptr, 0};
+    failure = {IN_PLACE_CHANGED_MESSAGE, nullptr, {}};
   }
   if (failure.message != nullptr) left = REMOVE_WATCHED_OUTPUT();
   WATCH_OUTPUT(nullptr, -1);
   // Closed before the rename: Windows replaces only a file no handle holds; and a close that
   // says written data may be lost fails the replacement.
   if (!FILE_CLOSE(temporary_handle) && failure.message == nullptr) {
-    failure = {WRITE_FAILED_MESSAGE, temporary, errno};
+    failure = {WRITE_FAILED_MESSAGE, temporary, LAST_SYSTEM_ERROR()};
     left = REMOVE_TEMPORARY(temporary);
   }
   temporary_handle = -1;
   if (failure.message == nullptr && !FILE_REPLACE(temporary, TARGET)) {
-    failure = {IN_PLACE_REPLACE_FAILED_MESSAGE, TARGET, errno};
+    failure = {IN_PLACE_REPLACE_FAILED_MESSAGE, TARGET, LAST_SYSTEM_ERROR()};
     left = REMOVE_TEMPORARY(temporary);
   }
   RELEASE_INTERRUPTIONS();
@@ -200,6 +203,6 @@ bool IN_PLACE_FLUSH_DIRECTORY(const char*& directory) {
   if (PENDING) FLUSH(PENDING_DIRECTORY);
   PENDING = false;
   directory = FAILED_DIRECTORY.c_str();
-  errno = FLUSH_ERROR;
-  return FLUSH_ERROR == 0;
+  SET_SYSTEM_ERROR(FLUSH_ERROR);
+  return FLUSH_ERROR.number == 0;
 }

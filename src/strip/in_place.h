@@ -5,14 +5,15 @@
 #include <cstdint>
 
 #include "platform/files.h"
+#include "platform/system_error.h"
 #include "strip/incomplete_output.h"
 
 // What the start or the end of a replacement met: a message to show, or null; the name and the
-// system's reason (errno; 0 when the message says it all) for its reason line.
+// system's error (none when the message says it all) for its reason line.
 struct IN_PLACE_FAILURE {
   const char* message;
   const char* name;
-  int error;
+  SYSTEM_ERROR error;
 };
 
 // Looks at `name`, open for reading as `input_handle`, whose place a new file is to take: its
@@ -36,11 +37,11 @@ IN_PLACE_FAILURE IN_PLACE_CREATE(char (&temporary)[FILE_NAME_MAX], int& handle);
 // while the file's entry is still the file that was looked at, renames it over the file, ending
 // the watch in the same step, with interruptions held. On failure it is removed, and what became
 // of it is in `left`. `temporary_handle` is closed either way and set to -1. With `times` (-p),
-// the new file gets those times before its flush; the errno of a failure to give them is left in
+// the new file gets those times before its flush; the error of a failure to give them is left in
 // `times_error`, which does not stop the replacement (the text is whole).
 IN_PLACE_FAILURE IN_PLACE_REPLACE(const char* temporary, int& temporary_handle,
                                   INCOMPLETE_OUTPUT& left, const FILE_TIMES* times = nullptr,
-                                  int* times_error = nullptr);
+                                  SYSTEM_ERROR* times_error = nullptr);
 
 // Forgets the files replaced so far (see IN_PLACE_LOOK): a new list of names begins.
 void IN_PLACE_FORGET();

@@ -24,9 +24,9 @@ char WATCHED_REAL_NAME[FILE_NAME_MAX];
 bool REMOVE_AT(const char* name, int handle, INCOMPLETE_OUTPUT& result) {
   if (name[0] == '\0' || !FILE_ENTRY_IS(name, handle)) return false;
   if (FILE_REMOVE(name)) {
-    result = {INCOMPLETE_FATE::REMOVED, name, 0};
+    result = {INCOMPLETE_FATE::REMOVED, name, {}};
   } else {
-    result = {INCOMPLETE_FATE::LEFT, name, errno};
+    result = {INCOMPLETE_FATE::LEFT, name, LAST_SYSTEM_ERROR()};
   }
   return true;
 }
@@ -60,7 +60,7 @@ void WATCH_NEW_OUTPUT(const char* name, int handle) {
 INCOMPLETE_OUTPUT REMOVE_WATCHED_OUTPUT() {
   const int handle = WATCHED_HANDLE;
   const char* name = WATCHED_NAME;
-  INCOMPLETE_OUTPUT result{INCOMPLETE_FATE::LEFT_ALONE, nullptr, 0};
+  INCOMPLETE_OUTPUT result{INCOMPLETE_FATE::LEFT_ALONE, nullptr, {}};
   FILE_STATUS status{};
   if (handle < 0 || name == nullptr || !FILE_STATUS_OF(handle, status) ||
       status.kind != FILE_KIND::REGULAR) {
@@ -70,6 +70,6 @@ INCOMPLETE_OUTPUT REMOVE_WATCHED_OUTPUT() {
     return result;
   }
   // Moved or replaced by others: it is not ours to hunt down, but it is told of.
-  if (FILE_HAS_A_NAME(handle)) return {INCOMPLETE_FATE::NOT_AT_NAME, name, 0};
-  return {INCOMPLETE_FATE::GONE, nullptr, 0};
+  if (FILE_HAS_A_NAME(handle)) return {INCOMPLETE_FATE::NOT_AT_NAME, name, {}};
+  return {INCOMPLETE_FATE::GONE, nullptr, {}};
 }

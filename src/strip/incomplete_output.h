@@ -2,6 +2,8 @@
 // finished files, also when an interruption ends the run while one is being written.
 #pragma once
 
+#include "platform/system_error.h"
+
 // What became of an output that could not be finished.
 enum class INCOMPLETE_FATE {
   LEFT_ALONE,   // not a regular file (a device, a FIFO), or none watched: nothing to say
@@ -15,7 +17,7 @@ struct INCOMPLETE_OUTPUT {
   INCOMPLETE_FATE fate;
   const char* name;  // the name it was removed at or is left at: the watched one, or where that
                      // led through its links; null for LEFT_ALONE and GONE
-  int error;         // for LEFT: the removal's errno
+  SYSTEM_ERROR error;  // for LEFT: the removal's error
 };
 
 // Names the output being written from now on: `name`, which must last until the next call, and

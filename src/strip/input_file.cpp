@@ -28,14 +28,15 @@ void READ_AHEAD(void* argument) {
     // The free chunk is the reader's until `filled` passes it, so it is read into unlocked.
     hold.unlock();
     const std::int64_t got = FILE_READ_SOME(file.fd, file.chunks[slot], INPUT_CHUNK_SIZE);
-    const int error = got < 0 ? (errno != 0 ? errno : EIO) : 0;
+    SYSTEM_ERROR error;
+    if (got < 0) error = errno != 0 ? LAST_SYSTEM_ERROR() : SYSTEM_ERROR{EIO, 0};
     hold.lock();
     if (got > 0) {
       reader.sizes[slot] = static_cast<std::size_t>(got);
       ++reader.filled;
     } else {
       reader.ended = true;
-      reader.read_errno = error;
+      reader.read_error = error;
     }
     if (reader.caller_waiting) reader.chunk_read.notify_one();
     if (reader.ended) return;
@@ -51,7 +52,7 @@ void START_READER(INPUT_FILE& file) {
   reader.filled = 1;
   reader.released = 0;
   reader.ended = false;
-  reader.read_errno = 0;
+  reader.read_error = {};
   reader.closing = false;
   file.waits = 0;
   file.threaded = START_THREAD_WITHOUT_SIGNALS(reader.thread, READ_AHEAD, &file);
@@ -101,8 +102,8 @@ std::int64_t TAKE_NEXT_CHUNK(INPUT_FILE& file) {
     reader.caller_waiting = false;
   }
   if (reader.filled == reader.released) {
-    if (reader.read_errno == 0) return 0;
-    errno = reader.read_errno;
+    if (reader.read_error.number == 0) return 0;
+    SET_SYSTEM_ERROR(reader.read_error);
     return -1;
   }
   const unsigned slot = reader.released % INPUT_CHUNK_COUNT;
@@ -148,11 +149,11 @@ int INPUT_READ(INPUT_FILE& file, unsigned char* block, int wanted) {
   // last is whole.
   while (filled < wanted) {
     if (file.start == file.end) {
-      if (file.read_errno != 0 || file.ended) break;
+      if (file.read_error.number != 0 || file.ended) break;
       const std::int64_t got = REFILL(file);
       if (got == 0) break;
       if (got < 0) {
-        file.read_errno = errno;
+        file.read_error = LAST_SYSTEM_ERROR();
         break;
       }
     }
@@ -162,8 +163,8 @@ int INPUT_READ(INPUT_FILE& file, unsigned char* block, int wanted) {
     file.start += take;
     filled += static_cast<int>(take);
   }
-  if (filled == 0 && file.read_errno != 0) {
-    errno = file.read_errno;
+  if (filled == 0 && file.read_error.number != 0) {
+    SET_SYSTEM_ERROR(file.read_error);
     return -1;
   }
   return filled;
@@ -173,7 +174,7 @@ int INPUT_READ(INPUT_FILE& file, unsigned char* block, int wanted) {
 bool ADOPT(INPUT_FILE& file, int handle) {
   file.chunk = file.chunks[0];
   file.start = file.end = 0;
-  file.read_errno = 0;
+  file.read_error = {};
   file.ended = false;
   file.first_read = true;
   file.threaded = false;
@@ -209,13 +210,13 @@ std::int64_t INPUT_LENGTH_AHEAD(const INPUT_FILE& file) {
 }
 
 int INPUT_NEXT_BLOCK_AFTER_CHUNK(INPUT_FILE& file, unsigned char** block, int wanted) {
-  if (file.start == file.end && file.read_errno == 0) {
+  if (file.start == file.end && file.read_error.number == 0) {
     // The end, once met, is kept: a terminal would wait for another Ctrl-D.
     if (file.ended) return 0;
     const std::int64_t got = REFILL(file);
     if (got == 0) return 0;
     if (got < 0) {
-      file.read_errno = errno;
+      file.read_error = LAST_SYSTEM_ERROR();
       return -1;
     }
   }
@@ -258,6 +259,6 @@ bool INPUT_CLOSE(INPUT_FILE& file) {
 
 bool INPUT_WOULD_WAIT(const INPUT_FILE& file, int wanted, int ms) {
   if (file.end - file.start >= static_cast<std::size_t>(wanted)) return false;
-  if (file.threaded || file.ended || file.read_errno != 0) return false;
+  if (file.threaded || file.ended || file.read_error.number != 0) return false;
   return FILE_READ_WOULD_WAIT(file.fd, ms);
 }

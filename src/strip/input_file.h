@@ -12,6 +12,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/system_error.h"
+
 // Bytes asked of the system per read: one read serves 512 blocks, so system calls stay a small
 // part of the cost. A multiple of the block size, so whole blocks never straddle two reads.
 inline constexpr std::size_t INPUT_CHUNK_SIZE = 256 * 1024;
@@ -32,7 +34,7 @@ struct INPUT_READER {
   unsigned filled = 0;                     // chunks filled so far, the caller's first included
   unsigned released = 0;                   // chunks the caller is done with
   bool ended = false;                      // the reader met the end or a failure: no more come
-  int read_errno = 0;                      // errno of the reader's failed read, 0 while none
+  SYSTEM_ERROR read_error;                 // the reader's failed read's error; 0 while none
   bool closing = false;                    // the caller closes: the reader stops
   bool caller_waiting = false;             // the caller sleeps on `chunk_read`
   bool reader_waiting = false;             // the reader sleeps on `chunk_released`
@@ -45,7 +47,7 @@ struct INPUT_FILE {
   unsigned char* chunk = nullptr;  // the chunk the caller reads from
   std::size_t start = 0;           // next unread byte in `chunk`
   std::size_t end = 0;             // one past the last valid byte in `chunk`
-  int read_errno = 0;              // a failed read waiting to be reported after the bytes before it
+  SYSTEM_ERROR read_error;         // a failed read waiting to be reported after the bytes before it
   bool ended = false;      // a read has met the end: a terminal gives it once, for one Ctrl-D
   bool first_read = true;  // nothing read yet: a full first chunk may start the reader
   bool threaded = false;   // chunks come from the reader's ring

@@ -30,12 +30,13 @@ void WRITE_HANDED_BUFFERS(void* argument) {
     if (writer.written == writer.handed) return;  // closing, and every buffer written
     const unsigned slot = writer.written % OUTPUT_BUFFER_COUNT;
     const std::size_t size = writer.sizes[slot];
-    const bool write = writer.write_error == 0;
+    const bool write = writer.write_error.number == 0;
     // The buffer is the writer's until `written` passes it, so it is written unlocked.
     hold.unlock();
-    const int error = write && !FILE_WRITE_ALL(file->fd, file->buffers[slot], size) ? errno : 0;
+    SYSTEM_ERROR error;
+    if (write && !FILE_WRITE_ALL(file->fd, file->buffers[slot], size)) error = LAST_SYSTEM_ERROR();
     hold.lock();
-    if (error != 0) {
+    if (error.number != 0) {
       writer.write_error = error;
       writer.failed.store(true, std::memory_order_release);
     }
@@ -44,16 +45,17 @@ void WRITE_HANDED_BUFFERS(void* argument) {
   }
 }
 
-// Marks the first failure, with its errno, and fails.
-bool FAIL(OUTPUT_FILE& file, int error) {
+// Marks the first failure, with its error (met here or on the writer thread), and fails.
+bool FAIL(OUTPUT_FILE& file, SYSTEM_ERROR error) {
   file.failed = true;
-  errno = error;
+  SET_SYSTEM_ERROR(error);
   return false;
 }
 
 // Writes the filling buffer on this thread.
 bool WRITE_HERE(OUTPUT_FILE& file) {
-  if (!FILE_WRITE_ALL(file.fd, file.buffers[file.filling], file.used)) return FAIL(file, errno);
+  if (!FILE_WRITE_ALL(file.fd, file.buffers[file.filling], file.used))
+    return FAIL(file, LAST_SYSTEM_ERROR());
   file.used = 0;
   return true;
 }
@@ -83,26 +85,26 @@ bool HAND_ON(OUTPUT_FILE& file) {
   ++writer.handed;
   if (writer.writer_waiting) writer.buffer_handed.notify_one();
   // The next buffer is free once the writer is done with the one handed a ring ago.
-  while (writer.handed - writer.written >= OUTPUT_BUFFER_COUNT && writer.write_error == 0) {
+  while (writer.handed - writer.written >= OUTPUT_BUFFER_COUNT && writer.write_error.number == 0) {
     writer.caller_waiting = true;
     writer.buffer_written.wait(hold);
     writer.caller_waiting = false;
   }
-  if (writer.write_error != 0) return FAIL(file, writer.write_error);
+  if (writer.write_error.number != 0) return FAIL(file, writer.write_error);
   file.filling = writer.handed % OUTPUT_BUFFER_COUNT;
   file.used = 0;
   return true;
 }
 
-// The errno of the writer thread's failed write.
-int WRITER_ERROR(OUTPUT_FILE& file) {
+// The error of the writer thread's failed write.
+SYSTEM_ERROR WRITER_ERROR(OUTPUT_FILE& file) {
   std::lock_guard<std::mutex> hold(file.writer.lock);
   return file.writer.write_error;
 }
 
-// Hands on the last bytes and waits for the writer to end; gives the errno of its first failed
-// write, or 0.
-int FINISH_WRITER(OUTPUT_FILE& file) {
+// Hands on the last bytes and waits for the writer to end; gives the error of its first failed
+// write, or none (0).
+SYSTEM_ERROR FINISH_WRITER(OUTPUT_FILE& file) {
   OUTPUT_WRITER& writer = file.writer;
   SETTLE_TAIL(file);
   {
@@ -130,7 +132,7 @@ void RESET(OUTPUT_FILE& file, int fd) {
   file.writer.handed = 0;
   file.writer.written = 0;
   file.writer.closing = false;
-  file.writer.write_error = 0;
+  file.writer.write_error = {};
   file.writer.failed.store(false, std::memory_order_relaxed);
 }
 
@@ -237,8 +239,8 @@ bool OUTPUT_FINISH(OUTPUT_FILE& file, int& handle) {
   if (file.fd < 0) return true;
   bool written = !file.failed;
   if (file.threaded) {
-    const int error = FINISH_WRITER(file);
-    if (error != 0) written = FAIL(file, error);
+    const SYSTEM_ERROR error = FINISH_WRITER(file);
+    if (error.number != 0) written = FAIL(file, error);
   } else if (written) {
     written = WRITE_HERE(file);
   }

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/system_error.h"
+
 #include "filter/uncached_store.h"
 
 // Bytes gathered in one buffer before it is written. Each LF takes two bytes, so a piece of n
@@ -34,7 +36,7 @@ struct OUTPUT_WRITER {
   bool closing = false;                      // no more buffers will come
   bool caller_waiting = false;               // the caller sleeps on `buffer_written`
   bool writer_waiting = false;               // the writer sleeps on `buffer_handed`
-  int write_error = 0;                       // errno of the first failed write, 0 while none
+  SYSTEM_ERROR write_error;                  // the first failed write's error; 0 while none
   std::atomic<bool> failed{false};           // write_error is set: the caller looks at every call
   std::size_t sizes[OUTPUT_BUFFER_COUNT]{};  // the bytes in each handed buffer
 };

@@ -9,6 +9,7 @@
 
 #include "platform/environment.h"
 #include "platform/interruptions.h"
+#include "platform/system_error.h"
 #include "strip/file_copy.h"
 #include "strip/standard_stream.h"
 #include "strip/temp_name.h"
@@ -122,7 +123,7 @@ int CREATE_STAGED_FILE(char (&output_filename2)[FILE_NAME_MAX]) {
     if (FILE_NAME_EXISTS(name)) continue;
     const std::size_t length = std::strlen(name);
     if (prefix + length >= sizeof output_filename2) {
-      errno = ENAMETOOLONG;
+      SYSTEM_ERROR_ALONE(ENAMETOOLONG);
       return -1;
     }
     std::memcpy(output_filename2, TEMP_PATH, path_length);
@@ -139,16 +140,16 @@ int CREATE_STAGED_FILE(char (&output_filename2)[FILE_NAME_MAX]) {
       STAGED_FILE_ACTIVE = true;
     } else if (handle >= 0) {
       // The reason told is the failed duplicate's, not what the clean-up leaves in errno.
-      const int error = errno;
+      const SYSTEM_ERROR error = LAST_SYSTEM_ERROR();
       FILE_CLOSE(handle);
       FILE_REMOVE(output_filename2);
-      errno = error;
+      SET_SYSTEM_ERROR(error);
     }
     RELEASE_INTERRUPTIONS();
     if (writer >= 0) return writer;
     if (handle != FILE_NAME_TAKEN) return -1;
   }
-  errno = EEXIST;  // every serial is taken
+  SYSTEM_ERROR_ALONE(EEXIST);  // every serial is taken
   return -1;
 }
 
@@ -159,18 +160,19 @@ COPY_BACK_RESULT COPY_BACK_STAGED_FILE(const char* output_filename2, const char*
   // the run at once, the staged file kept.
   DEFER_INTERRUPTIONS();
   COPYING = true;
-  COPY_BACK_RESULT result{{true, false, 0, false}, STAGED_FILE_FATE::REMOVED};
+  COPY_BACK_RESULT result{{true, false, {}, false}, STAGED_FILE_FATE::REMOVED};
   // The destination may be the staged file itself (an empty staging text and the output
   // TMP1.$$$). Only one known to be another is copied to: creating it would cut the staged file,
   // the one whole copy, before a byte of it is read.
-  errno = 0;
+  SET_SYSTEM_ERROR({});
   const FILE_SAMENESS destination = FILE_SAMENESS_OF_NAME(STAGED_HANDLE, output_filename);
-  const int look_error = errno;
+  const SYSTEM_ERROR look_error = LAST_SYSTEM_ERROR();
   if (destination == FILE_SAMENESS::SAME) {
     // It is already in place, and only needs the rights of an ordinary new file instead of the
     // staging's private ones.
     FILE_GIVE_ORDINARY_RIGHTS(output_filename);
-    if (times != nullptr && !FILE_SET_TIMES(STAGED_HANDLE, *times)) result.copy.times_error = errno;
+    if (times != nullptr && !FILE_SET_TIMES(STAGED_HANDLE, *times))
+      result.copy.times_error = LAST_SYSTEM_ERROR();
   } else if (destination == FILE_SAMENESS::POSSIBLY_SAME) {
     result.copy = {false, false, look_error, true};
     result.staged = SETTLE_STAGED_FILE(output_filename2, false);

@@ -1,17 +1,15 @@
-// STRIP_FILE: opens both files, runs the block loop through the writer of the chosen form, and
-// reports every failure on the screen.
+// The stripper: opens both files, runs the block loop through the writer of the chosen form,
+// settles the output (its copy back, its place, its dates) and notes what it met in the outcome.
 #include "strip/strip_file.h"
 
 #include <cerrno>
 #include <cstring>
-#include <string>
 
 #include "console/console.h"
 #include "platform/files.h"
 #include "platform/interruptions.h"
+#include "platform/system_error.h"
 #include "screen/byte_counter.h"
-#include "screen/failure.h"
-#include "screen/myputs.h"
 #include "screen/screen_layout.h"
 #include "screen/status_bar.h"
 #include "strip/check_exist.h"
@@ -23,6 +21,8 @@
 #include "strip/staging.h"
 #include "strip/standard_stream.h"
 #include "strip/strip_messages.h"
+#include "strip/strip_outcome.h"
+#include "strip/strip_report.h"
 
 STRIP_BLOCK_HOOK_FUNCTION STRIP_BLOCK_HOOK = nullptr;
 bool STRIP_PRESERVE_TIMES = false;
@@ -38,7 +38,7 @@ OUTPUT_FILE OUTPUT;
 bool SETTLE_NAME(char (&output_filename2)[FILE_NAME_MAX], const char* name) {
   const std::size_t length = std::strlen(name);
   if (length >= sizeof output_filename2) {
-    errno = ENAMETOOLONG;
+    SYSTEM_ERROR_ALONE(ENAMETOOLONG);
     return false;
   }
   std::memcpy(output_filename2, name, length + 1);
@@ -99,14 +99,14 @@ bool CREATE_MISSING_OUTPUT(const char* output_filename2, int& watched) {
   // An interruption between the create and the watch would leave an empty output unsaid.
   HOLD_INTERRUPTIONS();
   const int fd = FILE_CREATE_MISSING(output_filename2);
-  const int error = errno;
+  const SYSTEM_ERROR error = LAST_SYSTEM_ERROR();
   if (fd >= 0) {
     OUTPUT_ADOPT(OUTPUT, fd);
     watched = FILE_DUPLICATE(fd);
     if (watched >= 0) WATCH_NEW_OUTPUT(output_filename2, watched);
   }
   RELEASE_INTERRUPTIONS();
-  errno = error;
+  SET_SYSTEM_ERROR(error);
   return fd >= 0;
 }
 
@@ -120,13 +120,13 @@ bool OPEN_DIRECT_OUTPUT(const char* output_filename2, int& watched) {
   const bool hold = !FILE_NAMES_STREAM(output_filename2);
   if (hold) HOLD_INTERRUPTIONS();
   const bool opened = OUTPUT_OPEN(OUTPUT, output_filename2);
-  const int error = errno;
+  const SYSTEM_ERROR error = LAST_SYSTEM_ERROR();
   if (opened) {
     watched = FILE_DUPLICATE(OUTPUT.fd);
     if (watched >= 0) WATCH_OUTPUT(output_filename2, watched);
   }
   if (hold) RELEASE_INTERRUPTIONS();
-  errno = error;
+  SET_SYSTEM_ERROR(error);
   return opened;
 }
 
@@ -141,9 +141,9 @@ const char* OPEN_OUTPUT(char (&output_filename2)[FILE_NAME_MAX], const char* out
     // A destination another program holds shut to writers would fail its copy back only after
     // the whole strip, the stripped text then left staged: it is told now, by its own name.
     if (FILE_HELD_SHUT(output_filename)) {
-      const int error = errno;
+      const SYSTEM_ERROR error = LAST_SYSTEM_ERROR();
       SETTLE_NAME(output_filename2, output_filename);
-      errno = error;
+      SET_SYSTEM_ERROR(error);
       return OUTPUT_OPEN_FAILED_MESSAGE;
     }
     const int fd = CREATE_STAGED_FILE(output_filename2);
@@ -173,14 +173,14 @@ const char* OPEN_OUTPUT(char (&output_filename2)[FILE_NAME_MAX], const char* out
 }
 
 // -p on a direct output: gives the file `watched` leads to the input's times, once the last byte
-// has gone out through the other handle. A FIFO or a device is left alone. Returns the errno of a
-// failure, 0 when none.
-int GIVE_TIMES(int watched, const FILE_TIMES& times) {
-  if (watched < 0) return EBADF;  // the file can no longer be reached safely
+// has gone out through the other handle. A FIFO or a device is left alone. Returns the error of a
+// failure; none (0) when it went well.
+SYSTEM_ERROR GIVE_TIMES(int watched, const FILE_TIMES& times) {
+  if (watched < 0) return {EBADF, 0};  // the file can no longer be reached safely
   FILE_STATUS status{};
-  if (!FILE_STATUS_OF(watched, status)) return errno;
-  if (status.kind != FILE_KIND::REGULAR) return 0;
-  return FILE_SET_TIMES(watched, times) ? 0 : errno;
+  if (!FILE_STATUS_OF(watched, status)) return LAST_SYSTEM_ERROR();
+  if (status.kind != FILE_KIND::REGULAR) return {};
+  return FILE_SET_TIMES(watched, times) ? SYSTEM_ERROR{} : LAST_SYSTEM_ERROR();
 }
 
 // Creates the file that will take the place of the input, watched as OPEN_DIRECT_OUTPUT watches
@@ -199,32 +199,205 @@ IN_PLACE_FAILURE OPEN_IN_PLACE_OUTPUT(char (&output_filename2)[FILE_NAME_MAX], i
   return failure;
 }
 
-// Shows what a step of a replacement in place met.
-void SHOW_IN_PLACE_FAILURE(const IN_PLACE_FAILURE& failure) {
-  if (failure.name == nullptr) {
-    SHOW_FAILURE(failure.message);  // the message says why; no call of the system failed
-  } else {
-    SHOW_FAILURE(failure.message, failure.name, SYSTEM_REASON(failure.error));
+// What one call of the stripper carries from one step to the next.
+struct STRIP_RUN {
+  const char* input_filename;
+  const char* output_filename;
+  OUTPUT_FORM form;
+  bool in_place;
+  std::int64_t total_size;  // the input's length; -1 for a stream whose length shows at its end
+  bool keep_times = false;  // -p, and the output is no standard stream
+  FILE_TIMES input_times{};
+  SYSTEM_ERROR times_error{};  // the input's times could not be read, or not given
+  int watched = -1;            // the second handle of a direct output, for its watch
+  std::int64_t count = 0;      // input bytes read
+  int status_bar_length = 0;
+};
+
+// The input's times for -p, unless they could not be read.
+const FILE_TIMES* TIMES_TO_GIVE(const STRIP_RUN& run) {
+  return run.keep_times && run.times_error.number == 0 ? &run.input_times : nullptr;
+}
+
+// Opens the input (in place it is open and looked at already) and what the stripper writes to,
+// whose name is left in the outcome. False, with the failure in the outcome and nothing left
+// open, when either could not be opened.
+bool OPEN_FILES(STRIP_RUN& run, bool output_seen_missing, STRIP_OUTCOME& outcome) {
+  if (!run.in_place) {
+    if (const char* failure = OPEN_INPUT(run.input_filename, run.total_size)) {
+      outcome.open = {failure, REASON_NAME(run.input_filename, STANDARD_INPUT_NAME),
+                      LAST_SYSTEM_ERROR()};
+      return false;
+    }
+  }
+  // Read before the first byte is, which may move the access time; standard output keeps none.
+  run.keep_times = STRIP_PRESERVE_TIMES && !NAMES_STANDARD_STREAM(run.output_filename);
+  if (run.keep_times && !FILE_TIMES_OF(INPUT.fd, run.input_times)) {
+    run.times_error = LAST_SYSTEM_ERROR();
+  }
+  // A regular file written directly is watched, so that one cut short is removed.
+  if (run.in_place) {
+    const IN_PLACE_FAILURE failure = OPEN_IN_PLACE_OUTPUT(outcome.output_filename2, run.watched);
+    if (failure.message != nullptr) outcome.open = {failure.message, failure.name, failure.error};
+  } else if (const char* failure =
+                 OPEN_OUTPUT(outcome.output_filename2, run.output_filename, run.total_size < 0,
+                             output_seen_missing, run.watched)) {
+    // The same file: the message says why; no call of the system failed.
+    outcome.open =
+        failure == SAME_FILE_MESSAGE
+            ? STRIP_FAILURE{failure, nullptr, {}}
+            : STRIP_FAILURE{failure,
+                            FAILED_OUTPUT_NAME(outcome.output_filename2, run.output_filename),
+                            LAST_SYSTEM_ERROR()};
+  }
+  if (outcome.open.message == nullptr) return true;
+  INPUT_CLOSE(INPUT);
+  return false;
+}
+
+// When the bar was last called, so that blocks that would change nothing on it are left out.
+struct BAR_PACE {
+  std::int64_t idle_until = 0;  // below this count no block brings a cell
+  unsigned long changes = 0;    // the console's changes when the bar was last called
+};
+
+// The block progress call: the share read before this block; the first call draws the frame.
+// Most blocks of a long run bring no cell, and while nothing else touches the screen their calls
+// would change nothing: they are left out, and the block costs a few comparisons.
+void ADVANCE_BAR(STRIP_RUN& run, BAR_PACE& pace) {
+  if (run.count == 0 || run.count >= pace.idle_until || CONSOLE_CHANGES() != pace.changes ||
+      CONSOLE_REPAINT_DUE()) {
+    run.status_bar_length =
+        STATUS_BAR(PROGRESS_LENGTH, PROGRESS_FRACTION(run.count, run.total_size), PROGRESS_X,
+                   PROGRESS_Y, run.count == 0 ? 1 : 0, run.status_bar_length, 1, 1);
+    pace.idle_until = STATUS_BAR_IDLE_UNTIL(PROGRESS_LENGTH, PROGRESS_X, PROGRESS_Y,
+                                            run.status_bar_length, 1, run.total_size);
+    pace.changes = CONSOLE_CHANGES();
   }
 }
 
-// Tells what became of an output that could not be finished, below its failure.
-void SHOW_INCOMPLETE(const INCOMPLETE_OUTPUT& output) {
-  switch (output.fate) {
-    case INCOMPLETE_FATE::REMOVED:
-      SHOW_REMOVED_INCOMPLETE(output.name);
+// A count held back by its rate would stand on the screen for as long as the pipe pauses: when
+// the next read would still wait once the rate allows a count, it is shown first.
+void COUNT_BEFORE_WAITING(const STRIP_RUN& run, BYTE_COUNTER& counter) {
+  if (INPUT_BUFFERED(INPUT) >= STRIP_BLOCK_SIZE) return;
+  const std::int64_t read_so_far = run.count + INPUT_BUFFERED(INPUT);
+  const int due_in_ms = BYTE_COUNTER_DUE_IN_MS(counter, read_so_far);
+  if (due_in_ms >= 0 && INPUT_WOULD_WAIT(INPUT, STRIP_BLOCK_SIZE, due_in_ms)) {
+    BYTE_COUNTER_CATCH_UP(counter, read_so_far);
+  }
+}
+
+// The block loop: each block advances the bar, then is filtered where the file layer holds it,
+// with no copy, and written. A failed read or write ends it, noted in the outcome; what was read
+// before a failed read is written, and nothing of the failed read is data.
+void STRIP_BLOCKS(STRIP_RUN& run, STRIP_OUTCOME& outcome) {
+  const bool input_is_stream = run.total_size < 0;
+  // The bar shows no share of an input of unknown length until its end: the count shows progress.
+  BYTE_COUNTER counter;
+  BAR_PACE pace;
+  int advance_delete = 0;
+  bool written = BLOCK_WRITER_START(OUTPUT, run.form, run.input_filename, INPUT.fd);
+  while (written) {
+    if (input_is_stream) COUNT_BEFORE_WAITING(run, counter);
+    unsigned char* buffer = nullptr;
+    const int bytes_read = INPUT_NEXT_BLOCK(INPUT, &buffer, STRIP_BLOCK_SIZE);
+    if (bytes_read == 0) break;
+    if (bytes_read < 0) {
+      outcome.read = {READ_FAILED_MESSAGE, REASON_NAME(run.input_filename, STANDARD_INPUT_NAME),
+                      LAST_SYSTEM_ERROR()};
       break;
-    case INCOMPLETE_FATE::LEFT:
-      SHOW_INCOMPLETE_OUTPUT(
-          output.name,
-          (std::string(INCOMPLETE_LEFT_WORDS) + ": " + SYSTEM_REASON(output.error)).c_str());
-      break;
-    case INCOMPLETE_FATE::NOT_AT_NAME:
-      SHOW_INCOMPLETE_OUTPUT(output.name, INCOMPLETE_NOT_AT_NAME_WORDS);
-      break;
-    case INCOMPLETE_FATE::LEFT_ALONE:
-    case INCOMPLETE_FATE::GONE:
-      break;
+    }
+    ADVANCE_BAR(run, pace);
+    if (STRIP_BLOCK_HOOK != nullptr) {
+      STRIP_BLOCK_HOOK(run.count, run.total_size, run.status_bar_length);
+    }
+    run.count += bytes_read;
+    if (input_is_stream) BYTE_COUNTER_UPDATE(counter, run.count);
+    written = BLOCK_WRITER_BLOCK(OUTPUT, buffer, bytes_read, advance_delete);
+  }
+  if (written && outcome.read.message == nullptr) written = BLOCK_WRITER_FINISH(OUTPUT);
+  if (!written) {
+    outcome.write = {
+        WRITE_FAILED_MESSAGE,
+        FAILED_OUTPUT_NAME(outcome.output_filename2, run.output_filename, run.in_place),
+        LAST_SYSTEM_ERROR()};
+  }
+  if (input_is_stream && run.count > 0) BYTE_COUNTER_FINISH(counter, run.count);
+}
+
+// Closes the output: the last buffered bytes go out here, so a full disk may show only now. In
+// place the file stays open, as `watched`.
+void CLOSE_OUTPUT(const STRIP_RUN& run, STRIP_OUTCOME& outcome) {
+  int finished = -1;
+  if (!(run.in_place ? OUTPUT_FINISH(OUTPUT, finished) : OUTPUT_CLOSE(OUTPUT)) &&
+      outcome.write.message == nullptr) {
+    outcome.write = {
+        WRITE_FAILED_MESSAGE,
+        FAILED_OUTPUT_NAME(outcome.output_filename2, run.output_filename, run.in_place),
+        LAST_SYSTEM_ERROR()};
+  }
+}
+
+// A staged output goes to its destination only when it is whole; a `cut` one is ours to drop,
+// and the destination is left as it was.
+void SETTLE_STAGED_OUTPUT(STRIP_RUN& run, STRIP_OUTCOME& outcome, bool cut) {
+  if (cut) {
+    outcome.copy_back.staged = DISCARD_STAGED_FILE(outcome.output_filename2);
+    return;
+  }
+  outcome.copy_back =
+      COPY_BACK_SHOWING_ROW(outcome.output_filename2, run.output_filename, TIMES_TO_GIVE(run));
+  if (run.times_error.number == 0) run.times_error = outcome.copy_back.copy.times_error;
+}
+
+// Settles a direct output once its last byte is out: in place the new file takes the file's
+// place; a `cut` one (a write or a read failed) is no finished file and is removed. Then the watch
+// ends, and -p gives a whole direct output its input's times.
+void SETTLE_WATCHED_OUTPUT(STRIP_RUN& run, STRIP_OUTCOME& outcome, bool cut) {
+  if (run.in_place && !cut) {
+    const IN_PLACE_FAILURE failure =
+        IN_PLACE_REPLACE(outcome.output_filename2, run.watched, outcome.incomplete,
+                         TIMES_TO_GIVE(run), &run.times_error);
+    if (failure.message != nullptr) {
+      outcome.replace = {failure.message, failure.name, failure.error};
+    }
+  }
+  // Held, so that an interruption's removal of the same output never runs beside this one.
+  HOLD_INTERRUPTIONS();
+  if (cut && run.watched >= 0) outcome.incomplete = REMOVE_WATCHED_OUTPUT();
+  WATCH_OUTPUT(nullptr, -1);
+  RELEASE_INTERRUPTIONS();
+  // Once the watch is over: the text is whole, and an interruption now must not take it for cut.
+  if (run.keep_times && !run.in_place && TEMP_PATH == nullptr && !cut &&
+      run.times_error.number == 0) {
+    run.times_error = GIVE_TIMES(run.watched, run.input_times);
+  }
+  if (run.watched >= 0) FILE_CLOSE(run.watched);
+}
+
+// The stripper for an input checked already; with `in_place`, the output is the input itself,
+// replaced by its stripped text through a new file beside it. `output_seen_missing`: see
+// STRIP_CHECKED_FILE (never in place, whose new file is made its own way).
+void STRIP_CHECKED(const char* input_filename, const char* output_filename,
+                   std::int64_t checked_length, OUTPUT_FORM form, bool in_place,
+                   bool output_seen_missing, STRIP_OUTCOME& outcome) {
+  STRIP_RUN run{input_filename, output_filename, form, in_place, checked_length};
+  outcome.destination = output_filename;
+  if (!OPEN_FILES(run, output_seen_missing, outcome)) return;
+  STRIP_BLOCKS(run, outcome);
+  CLOSE_OUTPUT(run, outcome);
+  const bool cut = outcome.read.message != nullptr || outcome.write.message != nullptr;
+  if (TEMP_PATH != nullptr) SETTLE_STAGED_OUTPUT(run, outcome, cut);
+  SETTLE_WATCHED_OUTPUT(run, outcome, cut);
+  // Nothing was written through the input, so its close has nothing to report.
+  INPUT_CLOSE(INPUT);
+  outcome.bar_on_screen = run.count > 0;
+  if (outcome.UNFINISHED()) return;
+
+  STATUS_BAR(PROGRESS_LENGTH, 1.0f, PROGRESS_X, PROGRESS_Y, run.count == 0 ? 1 : 0,
+             run.status_bar_length, 1, 1);
+  if (run.keep_times && run.times_error.number != 0) {
+    outcome.times = {TIMES_FAILED_MESSAGE, output_filename, run.times_error};
   }
 }
 
@@ -238,215 +411,21 @@ int STRIP_FILE(const char* input_filename, const char* output_filename, OUTPUT_F
     checked_length = CHECK_EXIST(input_filename);
     if (checked_length == 0) return 1;
   }
-  return STRIP_CHECKED_FILE(input_filename, output_filename, checked_length, form);
-}
-
-namespace {
-
-// The stripper for an input checked already; with `in_place`, the output is the input itself,
-// replaced by its stripped text through a new file beside it. `output_seen_missing`: see
-// STRIP_CHECKED_FILE (never in place, whose new file is made its own way).
-int STRIP_CHECKED(const char* input_filename, const char* output_filename,
-                  std::int64_t checked_length, OUTPUT_FORM form, bool in_place,
-                  bool output_seen_missing) {
-  std::int64_t count = 0;
-  std::int64_t total_size = checked_length;
-  int advance_delete = 0;
-  int status_bar_length = 0;
-
-  // In place, the input is open and looked at already.
-  if (const char* failure = in_place ? nullptr : OPEN_INPUT(input_filename, total_size)) {
-    SHOW_FAILURE(failure, REASON_NAME(input_filename, STANDARD_INPUT_NAME), SYSTEM_REASON(errno));
-    return 0;
-  }
-  const bool input_is_stream = total_size < 0;
-  // Read before the first byte is, which may move the access time; standard output keeps none.
-  FILE_TIMES input_times{};
-  const bool keep_times = STRIP_PRESERVE_TIMES && !NAMES_STANDARD_STREAM(output_filename);
-  int times_error = 0;
-  if (keep_times && !FILE_TIMES_OF(INPUT.fd, input_times)) times_error = errno;
-
-  // A regular file written directly is watched, so that one cut short is removed.
-  char output_filename2[FILE_NAME_MAX] = {};
-  int watched = -1;
-  if (in_place) {
-    const IN_PLACE_FAILURE failure = OPEN_IN_PLACE_OUTPUT(output_filename2, watched);
-    if (failure.message != nullptr) {
-      SHOW_IN_PLACE_FAILURE(failure);
-      INPUT_CLOSE(INPUT);
-      return 0;
-    }
-  } else if (const char* failure = OPEN_OUTPUT(output_filename2, output_filename, input_is_stream,
-                                               output_seen_missing, watched)) {
-    if (failure == SAME_FILE_MESSAGE) {
-      SHOW_FAILURE(failure);  // the message says why; no call of the system failed
-    } else {
-      const int error = errno;
-      SHOW_FAILURE(failure, FAILED_OUTPUT_NAME(output_filename2, output_filename),
-                   SYSTEM_REASON(error));
-    }
-    INPUT_CLOSE(INPUT);
-    return 0;
-  }
-
-  bool read_failed = false;
-  bool write_failed = false;
-  int read_error = 0;
-  int write_error = 0;
-  // The bar shows no share of an input of unknown length until its end: the count shows progress.
-  BYTE_COUNTER counter;
-  std::int64_t bar_idle_until = 0;  // below this count no block brings a cell
-  unsigned long bar_changes = 0;    // the console's changes when the bar was last called
-  if (!BLOCK_WRITER_START(OUTPUT, form, input_filename, INPUT.fd)) {
-    write_failed = true;
-    write_error = errno;
-  }
-  while (!write_failed) {
-    // The block is filtered where the file layer holds it, with no copy.
-    unsigned char* buffer = nullptr;
-    // A count held back by its rate would stand on the screen for as long as the pipe pauses:
-    // when the next read would still wait once the rate allows a count, it is shown first.
-    if (input_is_stream && INPUT_BUFFERED(INPUT) < STRIP_BLOCK_SIZE) {
-      const std::int64_t read_so_far = count + INPUT_BUFFERED(INPUT);
-      const int due_in_ms = BYTE_COUNTER_DUE_IN_MS(counter, read_so_far);
-      if (due_in_ms >= 0 && INPUT_WOULD_WAIT(INPUT, STRIP_BLOCK_SIZE, due_in_ms)) {
-        BYTE_COUNTER_CATCH_UP(counter, read_so_far);
-      }
-    }
-    int bytes_read = INPUT_NEXT_BLOCK(INPUT, &buffer, STRIP_BLOCK_SIZE);
-    if (bytes_read == 0) break;
-    if (bytes_read < 0) {
-      read_failed = true;  // what was read so far is written; nothing of the failed read is data
-      read_error = errno;
-      break;
-    }
-    // The share read before this block; the first call draws the frame. Most blocks of a long
-    // run bring no cell, and while nothing else touches the screen their calls would change
-    // nothing: they are left out, and the block costs a few comparisons.
-    if (count == 0 || count >= bar_idle_until || CONSOLE_CHANGES() != bar_changes ||
-        CONSOLE_REPAINT_DUE()) {
-      status_bar_length =
-          STATUS_BAR(PROGRESS_LENGTH, PROGRESS_FRACTION(count, total_size), PROGRESS_X, PROGRESS_Y,
-                     count == 0 ? 1 : 0, status_bar_length, 1, 1);
-      bar_idle_until = STATUS_BAR_IDLE_UNTIL(PROGRESS_LENGTH, PROGRESS_X, PROGRESS_Y,
-                                             status_bar_length, 1, total_size);
-      bar_changes = CONSOLE_CHANGES();
-    }
-    if (STRIP_BLOCK_HOOK != nullptr) STRIP_BLOCK_HOOK(count, total_size, status_bar_length);
-    count += bytes_read;
-    if (input_is_stream) BYTE_COUNTER_UPDATE(counter, count);
-    if (!BLOCK_WRITER_BLOCK(OUTPUT, buffer, bytes_read, advance_delete)) {
-      write_failed = true;
-      write_error = errno;
-    }
-  }
-  if (!write_failed && !read_failed) {
-    if (!BLOCK_WRITER_FINISH(OUTPUT)) {
-      write_failed = true;
-      write_error = errno;
-    }
-  }
-  if (input_is_stream && count > 0) BYTE_COUNTER_FINISH(counter, count);
-
-  // The last buffered bytes go out here, so a full disk may show only now. In place the file
-  // stays open, as `watched`.
-  int finished = -1;
-  if (!(in_place ? OUTPUT_FINISH(OUTPUT, finished) : OUTPUT_CLOSE(OUTPUT)) && !write_failed) {
-    write_failed = true;
-    write_error = errno;
-  }
-
-  // A staged output goes to its destination only when it is whole; a partial one is ours to drop,
-  // and the destination is left as it was.
-  bool copy_failed = false;
-  COPY_BACK_RESULT copy_back{{true, false, 0, false}, STAGED_FILE_FATE::REMOVED};
-  if (TEMP_PATH != nullptr) {
-    if (read_failed || write_failed) {
-      copy_back.staged = DISCARD_STAGED_FILE(output_filename2);
-    } else {
-      copy_back = COPY_BACK_SHOWING_ROW(output_filename2, output_filename,
-                                        keep_times && times_error == 0 ? &input_times : nullptr);
-      copy_failed = !copy_back.copy.copied;
-      if (times_error == 0) times_error = copy_back.copy.times_error;
-    }
-  }
-  // A direct output the run could not finish (a write or a read failed) is no finished file.
-  // Held, so that an interruption's removal of the same output never runs beside this one.
-  INCOMPLETE_OUTPUT incomplete{INCOMPLETE_FATE::LEFT_ALONE, nullptr, 0};
-  IN_PLACE_FAILURE replace_failure{nullptr, nullptr, 0};
-  if (in_place && !read_failed && !write_failed) {
-    replace_failure =
-        IN_PLACE_REPLACE(output_filename2, watched, incomplete,
-                         keep_times && times_error == 0 ? &input_times : nullptr, &times_error);
-  }
-  HOLD_INTERRUPTIONS();
-  if ((read_failed || write_failed) && watched >= 0) incomplete = REMOVE_WATCHED_OUTPUT();
-  WATCH_OUTPUT(nullptr, -1);
-  RELEASE_INTERRUPTIONS();
-  // Once the watch is over: the text is whole, and an interruption now must not take it for cut.
-  if (keep_times && !in_place && TEMP_PATH == nullptr && !read_failed && !write_failed &&
-      times_error == 0) {
-    times_error = GIVE_TIMES(watched, input_times);
-  }
-  if (watched >= 0) FILE_CLOSE(watched);
-
-  // Nothing was written through the input, so its close has nothing to report.
-  INPUT_CLOSE(INPUT);
-
-  // Once the bar is on the screen, a message written at the cursor would land on its track.
-  const bool failed =
-      read_failed || write_failed || copy_failed || replace_failure.message != nullptr;
-  const bool staged_left = copy_back.staged != STAGED_FILE_FATE::REMOVED;
-  if ((failed || staged_left) && count > 0) GOTOXY(1, BELOW_PROGRESS_ROW);
-  if (read_failed) {
-    SHOW_FAILURE(READ_FAILED_MESSAGE, REASON_NAME(input_filename, STANDARD_INPUT_NAME),
-                 SYSTEM_REASON(read_error));
-  }
-  if (write_failed) {
-    SHOW_FAILURE(WRITE_FAILED_MESSAGE,
-                 FAILED_OUTPUT_NAME(output_filename2, output_filename, in_place),
-                 SYSTEM_REASON(write_error));
-  }
-  if (replace_failure.message != nullptr) SHOW_IN_PLACE_FAILURE(replace_failure);
-  SHOW_INCOMPLETE(incomplete);
-  if (copy_failed) {
-    const bool kept = copy_back.staged == STAGED_FILE_FATE::LEFT;
-    const char* message = kept ? COPY_FAILED_MESSAGE : COPY_FAILED_NOT_AT_NAME_MESSAGE;
-    if (copy_back.copy.error == 0) {
-      SHOW_FAILURE_NAMING(message, output_filename2);  // a destination of unknown identity
-    } else {
-      SHOW_FAILURE_NAMING(message, output_filename2,
-                          copy_back.copy.destination_failed ? output_filename : output_filename2,
-                          SYSTEM_REASON(copy_back.copy.error));
-    }
-    SHOW_INCOMPLETE(copy_back.copy.destination);
-  } else if (staged_left) {
-    // After a good copy back the output is whole, so the run has not failed; after a failed
-    // write the failure is told already. Either way the file left behind is told too.
-    const bool left = copy_back.staged == STAGED_FILE_FATE::LEFT;
-    SHOW_NOTICE_NAMING(left ? STAGED_LEFT_MESSAGE : STAGED_NOT_AT_NAME_MESSAGE, output_filename2);
-  }
-  if (failed) return 0;
-
-  STATUS_BAR(PROGRESS_LENGTH, 1.0f, PROGRESS_X, PROGRESS_Y, count == 0 ? 1 : 0, status_bar_length,
-             1, 1);
-  // The text is whole and stays; only its dates are not the input's.
-  if (keep_times && times_error != 0) {
-    GOTOXY(1, BELOW_PROGRESS_ROW);
-    SHOW_FAILURE(TIMES_FAILED_MESSAGE, output_filename, SYSTEM_REASON(times_error));
-  }
+  STRIP_OUTCOME outcome;
+  STRIP_CHECKED(input_filename, output_filename, checked_length, form, false, false, outcome);
+  REPORT_STRIP_OUTCOME(outcome);
   return 0;
 }
 
-}  // namespace
-
-int STRIP_CHECKED_FILE(const char* input_filename, const char* output_filename,
-                       std::int64_t checked_length, OUTPUT_FORM form, bool output_seen_missing) {
-  return STRIP_CHECKED(input_filename, output_filename, checked_length, form, false,
-                       output_seen_missing);
+void STRIP_CHECKED_FILE(const char* input_filename, const char* output_filename,
+                        std::int64_t checked_length, STRIP_OUTCOME& outcome, OUTPUT_FORM form,
+                        bool output_seen_missing) {
+  STRIP_CHECKED(input_filename, output_filename, checked_length, form, false, output_seen_missing,
+                outcome);
 }
 
-int STRIP_IN_PLACE(const char* filename, int& why_not, const char*& stripped_as, OUTPUT_FORM form) {
+int STRIP_IN_PLACE(const char* filename, int& why_not, const char*& stripped_as,
+                   STRIP_OUTCOME& outcome, OUTPUT_FORM form) {
   why_not = 0;
   stripped_as = nullptr;
   // Opened never waiting, so that a FIFO is refused rather than waited on.
@@ -459,9 +438,10 @@ int STRIP_IN_PLACE(const char* filename, int& why_not, const char*& stripped_as,
   const IN_PLACE_FAILURE failure =
       IN_PLACE_LOOK(filename, INPUT.fd, through_link, length, why_not, stripped_as);
   if (failure.message != nullptr || length == 0) {
-    if (failure.message != nullptr) SHOW_IN_PLACE_FAILURE(failure);
+    outcome.open = {failure.message, failure.name, failure.error};
     INPUT_CLOSE(INPUT);
     return failure.message != nullptr ? 0 : stripped_as != nullptr ? 2 : 1;
   }
-  return STRIP_CHECKED(filename, filename, length, form, true, false);
+  STRIP_CHECKED(filename, filename, length, form, true, false, outcome);
+  return 0;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "screen/failure.h"
+#include "strip/strip_report.h"
 #include "strip_test_support.h"
 
 namespace {
@@ -37,7 +38,10 @@ TEST_F(StripInPlace, FileIsReplacedByItsStrippedText) {
   const std::string name = dir.write("A.TXT", text);
   int why_not = 0;
   const char* stripped_as = nullptr;
-  EXPECT_EQ(STRIP_IN_PLACE(name.c_str(), why_not, stripped_as), 0);
+  STRIP_OUTCOME outcome;
+  EXPECT_EQ(STRIP_IN_PLACE(name.c_str(), why_not, stripped_as, outcome), 0);
+  EXPECT_FALSE(outcome.UNFINISHED());
+  REPORT_STRIP_OUTCOME(outcome);
   EXPECT_FALSE(FAILURE_SHOWN()) << MODEL_ROW(1);
   EXPECT_TRUE(READ_FILE(name) == STRIP_MODEL(text));
   EXPECT_TRUE(NO_TEMPORARY_FILE_IN(dir.path()));
@@ -63,10 +67,14 @@ TEST_F(StripInPlace, FileReplacedWhileItIsReadIsLeftToItsNewcomer) {
   };
   int why_not = 0;
   const char* stripped_as = nullptr;
-  EXPECT_EQ(STRIP_IN_PLACE(name.c_str(), why_not, stripped_as), 0);
+  STRIP_OUTCOME outcome;
+  EXPECT_EQ(STRIP_IN_PLACE(name.c_str(), why_not, stripped_as, outcome), 0);
   if (swap_refused) {
     GTEST_SKIP() << "this system puts no file in place of one that is open (Windows, Wine)";
   }
+  // The stripper tells nothing itself: the failure is in the outcome until it is reported.
+  EXPECT_FALSE(FAILURE_SHOWN());
+  REPORT_STRIP_OUTCOME(outcome);
   EXPECT_TRUE(FAILURE_SHOWN());
   EXPECT_EQ(MODEL_ROW(13), "Not stripped in place: the file was replaced while it was read");
   EXPECT_EQ(READ_FILE(name), newcomer);

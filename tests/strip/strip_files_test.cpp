@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/console_testing.h"
@@ -16,6 +17,8 @@
 #include "screen/failure_testing.h"
 #include "strip/check_exist.h"
 #include "strip/output_file.h"
+#include "strip/strip_messages.h"
+#include "strip/strip_report.h"
 #include "strip_test_support.h"
 
 namespace {
@@ -217,9 +220,11 @@ TEST_F(StripFiles, OutputSeenMissingThatIsThereByNowIsTheInputAndIsRefused) {
   ASSERT_EQ(symlink("in.txt", soft.c_str()), 0);
   for (const std::string& out : {in, hard, soft}) {
     fresh_screen();
-    EXPECT_EQ(STRIP_CHECKED_FILE(in.c_str(), out.c_str(), CHECK_EXIST(in.c_str()),
-                                 OUTPUT_FORM::PLAIN, true),
-              0);
+    STRIP_OUTCOME outcome;
+    STRIP_CHECKED_FILE(in.c_str(), out.c_str(), CHECK_EXIST(in.c_str()), outcome,
+                       OUTPUT_FORM::PLAIN, true);
+    EXPECT_TRUE(outcome.UNFINISHED()) << out;
+    REPORT_STRIP_OUTCOME(outcome);
     EXPECT_EQ(MODEL_ROW(1), "Input and output are the same file") << out;
     EXPECT_TRUE(block_calls.empty()) << out;
     EXPECT_EQ(READ_FILE(in), INPUT_TEXT) << out << ": the input must survive";
@@ -237,6 +242,48 @@ TEST_F(StripFiles, FullDiskShowsTheWriteMessage) {
     expect_failure(in, full, "Unable to write output file", full + ": No space left on device", 13);
     EXPECT_LT(MODEL_FILLED_CELLS(11), 40) << "a failed run never shows a full bar";
   }
+}
+
+TEST_F(StripFiles, StripperTellsNothingItselfAndItsOutcomeNamesEachFailureWithItsError) {
+  // What failed, on which file and with which error is left in the outcome; only its report
+  // puts it on the screen, with the reason line the error gives.
+  const std::string in = dir.write("in.txt", INPUT_TEXT);
+  const std::string missing = dir.file("none/out.txt");
+  const std::string full = MAKE_DEVICE_NODE(dir, "full", 1, 7);
+  struct CASE {
+    std::string out;
+    bool at_open;  // else a write failure, below the bar
+    const char* message;
+    bool named;
+    int error;
+  };
+  std::vector<CASE> cases = {
+      {missing, true, OUTPUT_OPEN_FAILED_MESSAGE, true, ENOENT},
+      {in, true, SAME_FILE_MESSAGE, false, 0},
+  };
+  if (!full.empty()) cases.push_back({full, false, WRITE_FAILED_MESSAGE, true, ENOSPC});
+  for (const CASE& one : cases) {
+    fresh_screen();
+    STRIP_OUTCOME outcome;
+    STRIP_CHECKED_FILE(in.c_str(), one.out.c_str(), CHECK_EXIST(in.c_str()), outcome);
+    EXPECT_FALSE(FAILURE_SHOWN()) << one.out;
+    EXPECT_EQ(MODEL_ROW(1), "") << one.out;
+    EXPECT_EQ(MODEL_ROW(13), "") << one.out;
+    EXPECT_TRUE(outcome.UNFINISHED()) << one.out;
+    const STRIP_FAILURE& failure = one.at_open ? outcome.open : outcome.write;
+    EXPECT_EQ(failure.message, one.message) << one.out;
+    EXPECT_EQ(failure.name == nullptr ? "" : std::string(failure.name), one.named ? one.out : "");
+    EXPECT_EQ(failure.error.number, one.error) << one.out;
+    EXPECT_EQ(outcome.bar_on_screen, !one.at_open) << one.out;
+    REPORT_STRIP_OUTCOME(outcome);
+    EXPECT_TRUE(FAILURE_SHOWN()) << one.out;
+    const int row = one.at_open ? 1 : 13;
+    EXPECT_EQ(MODEL_ROW(row), FAILURE_TEXT(one.message)) << one.out;
+    if (one.named) {
+      EXPECT_EQ(MODEL_ROW(row + 1), one.out + ": " + SYSTEM_REASON(one.error)) << one.out;
+    }
+  }
+  EXPECT_EQ(READ_FILE(in), INPUT_TEXT) << "the input must survive";
 }
 
 TEST_F(StripFiles, ReadFailureShowsTheReadMessage) {
