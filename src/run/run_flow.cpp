@@ -31,8 +31,8 @@
 #include "strip/staging.h"
 #include "strip/standard_stream.h"
 #include "strip/strip_file.h"
-#include "strip/strip_report.h"
 #include "strip/strip_messages.h"
+#include "strip/strip_report.h"
 
 namespace {
 
@@ -348,6 +348,51 @@ void DISPLAY_HELP() {
   for (const char* line : USAGE_LINES) MYPUTS(FORMAT("%s", line), 0);
 }
 
+namespace {
+
+// Sets up the writers for the whole run: -p, the page's extras and the line ends.
+void SETUP_WRITERS(const COMMAND_LINE& line) {
+  STRIP_PRESERVE_TIMES = line.preserve;
+  // The page names its maker as the version line does.
+  static std::string generator;
+  generator = VERSION_LINE();
+  BLOCK_WRITER_EXTRAS = line.extras;
+  BLOCK_WRITER_EXTRAS.generator = generator.c_str();
+  BLOCK_WRITER_LINE_ENDS(line.lf_alone);
+}
+
+// Starts the screen, or, for a quiet run, the lines on standard error in its place.
+void START_SCREEN(COMMAND_LINE& line) {
+  // The text going to the terminal the screen would be drawn on: the screen would be mixed into
+  // it, so none is drawn, as with -q.
+  if (line.request == REQUEST::RUN && line.target_directory == nullptr && !line.in_place &&
+      line.names.size() >= 2 && NAMES_STANDARD_STREAM(line.names[1].c_str()) &&
+      TERMINAL_IS_STANDARD_OUTPUT()) {
+    line.quiet = true;
+  }
+  // A quiet run draws nothing and writes no transcript: its screen stays in the model alone.
+  if (line.quiet) {
+    SAY_FAILURES_ON_STANDARD_ERROR();
+    NOTE_INTERRUPTIONS_QUIETLY();
+    return;
+  }
+  // With -t, `-` and devices are refused or read as files would be; a run of one input may
+  // read the terminal.
+  TYPED_INPUT input = TYPED_INPUT::NONE;
+  if (line.target_directory == nullptr && !line.in_place && !line.names.empty()) {
+    const char* name = line.names[0].c_str();
+    if (NAMES_STANDARD_STREAM(name)) {
+      input = TYPED_INPUT::STANDARD_INPUT;
+    } else if (TERMINAL_MAY_BE_NAMED(name)) {
+      input = TYPED_INPUT::MAYBE;
+    }
+  }
+  CONSOLE_READS(input);
+  CONSOLE_START();
+}
+
+}  // namespace
+
 int MAIN(int argc, char** argv) {
   COMMAND_LINE line = READ_COMMAND_LINE(argc, argv);
   // Standard input is looked at only for a line of no name: the filter, or the DOS run.
@@ -378,39 +423,8 @@ int MAIN(int argc, char** argv) {
     outputs = inputs.names;
   }
 
-  STRIP_PRESERVE_TIMES = line.preserve;
-  // The page names its maker as the version line does.
-  static std::string generator;
-  generator = VERSION_LINE();
-  BLOCK_WRITER_EXTRAS = line.extras;
-  BLOCK_WRITER_EXTRAS.generator = generator.c_str();
-  BLOCK_WRITER_LINE_ENDS(line.lf_alone);
-  // The text going to the terminal the screen would be drawn on: the screen would be mixed into
-  // it, so none is drawn, as with -q.
-  if (line.request == REQUEST::RUN && line.target_directory == nullptr && !line.in_place &&
-      line.names.size() >= 2 && NAMES_STANDARD_STREAM(line.names[1].c_str()) &&
-      TERMINAL_IS_STANDARD_OUTPUT()) {
-    line.quiet = true;
-  }
-  // A quiet run draws nothing and writes no transcript: its screen stays in the model alone.
-  if (line.quiet) {
-    SAY_FAILURES_ON_STANDARD_ERROR();
-    NOTE_INTERRUPTIONS_QUIETLY();
-  } else {
-    // With -t, `-` and devices are refused or read as files would be; a run of one input may
-    // read the terminal.
-    TYPED_INPUT input = TYPED_INPUT::NONE;
-    if (line.target_directory == nullptr && !line.in_place && !line.names.empty()) {
-      const char* name = line.names[0].c_str();
-      if (NAMES_STANDARD_STREAM(name)) {
-        input = TYPED_INPUT::STANDARD_INPUT;
-      } else if (TERMINAL_MAY_BE_NAMED(name)) {
-        input = TYPED_INPUT::MAYBE;
-      }
-    }
-    CONSOLE_READS(input);
-    CONSOLE_START();
-  }
+  SETUP_WRITERS(line);
+  START_SCREEN(line);
   if (line.target_directory != nullptr || line.in_place) {
     RUN_SEVERAL(line, inputs, outputs, seen_missing);
   } else {
