@@ -12,6 +12,7 @@
 
 #include "console/console.h"
 #include "platform/file_names.h"
+#include "platform/file_times.h"
 #include "platform/files.h"
 #include "platform/terminal.h"
 #include "run/command_line.h"

@@ -12,6 +12,7 @@
 #include "filter/strip_block.h"
 #include "filter/utf8_writer.h"
 #include "platform/file_names.h"
+#include "platform/file_times.h"
 #include "platform/files.h"
 #include "screen/safe_text.h"
 #include "strip/standard_stream.h"

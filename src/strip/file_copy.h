@@ -1,6 +1,7 @@
 // The copy back of a staged output to its destination.
 #pragma once
 
+#include "platform/file_times.h"
 #include "platform/files.h"
 #include "strip/incomplete_output.h"
 

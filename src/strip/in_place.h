@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "platform/file_times.h"
 #include "platform/files.h"
 #include "platform/system_error.h"
 #include "strip/incomplete_output.h"

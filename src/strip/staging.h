@@ -1,6 +1,7 @@
 // Staging of the output in a fast directory (a RAM drive) before it is copied to its destination.
 #pragma once
 
+#include "platform/file_times.h"
 #include "platform/files.h"
 #include "strip/file_copy.h"
 

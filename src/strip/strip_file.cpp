@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "platform/file_times.h"
 #include "platform/files.h"
 #include "platform/interruptions.h"
 #include "platform/system_error.h"
