@@ -1,7 +1,12 @@
 # What `cmake --install` puts in place and how `cpack` packs it: on Linux a Debian package (-G DEB)
-# and a tarball (-G TGZ) holding the program, its manual page, the README, the licence and the
-# changelog; on Windows a zip file (-G ZIP) of vornstrip.exe, the README and the licence.
+# and a tarball (-G TGZ) holding the program, its manual page, the README and the pages of docs/,
+# the licence and the changelog; on Windows a zip file (-G ZIP) of vornstrip.exe, the README, the
+# licence and the pages of docs/.
 include(GNUInstallDirs)
+
+# The pages of docs/ that go beside the README: the design, the platforms, the speed and the
+# differences from the DOS design (the manual page is installed as one).
+set(VORNSTRIP_DOC_PAGES docs/design.md docs/platforms.md docs/speed.md docs/differences.md)
 
 # Installing and packing take the build as it stands instead of building first: the package test
 # packs the tree while its other tests run from it, and must never relink a test program under
@@ -25,9 +30,11 @@ set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
-  # A zip to unpack anywhere: the program and its two texts side by side in one folder.
+  # A zip to unpack anywhere: the program and its two texts side by side in one folder, and the
+  # pages in a docs folder below it, where the README's links to them lead.
   install(TARGETS vornstrip RUNTIME DESTINATION .)
   install(FILES README.md LICENSE DESTINATION .)
+  install(FILES ${VORNSTRIP_DOC_PAGES} DESTINATION docs)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME "vornstrip-${VORNSTRIP_PACKAGE_VERSION}-win64")
   include(CPack)
@@ -35,7 +42,7 @@ if(WIN32)
 endif()
 
 install(TARGETS vornstrip RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES README.md ${VORNSTRIP_DOC_PAGES} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # Debian keeps manual pages and changelogs compressed; -n leaves the name and time out of the
 # header so that the same text always gives the same bytes.

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Makes docs/bulletin-page.png, the picture of the sample bulletin as an HTML page in docs/usage.md:
+# Makes docs/bulletin-page.png, the picture of the sample bulletin as an HTML page in README.md:
 # converts examples/bulletin.txt with build/vornstrip --html and takes headless Chromium's
 # screenshot of the page. Optional argument: the picture's path (default docs/bulletin-page.png).
 set -euo pipefail

@@ -48,10 +48,6 @@ int FILE_OPEN_READ(const char* name);
 // FIFO would let its writer go on, and closing it again could cut that writer off.
 bool FILE_NAMES_STREAM(const char* name);
 
-// Opens `name` only to look at what it is (FILE_STATUS_OF): never waits, as for a FIFO with no
-// writer. -1 on failure.
-int FILE_OPEN_TO_LOOK(const char* name);
-
 // Creates `name`, or cuts it to zero length, for writing raw; a new file gets the rights of an
 // ordinary writable file. -1 on failure. A symbolic link in a sticky directory that anyone may
 // write to is followed only when it is this user's or the directory owner's, as the system's
@@ -208,7 +204,7 @@ struct FILE_REPLACED {
   long group;
 };
 
-// Opens `name` for reading, as FILE_OPEN_TO_LOOK does (never waiting), to be replaced: with
+// Opens `name` for reading, never waiting (as for a FIFO with no writer), to be replaced: with
 // `through_link` true when the name is a symbolic link that was followed, false when the name is
 // the file's own entry. -1 on failure.
 int FILE_OPEN_TO_REPLACE(const char* name, bool& through_link);

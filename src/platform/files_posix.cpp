@@ -252,11 +252,6 @@ int FILE_CREATE_MISSING(const char* name) {
   return fd;
 }
 
-int FILE_OPEN_TO_LOOK(const char* name) {
-  // O_NONBLOCK so that a FIFO with no writer opens at once; it changes nothing for a regular file.
-  return OPEN_RETRYING(name, O_RDONLY | O_NONBLOCK);
-}
-
 namespace {
 
 // True when `name` is a symbolic link that the system's own guard for shared directories

@@ -238,6 +238,13 @@ class OWNER_ONLY_SECURITY {
   bool ready_ = false;
 };
 
+// Opens `name` only to look at what it is (FILE_STATUS_OF), a directory too. -1 on failure.
+int FILE_OPEN_TO_LOOK(const char* name) {
+  // Backup semantics let a directory open too, so that it can be told apart from a file.
+  return DESCRIPTOR(OPEN_SYSTEM(name, GENERIC_READ, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS),
+                    _O_RDONLY);
+}
+
 }  // namespace
 
 int FILE_OPEN_READ(const char* name) {
@@ -251,12 +258,6 @@ bool FILE_NAMES_STREAM(const char* name) {
   // stream, which no open reaches.
   wchar_t wide[WIDE_NAME_MAX];
   return WIDE_NAME(name, wide) && NAMES_SERVER_DESCRIPTOR(wide);
-}
-
-int FILE_OPEN_TO_LOOK(const char* name) {
-  // Backup semantics let a directory open too, so that it can be told apart from a file.
-  return DESCRIPTOR(OPEN_SYSTEM(name, GENERIC_READ, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS),
-                    _O_RDONLY);
 }
 
 int FILE_OPEN_READ_WITH_STATUS(const char* name, FILE_STATUS& status) {

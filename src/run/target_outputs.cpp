@@ -24,12 +24,11 @@ std::string OUTPUT_BASE_NAME(const char* base, const char* extension) {
   return std::string(base, stem) + extension;
 }
 
-namespace {
-
-// Where the last part of `output` starts: its folders below the directory end there.
-std::size_t FOLDERS_END(const std::string& output) {
-  return static_cast<std::size_t>(FILE_BASE_NAME(output.c_str()) - output.c_str());
+std::size_t FOLDERS_END(const std::string& name) {
+  return static_cast<std::size_t>(FILE_BASE_NAME(name.c_str()) - name.c_str());
 }
+
+namespace {
 
 // The first two inputs, in their order, whose outputs are one name to the system (-1 for none):
 // the one that comes second as `second`, the earlier of its group as `first`. Sorted rather than

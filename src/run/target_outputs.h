@@ -12,6 +12,9 @@
 // none.
 std::string OUTPUT_BASE_NAME(const char* base, const char* extension);
 
+// Where the last part of `name` starts, the end of the folders it names (0 when it names none).
+std::size_t FOLDERS_END(const std::string& name);
+
 // Sets `outputs` to `directory`/the output name of each of `inputs`, from its name below the
 // directory, the part of the input's name from `relative_at` on (a named file's base name, a
 // walked one's path: OUTPUT_BASE_NAME with `extension`, null for that name as it is). Returns the

@@ -10,6 +10,7 @@
 #include "run/name_pattern.h"
 #include "run/run_messages.h"
 #include "run/say_text.h"
+#include "run/target_outputs.h"
 
 namespace {
 
@@ -78,8 +79,7 @@ RUN_INPUTS GATHER_INPUTS(const std::vector<std::string>& names, bool recursive,
       WALK_TREE(name, includes, watched, inputs);
     } else if (INCLUDED(includes, name.c_str())) {
       inputs.names.push_back(name);
-      inputs.relative_at.push_back(
-          static_cast<std::size_t>(FILE_BASE_NAME(name.c_str()) - name.c_str()));
+      inputs.relative_at.push_back(FOLDERS_END(name));
     }
   }
   // Grown a step at a time, the lists hold room for up to as many more again.
@@ -103,7 +103,7 @@ const char* LEFT_OUT_WORDS(LEFT_OUT_KIND kind) {
 
 bool MAKE_OUTPUT_FOLDERS(const std::string& output, std::size_t below, std::string& last,
                          std::string& failed) {
-  const std::size_t end = static_cast<std::size_t>(FILE_BASE_NAME(output.c_str()) - output.c_str());
+  const std::size_t end = FOLDERS_END(output);
   if (end <= below) return true;
   if (last.size() == end && output.compare(0, end, last) == 0) return true;
   for (std::size_t at = below; at < end; at++) {

@@ -81,12 +81,10 @@ int CREATE_TEMPORARY(const std::string& directory, char (&temporary)[FILE_NAME_M
 }
 
 void FLUSH(const std::string& directory) {
-  if (FILE_FLUSH_DIRECTORY(directory.empty() ? "." : directory.c_str()) ||
-      FLUSH_ERROR.number != 0) {
-    return;
-  }
+  const char* flushed = directory.empty() ? "." : directory.c_str();
+  if (FILE_FLUSH_DIRECTORY(flushed) || FLUSH_ERROR.number != 0) return;
   FLUSH_ERROR = LAST_SYSTEM_ERROR();
-  FAILED_DIRECTORY = directory.empty() ? "." : directory;
+  FAILED_DIRECTORY = flushed;
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Builds the package of a configured build tree into a scratch directory and checks what it holds.
 #   deb: the Debian package holds the program, the compressed manual page and changelog, the
-#        README and the copyright file, carries the version 1.00~beta, and says what it depends
-#        on: the shared libraries of a dynamically linked program, nothing for a static one. Where
-#        lintian is installed, the package must pass it with no error and no warning.
+#        README, the pages of docs/ beside it and the copyright file, carries the version
+#        1.00~beta, and says what it depends on: the shared libraries of a dynamically linked
+#        program, nothing for a static one. Where lintian is installed, the package must pass it
+#        with no error and no warning.
 #   zip: the Windows zip of a cross build holds exactly vornstrip.exe, the README and the
-#        licence, in one folder named after the version, and the program in it is a Windows
-#        executable.
+#        licence, in one folder named after the version, and the pages of docs/ in a docs folder
+#        below it; the program in it is a Windows executable.
+# Each page a package holds is the source tree's own, byte for byte.
 #   package_contents.sh deb|zip CPACK BUILD_DIR
 set -euo pipefail
 kind=$1
@@ -18,6 +20,10 @@ zip) generator=ZIP ;;
 *) echo "unknown package kind: $kind (deb or zip)"; exit 2 ;;
 esac
 
+source_tree=$(cd "$(dirname "$0")/../.." && pwd)
+# The pages of docs/ that go beside the README.
+pages=(design.md platforms.md speed.md differences.md)
+
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/vornstrip-$kind-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
@@ -26,18 +32,28 @@ trap 'rm -rf "$scratch"' EXIT
   exit 1
 }
 
+# same_page PAGE COPY: fails when COPY is not the source tree's docs/PAGE.
+same_page() {
+  cmp -s "$source_tree/docs/$1" "$2" || { echo "the package's $1 is not docs/$1 of the source tree"; exit 1; }
+}
+
 check_deb() {
   local packages=("$scratch"/vornstrip_*.deb)
   [ -f "${packages[0]}" ] || { echo "cpack made no vornstrip_*.deb"; ls -l "$scratch"; exit 1; }
   local deb=${packages[0]}
 
   dpkg-deb -c "$deb" | tee "$scratch/contents"
-  local status=0 path
+  local status=0 path page
   for path in ./usr/bin/vornstrip ./usr/share/man/man1/vornstrip.1.gz ./usr/share/doc/vornstrip/README.md \
-    ./usr/share/doc/vornstrip/changelog.gz ./usr/share/doc/vornstrip/copyright; do
+    ./usr/share/doc/vornstrip/changelog.gz ./usr/share/doc/vornstrip/copyright \
+    "${pages[@]/#/./usr/share/doc/vornstrip/}"; do
     grep -q " $path\$" "$scratch/contents" || { echo "missing from the package: $path"; status=1; }
   done
   [ $status -eq 0 ] || exit 1
+  for page in "${pages[@]}"; do
+    dpkg-deb --fsys-tarfile "$deb" | tar -xO "./usr/share/doc/vornstrip/$page" >"$scratch/$page"
+    same_page "$page" "$scratch/$page"
+  done
 
   dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/man/man1/vornstrip.1.gz | gzip -t
   # Each file is taken whole before it is read: a reader that stops early (head, grep -q) would
@@ -82,16 +98,19 @@ check_zip() {
   local zip=$scratch/vornstrip-1.00~beta-win64.zip
   [ -f "$zip" ] || { echo "cpack made no vornstrip-1.00~beta-win64.zip"; ls -l "$scratch"; exit 1; }
 
-  local listing expected
-  listing=$(cd "$scratch" && cmake -E tar tf "$zip" | sort)
+  local listing expected folder=vornstrip-1.00~beta-win64 page
+  listing=$(cd "$scratch" && cmake -E tar tf "$zip" | LC_ALL=C sort)
   echo "$listing"
-  expected=$(printf '%s\n' vornstrip-1.00~beta-win64/LICENSE vornstrip-1.00~beta-win64/README.md \
-    vornstrip-1.00~beta-win64/vornstrip.exe)
+  expected=$(printf '%s\n' "$folder/LICENSE" "$folder/README.md" "$folder/vornstrip.exe" \
+    "$folder/docs/" "${pages[@]/#/$folder/docs/}" | LC_ALL=C sort)
   [ "$listing" = "$expected" ] || { echo "the zip should hold exactly:"; echo "$expected"; exit 1; }
 
   (cd "$scratch" && cmake -E tar xf "$zip")
-  head -c 2 "$scratch/vornstrip-1.00~beta-win64/vornstrip.exe" | grep -q '^MZ' ||
+  head -c 2 "$scratch/$folder/vornstrip.exe" | grep -q '^MZ' ||
     { echo "vornstrip.exe in the zip is not a Windows executable"; exit 1; }
+  for page in "${pages[@]}"; do
+    same_page "$page" "$scratch/$folder/docs/$page"
+  done
 }
 
 "check_$kind"
