@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "platform/file_replacement.h"
 #include "platform/file_times.h"
 #include "platform/files.h"
 #include "platform/system_error.h"

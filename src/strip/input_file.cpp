@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/file_replacement.h"
 #include "platform/files.h"
 #include "platform/threads.h"
 
