@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <io.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/handler_shared.h"
 #include "platform/system_errors_win32.h"
 #include "platform/wide_names_win32.h"
 
@@ -36,11 +36,11 @@ constexpr DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 // The errno values this layer gives, each with the system error that stands for it when none
 // was seen, and the system error last turned into it: a failure is shown in the system's own
 // words (FILE_ERROR_TEXT), although the layers above carry only errno. Atomic, as the output
-// layer's writer thread fails writes too.
+// layer's writer thread fails writes too, and so may the interruption handler's thread.
 struct ERRNO_ORIGIN {
   int value;
   DWORD standing_for;
-  std::atomic<DWORD> last;
+  HANDLER_SHARED<DWORD> last;
 };
 ERRNO_ORIGIN ERRNO_ORIGINS[] = {
     {ENOSPC, ERROR_DISK_FULL, 0},      {EPIPE, ERROR_BROKEN_PIPE, 0},
