@@ -7,9 +7,9 @@
 // console control handler, which the system runs on a thread of its own while the main thread
 // goes on. What they run are the hooks: the end of a run (run/signals.cpp) and the restore of
 // the terminal or console window (CONSOLE_EMERGENCY_RESTORE). A handler or a hook touches only
-// the values listed below, and calls only what is async-signal-safe; a value it reads that no
-// atomic can hold (a name, the terminal's modes) is written only while a value below says that
-// no handler reads it.
+// the values listed below, and calls only what is async-signal-safe (the threads may also take
+// the locks named at the end); a value it reads that no atomic can hold (a name, the terminal's
+// modes) is written only while a value below says that no handler reads it.
 //
 // Holding. HOLD_INTERRUPTIONS and RELEASE_INTERRUPTIONS surround each change of several values
 // the ending hook reads together. On POSIX a hold blocks the four ending signals in the main
