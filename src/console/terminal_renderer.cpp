@@ -3,27 +3,26 @@
 #include "console/terminal_renderer.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 
+#include "platform/handler_shared.h"
 #include "platform/terminal.h"
 #include "tables/attribute_sgr.h"
 #include "tables/cp437_glyphs.h"
 
 namespace {
 
-// Read by the interruption handler, so kept apart from the state above in lock-free atomics.
-std::atomic<int> EMERGENCY_FD = -1;
-std::atomic<int> EMERGENCY_COLOUR = 0;
+// Read by the interruption and stop handlers, so kept apart from the renderer's own state.
+HANDLER_SHARED<int> EMERGENCY_FD = -1;
+HANDLER_SHARED<int> EMERGENCY_COLOUR = 0;
 // The lowest terminal row drawn on since the screen was cleared (0: none), so that a run ended by
 // an interruption leaves the cursor below everything it drew; -1 while rows are only relative.
-std::atomic<int> EMERGENCY_LAST_ROW = -1;
-std::atomic<int> EMERGENCY_ROWS = 25;
-std::atomic<int> EMERGENCY_CURSOR_HIDDEN = 0;
+HANDLER_SHARED<int> EMERGENCY_LAST_ROW = -1;
+HANDLER_SHARED<int> EMERGENCY_ROWS = 25;
+HANDLER_SHARED<int> EMERGENCY_CURSOR_HIDDEN = 0;
 // The renderer the values above describe; only the main flow reads it.
 const TERMINAL_RENDERER* EMERGENCY_RENDERER = nullptr;
-static_assert(std::atomic<int>::is_always_lock_free, "read by the interruption handler");
 
 bool IS_EMERGENCY_RENDERER(const TERMINAL_RENDERER& renderer) {
   return EMERGENCY_RENDERER == &renderer;

@@ -2,18 +2,19 @@
 #include "console/window_renderer.h"
 
 #include <algorithm>
-#include <atomic>
 
 #include "platform/console_window.h"
+#include "platform/handler_shared.h"
 #include "tables/cp437_glyphs.h"
 
 namespace {
 
 // Read by the interruption handler's thread.
-std::atomic<bool> EMERGENCY_ACTIVE = false;
-std::atomic<int> EMERGENCY_ATTRIBUTE = 0x07;
+HANDLER_SHARED<bool> EMERGENCY_ACTIVE = false;
+HANDLER_SHARED<int> EMERGENCY_ATTRIBUTE = 0x07;
 // The lowest row drawn on since the last clear (0 after a clear with nothing drawn yet).
-std::atomic<int> EMERGENCY_LAST_ROW = 0;
+HANDLER_SHARED<int> EMERGENCY_LAST_ROW = 0;
+// The renderer the values above describe; only the main flow reads it.
 const WINDOW_RENDERER* EMERGENCY_RENDERER = nullptr;
 
 void UNMARK_ALL(WINDOW_RENDERER& r) {

@@ -7,31 +7,30 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <initializer_list>
 
+#include "platform/handler_shared.h"
 #include "platform/interruptions.h"
 
 namespace {
 
 constexpr int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
-// Read by the handler, so set before any handler is installed.
-volatile INTERRUPTION_HOOK HOOK = nullptr;
-
-volatile INTERRUPTION_HOOK STOP_HOOK = nullptr;
+// Read by the handlers, so set before any handler is installed. The values the handlers share,
+// here and elsewhere, and the rules they keep, are platform/handler_shared.h's.
+HANDLER_SHARED<INTERRUPTION_HOOK> HOOK = nullptr;
+HANDLER_SHARED<INTERRUPTION_HOOK> STOP_HOOK = nullptr;
 // Set by the handlers, taken by the main flow.
-std::atomic<bool> REPAINT = false;
-static_assert(std::atomic<bool>::is_always_lock_free, "set by a signal handler");
+HANDLER_SHARED<bool> REPAINT = false;
 
 // The mask before the outermost hold, and how deep the holds are nested.
 sigset_t MASK_BEFORE_HOLD;
 int HOLD_DEPTH = 0;
 
 // While interruptions are deferred: the first one that came, 0 while none.
-volatile sig_atomic_t DEFERRING = 0;
-volatile sig_atomic_t DEFERRED_SIGNAL = 0;
+HANDLER_SHARED<bool> DEFERRING = false;
+HANDLER_SHARED<int> DEFERRED_SIGNAL = 0;
 
 void END_BY_SIGNAL(int signal_number);
 
@@ -119,7 +118,7 @@ void CONTINUED(int) {
 // Held by the stop watcher from the hook to the stop, and by HOLD_STOPS.
 pthread_mutex_t STOP_LOCK = PTHREAD_MUTEX_INITIALIZER;
 // Readable while a stop (SIGTSTP) is pending; -1 without a watcher.
-int STOP_SIGNALS = -1;
+HANDLER_SHARED<int> STOP_SIGNALS = -1;
 
 // The stop is never caught: SIGTSTP stays blocked in every thread and keeps its default action,
 // and this thread sees it pending through STOP_SIGNALS, runs the hook, and lets that very signal
@@ -227,11 +226,11 @@ void RELEASE_INTERRUPTIONS() {
 
 void DEFER_INTERRUPTIONS() {
   DEFERRED_SIGNAL = 0;
-  DEFERRING = 1;
+  DEFERRING = true;
 }
 
 void END_DEFERRAL() {
-  DEFERRING = 0;
+  DEFERRING = false;
   // One that came meanwhile ends the run now, as it would have then.
   const int deferred = DEFERRED_SIGNAL;
   if (deferred != 0) END_NOW(deferred);

@@ -4,14 +4,15 @@
 // it runs the hook, so it never sees the staged file half recorded, and it keeps it until the
 // process has ended. A deferral is no lock: a second interruption must end the run even while
 // the main thread waits in a copy that does not end.
-#include <atomic>
-
+#include "platform/handler_shared.h"
 #include "platform/interruptions.h"
 #include "platform/windows_api_win32.h"
 
 namespace {
 
-INTERRUPTION_HOOK HOOK = nullptr;
+// Run on the handler's thread, so set before the handler is installed. The values the handler
+// shares, here and elsewhere, and the rules it keeps, are platform/handler_shared.h's.
+HANDLER_SHARED<INTERRUPTION_HOOK> HOOK = nullptr;
 SRWLOCK HOLD_LOCK = SRWLOCK_INIT;
 // Touched by the main thread only.
 int HOLD_DEPTH = 0;
@@ -20,12 +21,13 @@ int HOLD_DEPTH = 0;
 // a key press at that moment cannot both miss the press: either the handler puts it off and the
 // end finds it, or the handler finds the deferral over and ends the run itself.
 enum DEFERRAL : int { NOT_DEFERRING, DEFERRING, DEFERRED };
-std::atomic<int> DEFERRAL_STATE = NOT_DEFERRING;
+HANDLER_SHARED<int> DEFERRAL_STATE = NOT_DEFERRING;
 
 // Runs the hook and ends every thread at once; the lock, taken first, is never given back, so the
 // main thread cannot start a new held step meanwhile.
 [[noreturn]] void END_NOW() {
-  if (HOOK != nullptr) HOOK();
+  const INTERRUPTION_HOOK hook = HOOK;
+  if (hook != nullptr) hook();
   // The exit status the system's own handler gives a process that Ctrl-C or Ctrl-Break ends.
   ExitProcess(STATUS_CONTROL_C_EXIT);
 }

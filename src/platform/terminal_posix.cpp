@@ -9,11 +9,11 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/handler_shared.h"
 #include "platform/interruptions.h"
 #include "platform/open_posix.h"
 #include "platform/terminal.h"
@@ -74,8 +74,7 @@ namespace {
 void REFUSED_IN_BACKGROUND(int) {}
 
 // True while a write has the refusal in place.
-std::atomic<bool> REFUSING = false;
-static_assert(std::atomic<bool>::is_always_lock_free, "used in signal handlers");
+HANDLER_SHARED<bool> REFUSING = false;
 
 // Each piece is written with the suspend key's stop held from the look at the foreground to the
 // end of the write, which never waits: the stop cannot come, nor a `bg` after it, between the
@@ -172,7 +171,7 @@ termios MODES_BEFORE{};
 termios MODES_SET{};
 bool MODES_KEPT = false;
 // The terminal whose echo the program turned off, -1 while it is on.
-volatile sig_atomic_t TYPING_HIDDEN_ON = -1;
+HANDLER_SHARED<int> TYPING_HIDDEN_ON = -1;
 
 // The modes a shell or a user sets; the line's own (c_cflag) may be adjusted by the driver.
 bool SAME_MODES(const termios& a, const termios& b) {

@@ -1,11 +1,11 @@
 // What an interruption does before it ends the run.
 #include "run/signals.h"
 
-#include <csignal>
 #include <cstring>
 
 #include "console/console.h"
 #include "platform/files.h"
+#include "platform/handler_shared.h"
 #include "platform/interruptions.h"
 #include "platform/terminal.h"
 #include "run/command_line_messages.h"
@@ -15,7 +15,8 @@
 
 namespace {
 
-volatile std::sig_atomic_t QUIET = 0;
+// Set before the run draws; the values the handlers share are platform/handler_shared.h's.
+HANDLER_SHARED<bool> QUIET = false;
 
 void SAY(const char* text) {
   TERMINAL_WRITE_NOW(STANDARD_ERROR_HANDLE, text, std::strlen(text));
@@ -35,13 +36,13 @@ void SAY_SAFELY(const char* text) {
 // rather than waited for, as the restore is, when standard error is a terminal that takes nothing.
 // A quiet run drew nothing: its notes are lines like its failure lines, "vornstrip: " first.
 void NOTE(const char* first, const char* second) {
-  if (QUIET != 0) {
+  if (QUIET) {
     SAY(PROGRAM_NAME);
     SAY(": ");
   }
   SAY_SAFELY(first);
   SAY_SAFELY(second);
-  SAY(QUIET != 0 ? STANDARD_LINE_END : "\r\n");
+  SAY(QUIET ? STANDARD_LINE_END : "\r\n");
 }
 
 // What became of the output the interruption cut short, when there is anything to say: the
@@ -80,7 +81,7 @@ void END_OF_RUN() {
 }  // namespace
 
 void NOTE_INTERRUPTIONS_QUIETLY() {
-  QUIET = 1;
+  QUIET = true;
 }
 
 void INSTALL_SIGNAL_HANDLERS() {

@@ -19,30 +19,31 @@ namespace {
 
 constexpr std::chrono::milliseconds COPYING_ROW_AFTER{500};
 
-// The copy back under way, shared by the main thread and the helper under LOCK.
+// The copy back under way, shared by the main thread and the helper under `lock`; it lasts as long
+// as the one copy back it stands for.
 struct COPY_BACK_ROW {
+  std::mutex lock;
+  std::condition_variable ended;
   const char* destination = nullptr;
   bool over = false;  // the copy has ended: the helper draws nothing more
   bool shown = false;
   int blank_attribute = 0;  // the row's blanks before it was drawn
 };
-std::mutex LOCK;
-std::condition_variable ENDED;
-COPY_BACK_ROW ROW;
 
 // The helper: the row, unless the copy ends first. The cursor and the attribute stay as they were.
-void SHOW_WHEN_LONG(void*) {
-  std::unique_lock<std::mutex> lock(LOCK);
-  if (ENDED.wait_for(lock, COPYING_ROW_AFTER, [] { return ROW.over; })) return;
-  ROW.shown = true;
+void SHOW_WHEN_LONG(void* context) {
+  COPY_BACK_ROW& row = *static_cast<COPY_BACK_ROW*>(context);
+  std::unique_lock<std::mutex> lock(row.lock);
+  if (row.ended.wait_for(lock, COPYING_ROW_AFTER, [&row] { return row.over; })) return;
+  row.shown = true;
   const int column = CONSOLE_CURSOR_X();
-  const int row = CONSOLE_CURSOR_Y();
+  const int cursor_row = CONSOLE_CURSOR_Y();
   const int attribute = CONSOLE_ATTRIBUTE();
-  ROW.blank_attribute = CONSOLE_CELL(1, BELOW_PROGRESS_ROW).attr;
+  row.blank_attribute = CONSOLE_CELL(1, BELOW_PROGRESS_ROW).attr;
   GOTOXY(1, BELOW_PROGRESS_ROW);
-  MYPUTS_NAME(COPYING_MESSAGE, ROW.destination);
+  MYPUTS_NAME(COPYING_MESSAGE, row.destination);
   TEXTATTR(attribute);
-  GOTOXY(column, row);
+  GOTOXY(column, cursor_row);
   CONSOLE_FLUSH();
 }
 
@@ -50,23 +51,21 @@ void SHOW_WHEN_LONG(void*) {
 
 COPY_BACK_RESULT COPY_BACK_SHOWING_ROW(const char* output_filename2, const char* output_filename,
                                        const FILE_TIMES* times) {
-  {
-    const std::lock_guard<std::mutex> lock(LOCK);
-    ROW = {output_filename, false, false, 0};
-  }
+  COPY_BACK_ROW row;
+  row.destination = output_filename;
   // Without a thread the copy goes on all the same, with no row.
   std::thread helper;
-  const bool helped = START_THREAD_WITHOUT_SIGNALS(helper, SHOW_WHEN_LONG, nullptr);
+  const bool helped = START_THREAD_WITHOUT_SIGNALS(helper, SHOW_WHEN_LONG, &row);
   const COPY_BACK_RESULT result = COPY_BACK_STAGED_FILE(output_filename2, output_filename, times);
   {
-    const std::lock_guard<std::mutex> lock(LOCK);
-    ROW.over = true;
+    const std::lock_guard<std::mutex> lock(row.lock);
+    row.over = true;
   }
-  ENDED.notify_one();
+  row.ended.notify_one();
   if (helped) helper.join();
-  if (ROW.shown) {
+  if (row.shown) {
     const int attribute = CONSOLE_ATTRIBUTE();
-    TEXTATTR(ROW.blank_attribute);
+    TEXTATTR(row.blank_attribute);
     CLEAR_ROWS(BELOW_PROGRESS_ROW, BELOW_PROGRESS_ROW);
     TEXTATTR(attribute);
     CONSOLE_FLUSH();

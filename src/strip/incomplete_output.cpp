@@ -2,20 +2,18 @@
 // through its name or where that leads.
 #include "strip/incomplete_output.h"
 
-#include <atomic>
 #include <cerrno>
 
 #include "platform/files.h"
+#include "platform/handler_shared.h"
 #include "platform/interruptions.h"
 
 namespace {
 
-// Read by the interruption handler; the handle is cleared before the rest changes and set after
-// it, and the handler reads nothing while it is -1.
-std::atomic<const char*> WATCHED_NAME = nullptr;
-std::atomic<int> WATCHED_HANDLE = -1;
-static_assert(std::atomic<const char*>::is_always_lock_free, "read by the interruption handler");
-static_assert(std::atomic<int>::is_always_lock_free, "read by the interruption handler");
+// Read by the interruption handler (platform/handler_shared.h); the handle is cleared before the
+// rest changes and set after it, and the handler reads nothing while it is -1.
+HANDLER_SHARED<const char*> WATCHED_NAME = nullptr;
+HANDLER_SHARED<int> WATCHED_HANDLE = -1;
 // Where the watched name led when the watch began; empty when the system could not tell.
 char WATCHED_REAL_NAME[FILE_NAME_MAX];
 

@@ -2,12 +2,12 @@
 // and its removal, also when an interruption ends the run.
 #include "strip/staging.h"
 
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/environment.h"
+#include "platform/handler_shared.h"
 #include "platform/interruptions.h"
 #include "platform/system_error.h"
 #include "strip/file_copy.h"
@@ -21,29 +21,25 @@ namespace {
 constexpr const char* NO_STAGING_KEYWORD = "NORAM";
 constexpr int SERIAL_COUNT = 65535;
 
-// The staged file being written, for the interruption handler; changed only while interruptions
-// are held. COPYING is set while the copy back runs: the staged file is then the one whole copy.
+// The staged file being written, for the interruption handler (platform/handler_shared.h); changed
+// only while interruptions are held. COPYING is set while the copy back runs: the staged file is
+// then the one whole copy.
 char STAGED_NAME[FILE_NAME_MAX];
-std::atomic<bool> STAGED_FILE_ACTIVE = false;
-std::atomic<bool> COPYING = false;
-static_assert(std::atomic<bool>::is_always_lock_free, "read by the interruption handler");
+HANDLER_SHARED<bool> STAGED_FILE_ACTIVE = false;
+HANDLER_SHARED<bool> COPYING = false;
 
 // What the copy back that has just ended left, for an interruption put off until its end: the
 // output whole, or the staged file kept after a failure; COPIED_TO names the destination.
 enum COPY_BACK_END : int { NOT_ENDING, OUTPUT_WHOLE, STAGED_KEPT };
-std::atomic<int> COPY_BACK_ENDED = NOT_ENDING;
-std::atomic<const char*> COPIED_TO = nullptr;
-static_assert(std::atomic<const char*>::is_always_lock_free, "read by the interruption handler");
+HANDLER_SHARED<int> COPY_BACK_ENDED = NOT_ENDING;
+HANDLER_SHARED<const char*> COPIED_TO = nullptr;
 
 // The staging's own handle of the staged file, open from its creation to the end of the copy
 // back: the copy reads through it, never through the name, which others may have changed.
-std::atomic<int> STAGED_HANDLE = -1;
-static_assert(std::atomic<int>::is_always_lock_free, "read by the interruption handler");
+HANDLER_SHARED<int> STAGED_HANDLE = -1;
 
 // What the interruption's removal of the staged file came to, for its note.
-std::atomic<STAGED_FILE_FATE> FATE_ON_SIGNAL = STAGED_FILE_FATE::REMOVED;
-static_assert(std::atomic<STAGED_FILE_FATE>::is_always_lock_free,
-              "set by the interruption handler");
+HANDLER_SHARED<STAGED_FILE_FATE> FATE_ON_SIGNAL = STAGED_FILE_FATE::REMOVED;
 
 bool IS_NO_STAGING_KEYWORD(const char* argument) {
   for (int at = 0;; ++at) {
