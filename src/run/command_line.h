@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "strip/block_writer.h"
+#include "strip/output_form.h"
 
 // What the command line asks for.
 enum class REQUEST {

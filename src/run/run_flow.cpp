@@ -27,6 +27,7 @@
 #include "screen/safe_text.h"
 #include "screen/screen_layout.h"
 #include "screen/shown_name.h"
+#include "strip/block_writer.h"
 #include "strip/check_exist.h"
 #include "strip/in_place.h"
 #include "strip/staging.h"

@@ -38,26 +38,18 @@ constexpr std::size_t HEAD_ROOM =
 static_assert(HEAD_ROOM <= OUTPUT_ROOM_MAX);
 static_assert(ANSI_FINISH_ROOM + SAUCE_SIZE <= OUTPUT_ROOM_MAX);
 
-OUTPUT_FORM FORM = OUTPUT_FORM::PLAIN;
-bool LF_ALONE_ENDS = false;            // --lf
-STRIP_BLOCK_FUNCTION STRIP = nullptr;  // the kernel of the plain forms, taken once at the start
-ANSI_WRITER ANSI;
-HTML_WRITER HTML;
-// The record's fields known at the start (--sauce), and the text's length so far.
-bool SAUCE = false;
-SAUCE_FIELDS SAUCE_START{};
-char SAUCE_TITLE[SAUCE_TITLE_SIZE];
-std::uint64_t WRITTEN = 0;
-// --utf8 with CR LF: the glyphs of a block, before the output layer's CR LF.
+bool LF_ALONE_ENDS = false;  // --lf, for the outputs started from now on
+// --utf8 with CR LF: the glyphs of a block, before the output layer's CR LF; scratch, which no
+// block leaves anything in.
 unsigned char UTF8_TEXT[UTF8_ROOM(STRIP_BLOCK_SIZE)];
 
 // Gives the converter `convert` room for `size` bytes in the output and keeps what it wrote.
 template <class CONVERT>
-bool CONVERT_INTO(OUTPUT_FILE& output, std::size_t size, CONVERT&& convert) {
+bool CONVERT_INTO(BLOCK_WRITER& writer, OUTPUT_FILE& output, std::size_t size, CONVERT&& convert) {
   unsigned char* const room = OUTPUT_ROOM(output, size);
   if (room == nullptr) return false;
   const auto length = static_cast<std::size_t>(convert(room) - room);
-  WRITTEN += length;
+  writer.written += length;
   OUTPUT_COMMIT(output, length);
   return true;
 }
@@ -65,7 +57,7 @@ bool CONVERT_INTO(OUTPUT_FILE& output, std::size_t size, CONVERT&& convert) {
 // The record's title and date for the input `input_filename`, open as `input_handle`: the title
 // given, else the base name without its extension; the modification date of a named input, else
 // (standard input, or a file whose times the system does not tell) today's, both in UTC.
-void START_SAUCE(const char* input_filename, int input_handle) {
+void START_SAUCE(BLOCK_WRITER& writer, const char* input_filename, int input_handle) {
   const char* title = BLOCK_WRITER_EXTRAS.sauce_title;
   std::size_t length = 0;
   const bool named = !NAMES_STANDARD_STREAM(input_filename);
@@ -78,11 +70,11 @@ void START_SAUCE(const char* input_filename, int input_handle) {
     title = "";
   }
   length = length < SAUCE_TITLE_SIZE ? length : SAUCE_TITLE_SIZE;
-  std::memcpy(SAUCE_TITLE, title, length);
+  std::memcpy(writer.sauce_title, title, length);
   FILE_TIMES times{};
   const FILE_TIME date =
       named && FILE_TIMES_OF(input_handle, times) ? times.modified : FILE_TIME_NOW();
-  SAUCE_START = SAUCE_FIELDS{SAUCE_TITLE, length, SAUCE_DATE_OF(date.seconds), 0, 0};
+  writer.sauce_start = SAUCE_FIELDS{writer.sauce_title, length, SAUCE_DATE_OF(date.seconds), 0, 0};
 }
 
 // The page's title, made safe: --title, else the input's base name ("standard input" for it),
@@ -99,9 +91,10 @@ void PAGE_TITLE(const char* input_filename, char* title, std::size_t size) {
 // CONVERT_INTO for a converter that ends its lines in CR LF: with --lf, each CR LF it wrote is
 // made LF alone before it is kept.
 template <class CONVERT>
-bool CONVERT_LINES_INTO(OUTPUT_FILE& output, std::size_t size, CONVERT&& convert) {
-  if (!LF_ALONE_ENDS) return CONVERT_INTO(output, size, convert);
-  return CONVERT_INTO(output, size, [&](unsigned char* room) {
+bool CONVERT_LINES_INTO(BLOCK_WRITER& writer, OUTPUT_FILE& output, std::size_t size,
+                        CONVERT&& convert) {
+  if (!writer.lf_alone) return CONVERT_INTO(writer, output, size, convert);
+  return CONVERT_INTO(writer, output, size, [&](unsigned char* room) {
     return room + LF_ALONE(room, static_cast<std::size_t>(convert(room) - room));
   });
 }
@@ -114,23 +107,23 @@ void BLOCK_WRITER_LINE_ENDS(bool lf_alone) {
   LF_ALONE_ENDS = lf_alone;
 }
 
-bool BLOCK_WRITER_START(OUTPUT_FILE& output, OUTPUT_FORM form, const char* input_filename,
-                        int input_handle) {
-  FORM = form;
-  WRITTEN = 0;
-  SAUCE = false;
+bool BLOCK_WRITER_START(BLOCK_WRITER& writer, OUTPUT_FILE& output, OUTPUT_FORM form,
+                        const char* input_filename, int input_handle) {
+  writer = BLOCK_WRITER{};
+  writer.form = form;
+  writer.lf_alone = LF_ALONE_ENDS;
   switch (form) {
     case OUTPUT_FORM::PLAIN:
     case OUTPUT_FORM::PLAIN_UTF8:
-      STRIP = STRIP_BLOCK_KERNEL();
+      writer.strip = STRIP_BLOCK_KERNEL();
       return true;
     case OUTPUT_FORM::ANSI_UTF8:
-      ANSI_START(ANSI, ANSI_CHARSET::UTF8);
+      ANSI_START(writer.ansi, ANSI_CHARSET::UTF8);
       return true;
     case OUTPUT_FORM::ANSI_CP437:
-      ANSI_START(ANSI, ANSI_CHARSET::CP437);
-      SAUCE = BLOCK_WRITER_EXTRAS.sauce;
-      if (SAUCE) START_SAUCE(input_filename, input_handle);
+      ANSI_START(writer.ansi, ANSI_CHARSET::CP437);
+      writer.sauce = BLOCK_WRITER_EXTRAS.sauce;
+      if (writer.sauce) START_SAUCE(writer, input_filename, input_handle);
       return true;
     case OUTPUT_FORM::HTML: {
       // A title longer than a name the system takes is cut to fit, a character whole or not at
@@ -140,8 +133,8 @@ bool BLOCK_WRITER_START(OUTPUT_FILE& output, OUTPUT_FORM form, const char* input
       char generator[GENERATOR_MAX];
       const char* const generator_text = BLOCK_WRITER_EXTRAS.generator;
       if (generator_text != nullptr) SAFE_TEXT_INTO(generator_text, generator, sizeof generator);
-      return CONVERT_LINES_INTO(output, HEAD_ROOM, [&](unsigned char* room) {
-        return HTML_START(HTML, title, room, generator_text != nullptr ? generator : nullptr,
+      return CONVERT_LINES_INTO(writer, output, HEAD_ROOM, [&](unsigned char* room) {
+        return HTML_START(writer.html, title, room, generator_text != nullptr ? generator : nullptr,
                           BLOCK_WRITER_EXTRAS.fragment);
       });
     }
@@ -149,15 +142,15 @@ bool BLOCK_WRITER_START(OUTPUT_FILE& output, OUTPUT_FORM form, const char* input
   return true;
 }
 
-bool BLOCK_WRITER_BLOCK(OUTPUT_FILE& output, unsigned char* buffer, int bytes_read,
-                        int& advance_delete) {
+bool BLOCK_WRITER_BLOCK(BLOCK_WRITER& writer, OUTPUT_FILE& output, unsigned char* buffer,
+                        int bytes_read, int& advance_delete) {
   const auto size = static_cast<std::size_t>(bytes_read);
-  switch (FORM) {
+  switch (writer.form) {
     case OUTPUT_FORM::PLAIN: {
-      const auto kept = static_cast<std::size_t>(STRIP(buffer, bytes_read, advance_delete));
-      if (!LF_ALONE_ENDS) return OUTPUT_WRITE(output, buffer, kept);
+      const auto kept = static_cast<std::size_t>(writer.strip(buffer, bytes_read, advance_delete));
+      if (!writer.lf_alone) return OUTPUT_WRITE(output, buffer, kept);
       // The kept bytes are the text with LF alone already: they go as they are.
-      return CONVERT_INTO(output, kept, [&](unsigned char* room) {
+      return CONVERT_INTO(writer, output, kept, [&](unsigned char* room) {
         std::memcpy(room, buffer, kept);
         return room + kept;
       });
@@ -165,9 +158,9 @@ bool BLOCK_WRITER_BLOCK(OUTPUT_FILE& output, unsigned char* buffer, int bytes_re
     case OUTPUT_FORM::PLAIN_UTF8: {
       // The kernel's bytes, then their glyphs: the kernel drops the codes 16 or 32 bytes at a
       // time, and the glyphs of the ASCII left go 16 at a time.
-      const auto kept = static_cast<std::size_t>(STRIP(buffer, bytes_read, advance_delete));
-      if (LF_ALONE_ENDS) {
-        return CONVERT_INTO(output, UTF8_ROOM(kept),
+      const auto kept = static_cast<std::size_t>(writer.strip(buffer, bytes_read, advance_delete));
+      if (writer.lf_alone) {
+        return CONVERT_INTO(writer, output, UTF8_ROOM(kept),
                             [&](unsigned char* room) { return UTF8_GLYPHS(buffer, kept, room); });
       }
       const unsigned char* const end = UTF8_GLYPHS(buffer, kept, UTF8_TEXT);
@@ -175,38 +168,40 @@ bool BLOCK_WRITER_BLOCK(OUTPUT_FILE& output, unsigned char* buffer, int bytes_re
     }
     case OUTPUT_FORM::ANSI_UTF8:
     case OUTPUT_FORM::ANSI_CP437:
-      return CONVERT_LINES_INTO(output, ANSI_ROOM(size), [&](unsigned char* room) {
-        return ANSI_CONVERT(ANSI, buffer, size, room);
+      return CONVERT_LINES_INTO(writer, output, ANSI_ROOM(size), [&](unsigned char* room) {
+        return ANSI_CONVERT(writer.ansi, buffer, size, room);
       });
     case OUTPUT_FORM::HTML:
-      return CONVERT_LINES_INTO(output, HTML_ROOM(size), [&](unsigned char* room) {
-        return HTML_CONVERT(HTML, buffer, size, room);
+      return CONVERT_LINES_INTO(writer, output, HTML_ROOM(size), [&](unsigned char* room) {
+        return HTML_CONVERT(writer.html, buffer, size, room);
       });
   }
   return true;
 }
 
-bool BLOCK_WRITER_FINISH(OUTPUT_FILE& output) {
-  switch (FORM) {
+bool BLOCK_WRITER_FINISH(BLOCK_WRITER& writer, OUTPUT_FILE& output) {
+  switch (writer.form) {
     case OUTPUT_FORM::PLAIN:
     case OUTPUT_FORM::PLAIN_UTF8:
       return true;
     case OUTPUT_FORM::ANSI_UTF8:
     case OUTPUT_FORM::ANSI_CP437:
       // The record tells the text's length and lines, known only now.
-      return CONVERT_INTO(output, ANSI_FINISH_ROOM + (SAUCE ? SAUCE_SIZE : 0),
+      return CONVERT_INTO(writer, output, ANSI_FINISH_ROOM + (writer.sauce ? SAUCE_SIZE : 0),
                           [&](unsigned char* room) {
-                            const std::uint64_t lines = ANSI_LINES(ANSI);
-                            unsigned char* out = ANSI_FINISH(ANSI, room);
-                            if (!SAUCE) return out;
-                            SAUCE_FIELDS fields = SAUCE_START;
-                            fields.text_length = WRITTEN + static_cast<std::uint64_t>(out - room);
+                            const std::uint64_t lines = ANSI_LINES(writer.ansi);
+                            unsigned char* out = ANSI_FINISH(writer.ansi, room);
+                            if (!writer.sauce) return out;
+                            SAUCE_FIELDS fields = writer.sauce_start;
+                            fields.text_length =
+                                writer.written + static_cast<std::uint64_t>(out - room);
                             fields.lines = lines;
                             return PUT_SAUCE(fields, out);
                           });
     case OUTPUT_FORM::HTML:
-      return CONVERT_LINES_INTO(output, HTML_FINISH_ROOM,
-                                [&](unsigned char* room) { return HTML_FINISH(HTML, room); });
+      return CONVERT_LINES_INTO(writer, output, HTML_FINISH_ROOM, [&](unsigned char* room) {
+        return HTML_FINISH(writer.html, room);
+      });
   }
   return true;
 }

@@ -13,6 +13,7 @@
 #include "screen/byte_counter.h"
 #include "screen/screen_layout.h"
 #include "screen/status_bar.h"
+#include "strip/block_writer.h"
 #include "strip/check_exist.h"
 #include "strip/copy_back_row.h"
 #include "strip/in_place.h"
@@ -211,6 +212,7 @@ struct STRIP_RUN {
   FILE_TIMES input_times{};
   SYSTEM_ERROR times_error{};  // the input's times could not be read, or not given
   int watched = -1;            // the second handle of a direct output, for its watch
+  BLOCK_WRITER writer{};       // what the output's form carries from block to block
   std::int64_t count = 0;      // input bytes read
   int status_bar_length = 0;
 };
@@ -297,7 +299,7 @@ void STRIP_BLOCKS(STRIP_RUN& run, STRIP_OUTCOME& outcome) {
   BYTE_COUNTER counter;
   BAR_PACE pace;
   int advance_delete = 0;
-  bool written = BLOCK_WRITER_START(OUTPUT, run.form, run.input_filename, INPUT.fd);
+  bool written = BLOCK_WRITER_START(run.writer, OUTPUT, run.form, run.input_filename, INPUT.fd);
   while (written) {
     if (input_is_stream) COUNT_BEFORE_WAITING(run, counter);
     unsigned char* buffer = nullptr;
@@ -314,9 +316,9 @@ void STRIP_BLOCKS(STRIP_RUN& run, STRIP_OUTCOME& outcome) {
     }
     run.count += bytes_read;
     if (input_is_stream) BYTE_COUNTER_UPDATE(counter, run.count);
-    written = BLOCK_WRITER_BLOCK(OUTPUT, buffer, bytes_read, advance_delete);
+    written = BLOCK_WRITER_BLOCK(run.writer, OUTPUT, buffer, bytes_read, advance_delete);
   }
-  if (written && outcome.read.message == nullptr) written = BLOCK_WRITER_FINISH(OUTPUT);
+  if (written && outcome.read.message == nullptr) written = BLOCK_WRITER_FINISH(run.writer, OUTPUT);
   if (!written) {
     outcome.write = {
         WRITE_FAILED_MESSAGE,

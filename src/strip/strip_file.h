@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "strip/block_writer.h"
+#include "strip/output_form.h"
 
 struct STRIP_OUTCOME;  // strip/strip_outcome.h
 
