@@ -30,13 +30,14 @@ constexpr int MAGENTA = 0x0D;
 const std::string TRACK_END = "┤";
 
 // Everything `fd` gives until its end, read a piece at a time with a pause between pieces, so
-// that a writer on the other side keeps finding the pipe full. `between` runs before each piece.
+// that a writer on the other side keeps finding the pipe full. `between` runs before each piece,
+// given the bytes read so far.
 template <typename BETWEEN>
 std::string READ_SLOWLY(int fd, size_t piece, BETWEEN between) {
   std::string bytes;
   char buffer[65536];
   for (;;) {
-    between();
+    between(bytes.size());
     pollfd ready{fd, POLLIN, 0};
     if (poll(&ready, 1, 10000) <= 0) break;  // the watchdog of the run ends a stall before this
     const ssize_t got = read(fd, buffer, piece < sizeof buffer ? piece : sizeof buffer);
@@ -274,7 +275,7 @@ TEST_F(E2EStreamEdges, NonBlockingStandardStreamsAreWaitedOn) {
   std::string written;
   std::thread reader([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    written = READ_SLOWLY(out.read_end.get(), 32768, [] {});
+    written = READ_SLOWLY(out.read_end.get(), 32768, [](size_t) {});
   });
   // Its end of the output pipe goes once the program holds its own, so that the reader sees the
   // end of the output when the program closes it.
@@ -295,8 +296,14 @@ TEST_F(E2EStreamEdges, ASlowReaderWhileContinuesArriveGetsTheWholeOutput) {
   // pipe, and the write returns with only part of its bytes taken: the rest must follow.
   dir.write("IN.TXT", text);
   PIPE out;
-  ASSERT_EQ(fcntl(out.write_end.get(), F_SETPIPE_SZ, 4096), 4096);
+  constexpr size_t pipe_size = 4096;
+  ASSERT_EQ(fcntl(out.write_end.get(), F_SETPIPE_SZ, pipe_size), static_cast<int>(pipe_size));
   PROGRAM_OPTIONS o = options({"IN.TXT", "-"});
+  // Continues are sent only while more than a pipe's worth is still to come, so that each finds
+  // the program in a write that waits for room. None is sent as it ends: in the sanitizer build
+  // the leak check at the exit stops every thread through ptrace, and a continue then can stall
+  // that check, which has nothing to do with this program.
+  const size_t expected = STRIP_MODEL(text).size();
   o.stdout_handle = out.write_end.get();
   std::string written;
   // Read on a thread of its own: the terminal must go on being read meanwhile, or the repaints
@@ -306,7 +313,9 @@ TEST_F(E2EStreamEdges, ASlowReaderWhileContinuesArriveGetsTheWholeOutput) {
   o.when_seen = [&](pid_t program) {
     out.write_end.reset();
     reader = std::thread([&, program] {
-      written = READ_SLOWLY(out.read_end.get(), 1024, [program] { kill(program, SIGCONT); });
+      written = READ_SLOWLY(out.read_end.get(), 1024, [program, expected](size_t read_so_far) {
+        if (read_so_far + pipe_size < expected) kill(program, SIGCONT);
+      });
     });
   };
   const PROGRAM_RESULT result = RUN_IN_TERMINAL(o);

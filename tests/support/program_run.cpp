@@ -208,7 +208,35 @@ std::vector<std::string> FULL_ENVIRONMENT(const PROGRAM_OPTIONS& options) {
   return env;
 }
 
-[[noreturn]] void EXEC_PROGRAM(const PROGRAM_OPTIONS& options) {
+// The program's command line and environment, made before the fork: the child of a process with
+// other threads (a test's feeder, its reader) may call nothing that allocates, since another
+// thread may have held the allocator's lock at the fork, and the child would wait on it for good.
+class EXEC_ARGUMENTS {
+ public:
+  explicit EXEC_ARGUMENTS(const PROGRAM_OPTIONS& options) : env_(FULL_ENVIRONMENT(options)) {
+    for (const auto& part : options.command) argv_.push_back(const_cast<char*>(part.c_str()));
+    if (argv_.empty()) argv_.push_back(const_cast<char*>(PROGRAM_PATH()));
+    for (const auto& argument : options.arguments)
+      argv_.push_back(const_cast<char*>(argument.c_str()));
+    argv_.push_back(nullptr);
+    for (auto& entry : env_) envp_.push_back(entry.data());
+    envp_.push_back(nullptr);
+  }
+  // The pointers lead into the strings held here.
+  EXEC_ARGUMENTS(const EXEC_ARGUMENTS&) = delete;
+  EXEC_ARGUMENTS& operator=(const EXEC_ARGUMENTS&) = delete;
+
+  char* const* argv() const { return argv_.data(); }
+  char* const* envp() const { return envp_.data(); }
+
+ private:
+  std::vector<std::string> env_;
+  std::vector<char*> argv_;
+  std::vector<char*> envp_;
+};
+
+// In the child: only calls that are safe after a fork, then the program.
+[[noreturn]] void EXEC_PROGRAM(const PROGRAM_OPTIONS& options, const EXEC_ARGUMENTS& exec) {
   if (options.ignore_hangup) signal(SIGHUP, SIG_IGN);
   if (options.gid != static_cast<gid_t>(-1)) {
     if (setgroups(0, nullptr) != 0 || setgid(options.gid) != 0) _exit(125);
@@ -216,17 +244,7 @@ std::vector<std::string> FULL_ENVIRONMENT(const PROGRAM_OPTIONS& options) {
   if (options.uid != static_cast<uid_t>(-1) && setuid(options.uid) != 0) _exit(125);
   // After the change of user, so the directory is entered with that user's rights.
   if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
-  std::vector<std::string> env = FULL_ENVIRONMENT(options);
-  std::vector<char*> argv;
-  for (const auto& part : options.command) argv.push_back(const_cast<char*>(part.c_str()));
-  if (argv.empty()) argv.push_back(const_cast<char*>(PROGRAM_PATH()));
-  for (const auto& argument : options.arguments)
-    argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (auto& entry : env) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  execve(argv[0], argv.data(), envp.data());
+  execve(exec.argv()[0], exec.argv(), exec.envp());
   _exit(127);
 }
 
@@ -249,7 +267,7 @@ void ASK_JOB_CONTROL(int signal_number) {
 // Called in the session leader of the terminal: runs the program as a job, in the foreground or
 // the background, and ends as it ended. A process group whose parent is outside its session is
 // orphaned, and the system ignores stops for such a group; a job under a shell is not.
-[[noreturn]] void RUN_AS_JOB(const PROGRAM_OPTIONS& options) {
+[[noreturn]] void RUN_AS_JOB(const PROGRAM_OPTIONS& options, const EXEC_ARGUMENTS& exec) {
   const int terminal = open("/dev/tty", O_RDWR | O_CLOEXEC);
   if (terminal < 0) _exit(123);
   // A background group may not hand the terminal over; this one may, as a shell does.
@@ -273,7 +291,7 @@ void ASK_JOB_CONTROL(int signal_number) {
     signal(SIGUSR1, SIG_DFL);
     signal(SIGUSR2, SIG_DFL);
     signal(SIGURG, SIG_DFL);
-    EXEC_PROGRAM(options);
+    EXEC_PROGRAM(options, exec);
   }
   // Both sides set the group, so that it is set whichever runs first.
   setpgid(job, job);
@@ -450,6 +468,7 @@ PROGRAM_RESULT RUN_IN_TERMINAL(const PROGRAM_OPTIONS& options) {
   size.ws_col = static_cast<unsigned short>(options.columns);
   size.ws_row = static_cast<unsigned short>(options.rows);
   int master = -1;
+  const EXEC_ARGUMENTS exec(options);
   const pid_t child = forkpty(&master, nullptr, nullptr, &size);
   if (child < 0) return result;
   if (child == 0) {
@@ -459,8 +478,8 @@ PROGRAM_RESULT RUN_IN_TERMINAL(const PROGRAM_OPTIONS& options) {
       dup2(null_fd, STDERR_FILENO);
     }
     REDIRECT_STANDARD_STREAMS(options);
-    if (options.as_shell_job) RUN_AS_JOB(options);
-    EXEC_PROGRAM(options);
+    if (options.as_shell_job) RUN_AS_JOB(options, exec);
+    EXEC_PROGRAM(options, exec);
   }
   WATCHDOG watchdog(child, options, result);
   RUNNING_PROGRAM running;
@@ -493,6 +512,7 @@ PROGRAM_RESULT RUN_WITHOUT_TERMINAL(const PROGRAM_OPTIONS& options) {
   if (pipe(pipe_fds) != 0) return result;
   // A pipe with no reader: what the program writes to it raises SIGPIPE, or fails with EPIPE.
   if (options.stderr_target == STDERR_TARGET::CLOSED_PIPE) close(pipe_fds[0]);
+  const EXEC_ARGUMENTS exec(options);
   const pid_t child = fork();
   if (child < 0) return result;
   if (child == 0) {
@@ -509,7 +529,7 @@ PROGRAM_RESULT RUN_WITHOUT_TERMINAL(const PROGRAM_OPTIONS& options) {
     if (null_fd > STDERR_FILENO) close(null_fd);
     if (options.stderr_target != STDERR_TARGET::CLOSED_PIPE) close(pipe_fds[0]);
     close(pipe_fds[1]);
-    EXEC_PROGRAM(options);
+    EXEC_PROGRAM(options, exec);
   }
   close(pipe_fds[1]);
   WATCHDOG watchdog(child, options, result);
