@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/system_error.h"
+
 // What an entry found below a walked directory is.
 enum class WALKED_KIND {
   FILE,            // a regular file, or a link that leads to one
@@ -20,7 +22,7 @@ struct WALKED_ENTRY {
   std::string name;   // the walked directory's name, a separator, the path below it
   std::size_t below;  // where in `name` the path below the walked directory starts
   WALKED_KIND kind;
-  int error;  // UNREADABLE: the errno
+  SYSTEM_ERROR error;  // UNREADABLE: why
 };
 
 // Hands `visit` what is below the directory `directory`, one entry at a time: each directory's

@@ -28,7 +28,7 @@ struct WALK {
   ino_t watched_inode;
 };
 
-void ADD(WALK& walk, std::string name, WALKED_KIND kind, int error = 0) {
+void ADD(WALK& walk, std::string name, WALKED_KIND kind, SYSTEM_ERROR error = {}) {
   WALKED_ENTRY entry{std::move(name), walk.below, kind, error};
   walk.visit(entry);
 }
@@ -67,7 +67,7 @@ void WALK_SUBDIRECTORY(WALK& walk, int handle, const LISTED& entry, std::string 
     if (errno == ELOOP || errno == ENOTDIR) {
       ADD(walk, std::move(path), WALKED_KIND::DIRECTORY_LINK);
     } else if (errno != ENOENT) {
-      ADD(walk, std::move(path), WALKED_KIND::UNREADABLE, errno);
+      ADD(walk, std::move(path), WALKED_KIND::UNREADABLE, LAST_SYSTEM_ERROR());
     }
   } else if (IS_WATCHED(walk, child)) {
     close(child);
@@ -84,7 +84,7 @@ void WALK_ENTRY(WALK& walk, int handle, const LISTED& entry, std::string path) {
   if (type == DT_UNKNOWN) {
     if (fstatat(handle, entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
       // Gone since it was listed: there is nothing left to strip.
-      if (errno != ENOENT) ADD(walk, std::move(path), WALKED_KIND::UNREADABLE, errno);
+      if (errno != ENOENT) ADD(walk, std::move(path), WALKED_KIND::UNREADABLE, LAST_SYSTEM_ERROR());
       return;
     }
     type = S_ISREG(info.st_mode)   ? DT_REG
@@ -114,7 +114,7 @@ void WALK_ENTRY(WALK& walk, int handle, const LISTED& entry, std::string path) {
 void WALK_OPEN(WALK& walk, int handle, const std::string& name) {
   DIR* directory = fdopendir(handle);
   if (directory == nullptr) {
-    const int error = errno;
+    const SYSTEM_ERROR error = LAST_SYSTEM_ERROR();
     close(handle);
     ADD(walk, name, WALKED_KIND::UNREADABLE, error);
     return;
@@ -122,7 +122,7 @@ void WALK_OPEN(WALK& walk, int handle, const std::string& name) {
   std::vector<LISTED> listed;
   if (!LIST_ENTRIES(directory, listed)) {
     // A list cut short would leave files out unsaid: the folder fails as a whole.
-    const int error = errno;
+    const SYSTEM_ERROR error = LAST_SYSTEM_ERROR();
     closedir(directory);
     ADD(walk, name, WALKED_KIND::UNREADABLE, error);
     return;
@@ -146,7 +146,7 @@ void WALK_DIRECTORY(const char* directory, const char* watched,
   }
   const int handle = open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (handle < 0) {
-    ADD(walk, directory, WALKED_KIND::UNREADABLE, errno);
+    ADD(walk, directory, WALKED_KIND::UNREADABLE, LAST_SYSTEM_ERROR());
   } else if (IS_WATCHED(walk, handle)) {
     close(handle);
     ADD(walk, directory, WALKED_KIND::WATCHED);

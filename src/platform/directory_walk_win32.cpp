@@ -12,6 +12,8 @@
 
 #include "platform/directory_walk.h"
 #include "platform/file_names.h"
+#include "platform/system_error.h"
+#include "platform/system_errors_win32.h"
 #include "platform/wide_names_win32.h"
 
 namespace {
@@ -35,11 +37,10 @@ struct WALK {
   IDENTITY watched;
 };
 
-int ERRNO_OF(DWORD error) {
-  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ENOENT
-         : error == ERROR_ACCESS_DENIED                                 ? EACCES
-         : error == ERROR_DIRECTORY                                     ? ENOTDIR
-                                                                        : EIO;
+// The error the system error `error` stands for, its code kept for its words; errno set too.
+SYSTEM_ERROR ERROR_OF(DWORD error) {
+  SET_ERRNO(error);
+  return LAST_SYSTEM_ERROR();
 }
 
 IDENTITY IDENTITY_OF(const wchar_t* name) {
@@ -71,7 +72,7 @@ bool BEFORE(const LISTED& first, const LISTED& second) {
   return first.name < second.name;
 }
 
-void ADD(WALK& walk, std::string name, WALKED_KIND kind, int error = 0) {
+void ADD(WALK& walk, std::string name, WALKED_KIND kind, SYSTEM_ERROR error = {}) {
   WALKED_ENTRY entry{std::move(name), walk.below, kind, error};
   walk.visit(entry);
 }
@@ -79,14 +80,14 @@ void ADD(WALK& walk, std::string name, WALKED_KIND kind, int error = 0) {
 void WALK_NAMED(WALK& walk, const std::string& name) {
   wchar_t wide[WIDE_NAME_MAX];
   if (!WIDE_NAME(FILE_NAME_IN_DIRECTORY(name.c_str(), "*").c_str(), wide)) {
-    ADD(walk, name, WALKED_KIND::UNREADABLE, errno);
+    ADD(walk, name, WALKED_KIND::UNREADABLE, LAST_SYSTEM_ERROR());
     return;
   }
   WIN32_FIND_DATAW found{};
   const HANDLE search = FindFirstFileExW(wide, FindExInfoBasic, &found, FindExSearchNameMatch,
                                          nullptr, FIND_FIRST_EX_LARGE_FETCH);
   if (search == INVALID_HANDLE_VALUE) {
-    ADD(walk, name, WALKED_KIND::UNREADABLE, ERRNO_OF(GetLastError()));
+    ADD(walk, name, WALKED_KIND::UNREADABLE, ERROR_OF(GetLastError()));
     return;
   }
   std::vector<LISTED> listed;
@@ -101,7 +102,7 @@ void WALK_NAMED(WALK& walk, const std::string& name) {
   FindClose(search);
   if (ended != ERROR_NO_MORE_FILES) {
     // A list cut short would leave files out unsaid: the folder fails as a whole.
-    ADD(walk, name, WALKED_KIND::UNREADABLE, ERRNO_OF(ended));
+    ADD(walk, name, WALKED_KIND::UNREADABLE, ERROR_OF(ended));
     return;
   }
   std::sort(listed.begin(), listed.end(), BEFORE);
@@ -155,13 +156,13 @@ bool DIRECTORY_MAKE(const char* name) {
   if (CreateDirectoryW(wide, nullptr) != 0) return true;
   const DWORD error = GetLastError();
   if (error != ERROR_ALREADY_EXISTS) {
-    errno = ERRNO_OF(error);
+    SET_ERRNO(error);
     return false;
   }
   const DWORD attributes = GetFileAttributesW(wide);
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     return true;
   }
-  errno = ENOTDIR;
+  SET_ERRNO_ALONE(ENOTDIR);
   return false;
 }

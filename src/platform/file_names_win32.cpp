@@ -72,7 +72,7 @@ bool FILE_NAME_IS_DIRECTORY(const char* name) {
     return false;
   }
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return true;
-  errno = ENOTDIR;
+  SET_ERRNO_ALONE(ENOTDIR);
   return false;
 }
 

@@ -20,6 +20,7 @@
 #include "platform/file_times.h"
 #include "platform/files.h"
 #include "platform/files_win32.h"
+#include "platform/system_error.h"
 #include "platform/system_errors_win32.h"
 #include "platform/wide_names_win32.h"
 
@@ -265,10 +266,10 @@ int FILE_OPEN_READ_WITH_STATUS(const char* name, FILE_STATUS& status) {
   const int look = FILE_OPEN_TO_LOOK(name);
   if (look < 0) return -1;
   const bool looked = FILE_STATUS_OF(look, status);
-  const int error = errno;
+  const SYSTEM_ERROR error = LAST_SYSTEM_ERROR();
   FILE_CLOSE(look);
   if (!looked) {
-    errno = error;
+    SET_SYSTEM_ERROR(error);
     return -1;
   }
   return status.kind == FILE_KIND::DIRECTORY ? FILE_OPEN_TO_LOOK(name) : FILE_OPEN_READ(name);
@@ -358,7 +359,7 @@ bool BOUND(int fd) {
 // go to the system handle and are raw anyway; the mode keeps the C runtime from translating too.
 int STANDARD(int fd) {
   if (STARTED_CLOSED[fd] || !BOUND(fd)) {
-    errno = EBADF;
+    SET_ERRNO_ALONE(EBADF);
     return -1;
   }
   _setmode(fd, _O_BINARY);
@@ -674,7 +675,7 @@ bool FILE_REAL_NAME(const char*, int handle, char (&real)[FILE_NAME_MAX]) {
                                        nullptr, nullptr);
   if (size > 0) return true;
   real[0] = '\0';
-  errno = ENAMETOOLONG;
+  SET_ERRNO_ALONE(ENAMETOOLONG);
   return false;
 }
 

@@ -147,7 +147,7 @@ OUTCOME STRIP_ONE(const char* input_name, const char* output_name, const COMMAND
 // A file of a run over a tree whose output's folder could not be made: its lines, and the
 // failure to open its output, naming that folder.
 OUTCOME SHOW_FOLDER_NOT_MADE(const char* input_name, const char* output_name,
-                             const std::string& folder, int error) {
+                             const std::string& folder, SYSTEM_ERROR error) {
   SET_FAILURE_SUBJECT(input_name);
   MYPUTS_NAME(INPUT_LINE, input_name);
   MYPUTS_NAME(OUTPUT_LINE, output_name);
@@ -157,7 +157,7 @@ OUTCOME SHOW_FOLDER_NOT_MADE(const char* input_name, const char* output_name,
 
 // A folder of a tree that could not be read: shown in the file lines' place as an input that
 // could not be opened is.
-void SHOW_FOLDER_NOT_READ(const char* name, int error) {
+void SHOW_FOLDER_NOT_READ(const char* name, SYSTEM_ERROR error) {
   SET_FAILURE_SUBJECT(name);
   MYPUTS_NAME(INPUT_LINE, name);
   SHOW_FAILURE(FOLDER_FAILURE_LINE, name, SYSTEM_REASON(error));
@@ -292,7 +292,8 @@ void RUN_SEVERAL(const COMMAND_LINE& line, const RUN_INPUTS& inputs,
     // Made as each file comes, so that a folder that cannot be made fails its files alone.
     const OUTCOME outcome =
         !line.in_place && !MAKE_OUTPUT_FOLDERS(outputs[i], below, last_folder, folder)
-            ? SHOW_FOLDER_NOT_MADE(inputs.names[i].c_str(), outputs[i].c_str(), folder, errno)
+            ? SHOW_FOLDER_NOT_MADE(inputs.names[i].c_str(), outputs[i].c_str(), folder,
+                                   LAST_SYSTEM_ERROR())
             : STRIP_ONE(inputs.names[i].c_str(), outputs[i].c_str(), line, skipped, &stripped_as,
                         line.quiet, i < seen_missing.size() && seen_missing[i]);
     count++;

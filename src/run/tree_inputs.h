@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/system_error.h"
+
 // What an entry that is no input is, said where it stands in the run.
 enum class LEFT_OUT_KIND {
   DIRECTORY_LINK,  // a link to a directory: not followed (not a failure)
@@ -18,7 +20,7 @@ enum class LEFT_OUT_KIND {
 struct LEFT_OUT {
   std::string name;
   LEFT_OUT_KIND kind;
-  int error;           // UNREADABLE: the errno
+  SYSTEM_ERROR error;  // UNREADABLE: why
   std::size_t before;  // how many inputs come before it in the run
 };
 

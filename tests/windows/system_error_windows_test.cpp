@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/directory_walk.h"
 #include "platform/files.h"
 #include "platform/system_error.h"
 #include "screen/failure.h"
@@ -54,6 +55,23 @@ TEST(SystemErrorWindows, AnotherThreadsFailureLendsNoWordsToThisOnes) {
   std::thread([&] { FILE_OPEN_READ(missing_path.c_str()); }).join();
   errno = error;
   EXPECT_EQ(std::string(SYSTEM_REASON(error)), WORDS({ENOENT, FILE_NOT_FOUND}));
+}
+
+TEST(SystemErrorWindows, AFolderThatCannotBeReadKeepsTheWordsOfItsOwnFailure) {
+  // The walk's failures are told after the walk, once other calls have failed too.
+  TEMP_DIR dir;
+  const std::string missing_folder = dir.file("none");
+  SYSTEM_ERROR walked{};
+  WALK_DIRECTORY(missing_folder.c_str(), nullptr, [&](WALKED_ENTRY& entry) {
+    if (entry.kind == WALKED_KIND::UNREADABLE) walked = entry.error;
+  });
+  ASSERT_EQ(walked.number, ENOENT);
+  ASSERT_NE(walked.code, 0u) << "the system's own error goes with the entry";
+  const std::string words = WORDS(walked);
+  ASSERT_LT(
+      FILE_OPEN_READ(dir.file(walked.code == FILE_NOT_FOUND ? "none/x.txt" : "x.txt").c_str()), 0);
+  ASSERT_NE(LAST_SYSTEM_ERROR().code, walked.code) << "a later failure of another code";
+  EXPECT_EQ(std::string(SYSTEM_REASON(walked)), words);
 }
 
 }  // namespace
