@@ -103,9 +103,10 @@ const char* SKIPPED_LINE(const COMMAND_LINE& line, const char* input_name, const
 // stripped already). `unseen`: a quiet run of several, whose file lines no one sees (the screen
 // stays in the model, and is cleared for the next file): they are left out, a tenth of the time
 // of a small file. `output_seen_missing`: the planning found no entry of the output's name.
+// `replacing`: with -i, the run's record of the files it replaces.
 OUTCOME STRIP_ONE(const char* input_name, const char* output_name, const COMMAND_LINE& line,
                   std::string& skipped, const char** stripped_as = nullptr, bool unseen = false,
-                  bool output_seen_missing = false) {
+                  bool output_seen_missing = false, IN_PLACE_RUN* replacing = nullptr) {
   SET_FAILURE_SUBJECT(input_name);
   const long failures_before = FAILURES_SHOWN();
   if (!unseen) {
@@ -115,11 +116,12 @@ OUTCOME STRIP_ONE(const char* input_name, const char* output_name, const COMMAND
   // Standard input is not tested: it may be a pipe, and an empty one is an empty input.
   int why_not = 0;
   std::int64_t length = 0;
-  const bool in_place = line.in_place;
+  const bool in_place = line.in_place;  // a run of several: `replacing` is given
   // In place, the file is opened once and looked at through its handle, and stripped at once.
   STRIP_OUTCOME stripped;
   const int in_place_result =
-      in_place ? STRIP_IN_PLACE(input_name, why_not, *stripped_as, stripped, line.form) : 0;
+      in_place ? STRIP_IN_PLACE(*replacing, input_name, why_not, *stripped_as, stripped, line.form)
+               : 0;
   if (in_place_result == 2) return OUTCOME::SAME_AGAIN;
   if (in_place && in_place_result == 0) REPORT_STRIP_OUTCOME(stripped);
   if (in_place ? in_place_result != 0
@@ -244,7 +246,7 @@ void RUN_SEVERAL(const COMMAND_LINE& line, const RUN_INPUTS& inputs,
     std::string text;
   };
   std::vector<LISTED_FILE> listed;
-  if (line.in_place) IN_PLACE_FORGET();
+  IN_PLACE_RUN replacing;
   long failures = 0;
   long skips = 0;
   long count = 0;
@@ -295,7 +297,7 @@ void RUN_SEVERAL(const COMMAND_LINE& line, const RUN_INPUTS& inputs,
             ? SHOW_FOLDER_NOT_MADE(inputs.names[i].c_str(), outputs[i].c_str(), folder,
                                    LAST_SYSTEM_ERROR())
             : STRIP_ONE(inputs.names[i].c_str(), outputs[i].c_str(), line, skipped, &stripped_as,
-                        line.quiet, i < seen_missing.size() && seen_missing[i]);
+                        line.quiet, i < seen_missing.size() && seen_missing[i], &replacing);
     count++;
     if (outcome == OUTCOME::SKIPPED) {
       skips++;
@@ -327,7 +329,7 @@ void RUN_SEVERAL(const COMMAND_LINE& line, const RUN_INPUTS& inputs,
   }
   const char* directory = nullptr;
   std::string unflushed;
-  if (line.in_place && !IN_PLACE_FLUSH_DIRECTORY(directory)) {
+  if (line.in_place && !IN_PLACE_FLUSH_DIRECTORY(replacing, directory)) {
     // The files are whole either way; whether their new entries outlast a crash is not known.
     const int error = errno;
     unflushed = directory;

@@ -15,29 +15,8 @@
 
 namespace {
 
-// The file being replaced: its own entry (where a link to it led), and what it was.
-char TARGET[FILE_NAME_MAX];
-FILE_REPLACED ORIGINAL{};
-// The serial of the last temporary name tried in this run.
-unsigned long SERIAL = 0;
 // Tries of a taken temporary name before the creation is given up.
 constexpr int TEMPORARY_NAME_TRIES = 100;
-
-// The files this run has replaced, each by the identity of its new file, with the name it was
-// stripped by; and that name for the file being replaced.
-struct IDENTITY_HASH {
-  std::size_t operator()(const FILE_IDENTITY& identity) const {
-    return std::hash<std::uint64_t>()(identity.index * 0x9E3779B97F4A7C15u ^ identity.volume);
-  }
-};
-std::unordered_map<FILE_IDENTITY, std::string, IDENTITY_HASH> REPLACED;
-std::string CURRENT_NAME;
-
-// The directory whose renames are not flushed yet, and the first flush that failed.
-std::string PENDING_DIRECTORY;
-bool PENDING = false;
-std::string FAILED_DIRECTORY;
-SYSTEM_ERROR FLUSH_ERROR;
 
 // The directory part of `name`, its separator kept: "" for a name in the current directory.
 std::string DIRECTORY_OF(const char* name) {
@@ -58,7 +37,8 @@ char* PUT_NUMBER(char* at, unsigned long number) {
 
 // Creates the temporary file in `directory`, passing over the names taken already (a name left
 // by a run that was killed). The name is put together by hand, as it is made for every file.
-int CREATE_TEMPORARY(const std::string& directory, char (&temporary)[FILE_NAME_MAX]) {
+int CREATE_TEMPORARY(IN_PLACE_RUN& run, const std::string& directory,
+                     char (&temporary)[FILE_NAME_MAX]) {
   static constexpr char PREFIX[] = ".vornstrip-";
   static constexpr char SUFFIX[] = ".tmp";
   // The directory, the prefix, two numbers of at most 20 digits, a dash, the suffix, the NUL.
@@ -71,7 +51,7 @@ int CREATE_TEMPORARY(const std::string& directory, char (&temporary)[FILE_NAME_M
     at = std::copy(PREFIX, PREFIX + sizeof PREFIX - 1, at);
     at = PUT_NUMBER(at, FILE_PROCESS_NUMBER());
     *at++ = '-';
-    at = PUT_NUMBER(at, ++SERIAL);
+    at = PUT_NUMBER(at, ++run.serial);
     std::copy(SUFFIX, SUFFIX + sizeof SUFFIX, at);
     const int handle = FILE_CREATE_NEW(temporary);
     if (handle != FILE_NAME_TAKEN) return handle;
@@ -80,56 +60,62 @@ int CREATE_TEMPORARY(const std::string& directory, char (&temporary)[FILE_NAME_M
   return -1;
 }
 
-void FLUSH(const std::string& directory) {
+void FLUSH(IN_PLACE_RUN& run, const std::string& directory) {
   const char* flushed = directory.empty() ? "." : directory.c_str();
-  if (FILE_FLUSH_DIRECTORY(flushed) || FLUSH_ERROR.number != 0) return;
-  FLUSH_ERROR = LAST_SYSTEM_ERROR();
-  FAILED_DIRECTORY = flushed;
+  if (FILE_FLUSH_DIRECTORY(flushed) || run.flush_error.number != 0) return;
+  run.flush_error = LAST_SYSTEM_ERROR();
+  run.failed_directory = flushed;
 }
 
 }  // namespace
 
-IN_PLACE_FAILURE IN_PLACE_LOOK(const char* name, int input_handle, bool through_link,
-                               std::int64_t& length, int& why_not, const char*& stripped_as) {
+std::size_t IDENTITY_HASH::operator()(const FILE_IDENTITY& identity) const {
+  return std::hash<std::uint64_t>()(identity.index * 0x9E3779B97F4A7C15u ^ identity.volume);
+}
+
+IN_PLACE_FAILURE IN_PLACE_LOOK(IN_PLACE_RUN& run, const char* name, int input_handle,
+                               bool through_link, std::int64_t& length, int& why_not,
+                               const char*& stripped_as) {
+  FILE_REPLACED& original = run.original;
   length = 0;
   why_not = 0;
   stripped_as = nullptr;
-  if (!FILE_REPLACED_OF(input_handle, name, ORIGINAL)) {
+  if (!FILE_REPLACED_OF(input_handle, name, original)) {
     return {OUTPUT_OPEN_FAILED_MESSAGE, name, LAST_SYSTEM_ERROR()};
   }
-  if (const auto earlier = REPLACED.find(ORIGINAL.identity); earlier != REPLACED.end()) {
+  if (const auto earlier = run.replaced.find(original.identity); earlier != run.replaced.end()) {
     stripped_as = earlier->second.c_str();
     return {nullptr, nullptr, {}};
   }
-  if (ORIGINAL.kind == FILE_KIND::DIRECTORY) {
+  if (original.kind == FILE_KIND::DIRECTORY) {
     why_not = EISDIR;  // as a run of one file says it
     return {nullptr, nullptr, {}};
   }
-  if (ORIGINAL.kind != FILE_KIND::REGULAR) return {IN_PLACE_NOT_REGULAR_MESSAGE, nullptr, {}};
+  if (original.kind != FILE_KIND::REGULAR) return {IN_PLACE_NOT_REGULAR_MESSAGE, nullptr, {}};
   // A new file at one of its names would part that name from the others.
-  if (ORIGINAL.links > 1) return {IN_PLACE_LINKED_MESSAGE, nullptr, {}};
+  if (original.links > 1) return {IN_PLACE_LINKED_MESSAGE, nullptr, {}};
   // A file this user may not write is not written by another way round.
-  if (ORIGINAL.write_error != 0)
-    return {OUTPUT_OPEN_FAILED_MESSAGE, name, {ORIGINAL.write_error, 0}};
+  if (original.write_error != 0)
+    return {OUTPUT_OPEN_FAILED_MESSAGE, name, {original.write_error, 0}};
   // A name that is the file's own entry is used as it is; one that is a link is followed, so
   // that the link stays and its target is replaced.
   if (!through_link) {
-    if (std::strlen(name) >= sizeof TARGET)
+    if (std::strlen(name) >= sizeof run.target)
       return {OUTPUT_OPEN_FAILED_MESSAGE, name, {ENAMETOOLONG, 0}};
-    std::strcpy(TARGET, name);
-  } else if (!FILE_REAL_NAME(name, input_handle, TARGET)) {
+    std::strcpy(run.target, name);
+  } else if (!FILE_REAL_NAME(name, input_handle, run.target)) {
     return {OUTPUT_OPEN_FAILED_MESSAGE, name, LAST_SYSTEM_ERROR()};
   }
-  length = ORIGINAL.length;
-  CURRENT_NAME = name;
+  length = original.length;
+  run.name = name;
   return {nullptr, nullptr, {}};
 }
 
-IN_PLACE_FAILURE IN_PLACE_CREATE(char (&temporary)[FILE_NAME_MAX], int& handle) {
+IN_PLACE_FAILURE IN_PLACE_CREATE(IN_PLACE_RUN& run, char (&temporary)[FILE_NAME_MAX], int& handle) {
   temporary[0] = '\0';
-  handle = CREATE_TEMPORARY(DIRECTORY_OF(TARGET), temporary);
+  handle = CREATE_TEMPORARY(run, DIRECTORY_OF(run.target), temporary);
   if (handle < 0) {
-    return {OUTPUT_OPEN_FAILED_MESSAGE, temporary[0] != '\0' ? temporary : TARGET,
+    return {OUTPUT_OPEN_FAILED_MESSAGE, temporary[0] != '\0' ? temporary : run.target,
             LAST_SYSTEM_ERROR()};
   }
   return {nullptr, nullptr, {}};
@@ -145,7 +131,7 @@ INCOMPLETE_OUTPUT REMOVE_TEMPORARY(const char* temporary) {
 
 }  // namespace
 
-IN_PLACE_FAILURE IN_PLACE_REPLACE(const char* temporary, int& temporary_handle,
+IN_PLACE_FAILURE IN_PLACE_REPLACE(IN_PLACE_RUN& run, const char* temporary, int& temporary_handle,
                                   INCOMPLETE_OUTPUT& left, const FILE_TIMES* times,
                                   SYSTEM_ERROR* times_error) {
   left = {INCOMPLETE_FATE::LEFT_ALONE, nullptr, {}};
@@ -156,13 +142,13 @@ IN_PLACE_FAILURE IN_PLACE_REPLACE(const char* temporary, int& temporary_handle,
   // The new text reaches the disk before any name leads to it, so that after a crash the name
   // leads to the old text or to the whole new one.
   FILE_IDENTITY replacement{};
-  if (!FILE_SETTLE_REPLACEMENT(temporary_handle, ORIGINAL, replacement)) {
+  if (!FILE_SETTLE_REPLACEMENT(temporary_handle, run.original, replacement)) {
     failure = {WRITE_FAILED_MESSAGE, temporary, LAST_SYSTEM_ERROR()};
   }
   // The rename and the end of the watch are one step for an interruption: before it the
   // temporary file is removed, after it the file is whole.
   HOLD_INTERRUPTIONS();
-  if (failure.message == nullptr && !FILE_ENTRY_HAS_IDENTITY(TARGET, ORIGINAL.identity)) {
+  if (failure.message == nullptr && !FILE_ENTRY_HAS_IDENTITY(run.target, run.original.identity)) {
     // Another file took the name meanwhile: it is left as it is, and so is what it replaced.
     // (The new file's own name is not looked at again: whoever may rename it in this directory
     // may as well rename a file of theirs over the file itself.)
@@ -177,30 +163,26 @@ IN_PLACE_FAILURE IN_PLACE_REPLACE(const char* temporary, int& temporary_handle,
     left = REMOVE_TEMPORARY(temporary);
   }
   temporary_handle = -1;
-  if (failure.message == nullptr && !FILE_REPLACE(temporary, TARGET)) {
-    failure = {IN_PLACE_REPLACE_FAILED_MESSAGE, TARGET, LAST_SYSTEM_ERROR()};
+  if (failure.message == nullptr && !FILE_REPLACE(temporary, run.target)) {
+    failure = {IN_PLACE_REPLACE_FAILED_MESSAGE, run.target, LAST_SYSTEM_ERROR()};
     left = REMOVE_TEMPORARY(temporary);
   }
   RELEASE_INTERRUPTIONS();
   if (failure.message != nullptr) return failure;
 
   // A later name of this file reaches the new file.
-  if (replacement != FILE_IDENTITY{0, 0}) REPLACED.emplace(replacement, CURRENT_NAME);
-  std::string directory = DIRECTORY_OF(TARGET);
-  if (PENDING && directory != PENDING_DIRECTORY) FLUSH(PENDING_DIRECTORY);
-  PENDING_DIRECTORY = std::move(directory);
-  PENDING = true;
+  if (replacement != FILE_IDENTITY{0, 0}) run.replaced.emplace(replacement, run.name);
+  std::string directory = DIRECTORY_OF(run.target);
+  if (run.pending && directory != run.pending_directory) FLUSH(run, run.pending_directory);
+  run.pending_directory = std::move(directory);
+  run.pending = true;
   return failure;
 }
 
-void IN_PLACE_FORGET() {
-  REPLACED.clear();
-}
-
-bool IN_PLACE_FLUSH_DIRECTORY(const char*& directory) {
-  if (PENDING) FLUSH(PENDING_DIRECTORY);
-  PENDING = false;
-  directory = FAILED_DIRECTORY.c_str();
-  SET_SYSTEM_ERROR(FLUSH_ERROR);
-  return FLUSH_ERROR.number == 0;
+bool IN_PLACE_FLUSH_DIRECTORY(IN_PLACE_RUN& run, const char*& directory) {
+  if (run.pending) FLUSH(run, run.pending_directory);
+  run.pending = false;
+  directory = run.failed_directory.c_str();
+  SET_SYSTEM_ERROR(run.flush_error);
+  return run.flush_error.number == 0;
 }

@@ -187,12 +187,13 @@ SYSTEM_ERROR GIVE_TIMES(int watched, const FILE_TIMES& times) {
 
 // Creates the file that will take the place of the input, watched as OPEN_DIRECT_OUTPUT watches
 // its output, and leaves its name in `output_filename2`. Returns what failed, if anything.
-IN_PLACE_FAILURE OPEN_IN_PLACE_OUTPUT(char (&output_filename2)[FILE_NAME_MAX], int& watched) {
+IN_PLACE_FAILURE OPEN_IN_PLACE_OUTPUT(IN_PLACE_RUN& run, char (&output_filename2)[FILE_NAME_MAX],
+                                      int& watched) {
   // Between the creation and the watch an interruption would leave the new file unsaid.
   HOLD_INTERRUPTIONS();
   // One handle serves the writes and the watch: it is left open after the last write (see
   // OUTPUT_FINISH), for the rights, the flush and the rename.
-  IN_PLACE_FAILURE failure = IN_PLACE_CREATE(output_filename2, watched);
+  IN_PLACE_FAILURE failure = IN_PLACE_CREATE(run, output_filename2, watched);
   if (watched >= 0) {
     WATCH_NEW_OUTPUT(output_filename2, watched);
     OUTPUT_ADOPT(OUTPUT, watched);
@@ -206,7 +207,7 @@ struct STRIP_RUN {
   const char* input_filename;
   const char* output_filename;
   OUTPUT_FORM form;
-  bool in_place;
+  IN_PLACE_RUN* in_place;   // the run of -i this file is stripped in place for; null when not
   std::int64_t total_size;  // the input's length; -1 for a stream whose length shows at its end
   bool keep_times = false;  // -p, and the output is no standard stream
   FILE_TIMES input_times{};
@@ -240,7 +241,8 @@ bool OPEN_FILES(STRIP_RUN& run, bool output_seen_missing, STRIP_OUTCOME& outcome
   }
   // A regular file written directly is watched, so that one cut short is removed.
   if (run.in_place) {
-    const IN_PLACE_FAILURE failure = OPEN_IN_PLACE_OUTPUT(outcome.output_filename2, run.watched);
+    const IN_PLACE_FAILURE failure =
+        OPEN_IN_PLACE_OUTPUT(*run.in_place, outcome.output_filename2, run.watched);
     if (failure.message != nullptr) outcome.open = {failure.message, failure.name, failure.error};
   } else if (const char* failure =
                  OPEN_OUTPUT(outcome.output_filename2, run.output_filename, run.total_size < 0,
@@ -322,7 +324,7 @@ void STRIP_BLOCKS(STRIP_RUN& run, STRIP_OUTCOME& outcome) {
   if (!written) {
     outcome.write = {
         WRITE_FAILED_MESSAGE,
-        FAILED_OUTPUT_NAME(outcome.output_filename2, run.output_filename, run.in_place),
+        FAILED_OUTPUT_NAME(outcome.output_filename2, run.output_filename, run.in_place != nullptr),
         LAST_SYSTEM_ERROR()};
   }
   if (input_is_stream && run.count > 0) BYTE_COUNTER_FINISH(counter, run.count);
@@ -336,7 +338,7 @@ void CLOSE_OUTPUT(const STRIP_RUN& run, STRIP_OUTCOME& outcome) {
       outcome.write.message == nullptr) {
     outcome.write = {
         WRITE_FAILED_MESSAGE,
-        FAILED_OUTPUT_NAME(outcome.output_filename2, run.output_filename, run.in_place),
+        FAILED_OUTPUT_NAME(outcome.output_filename2, run.output_filename, run.in_place != nullptr),
         LAST_SYSTEM_ERROR()};
   }
 }
@@ -359,7 +361,7 @@ void SETTLE_STAGED_OUTPUT(STRIP_RUN& run, STRIP_OUTCOME& outcome, bool cut) {
 void SETTLE_WATCHED_OUTPUT(STRIP_RUN& run, STRIP_OUTCOME& outcome, bool cut) {
   if (run.in_place && !cut) {
     const IN_PLACE_FAILURE failure =
-        IN_PLACE_REPLACE(outcome.output_filename2, run.watched, outcome.incomplete,
+        IN_PLACE_REPLACE(*run.in_place, outcome.output_filename2, run.watched, outcome.incomplete,
                          TIMES_TO_GIVE(run), &run.times_error);
     if (failure.message != nullptr) {
       outcome.replace = {failure.message, failure.name, failure.error};
@@ -382,7 +384,7 @@ void SETTLE_WATCHED_OUTPUT(STRIP_RUN& run, STRIP_OUTCOME& outcome, bool cut) {
 // replaced by its stripped text through a new file beside it. `output_seen_missing`: see
 // STRIP_CHECKED_FILE (never in place, whose new file is made its own way).
 void STRIP_CHECKED(const char* input_filename, const char* output_filename,
-                   std::int64_t checked_length, OUTPUT_FORM form, bool in_place,
+                   std::int64_t checked_length, OUTPUT_FORM form, IN_PLACE_RUN* in_place,
                    bool output_seen_missing, STRIP_OUTCOME& outcome) {
   STRIP_RUN run{input_filename, output_filename, form, in_place, checked_length};
   outcome.destination = output_filename;
@@ -415,7 +417,7 @@ int STRIP_FILE(const char* input_filename, const char* output_filename, OUTPUT_F
     if (checked_length == 0) return 1;
   }
   STRIP_OUTCOME outcome;
-  STRIP_CHECKED(input_filename, output_filename, checked_length, form, false, false, outcome);
+  STRIP_CHECKED(input_filename, output_filename, checked_length, form, nullptr, false, outcome);
   REPORT_STRIP_OUTCOME(outcome);
   return 0;
 }
@@ -423,11 +425,11 @@ int STRIP_FILE(const char* input_filename, const char* output_filename, OUTPUT_F
 void STRIP_CHECKED_FILE(const char* input_filename, const char* output_filename,
                         std::int64_t checked_length, STRIP_OUTCOME& outcome, OUTPUT_FORM form,
                         bool output_seen_missing) {
-  STRIP_CHECKED(input_filename, output_filename, checked_length, form, false, output_seen_missing,
+  STRIP_CHECKED(input_filename, output_filename, checked_length, form, nullptr, output_seen_missing,
                 outcome);
 }
 
-int STRIP_IN_PLACE(const char* filename, int& why_not, const char*& stripped_as,
+int STRIP_IN_PLACE(IN_PLACE_RUN& run, const char* filename, int& why_not, const char*& stripped_as,
                    STRIP_OUTCOME& outcome, OUTPUT_FORM form) {
   why_not = 0;
   stripped_as = nullptr;
@@ -439,12 +441,12 @@ int STRIP_IN_PLACE(const char* filename, int& why_not, const char*& stripped_as,
   }
   std::int64_t length = 0;
   const IN_PLACE_FAILURE failure =
-      IN_PLACE_LOOK(filename, INPUT.fd, through_link, length, why_not, stripped_as);
+      IN_PLACE_LOOK(run, filename, INPUT.fd, through_link, length, why_not, stripped_as);
   if (failure.message != nullptr || length == 0) {
     outcome.open = {failure.message, failure.name, failure.error};
     INPUT_CLOSE(INPUT);
     return failure.message != nullptr ? 0 : stripped_as != nullptr ? 2 : 1;
   }
-  STRIP_CHECKED(filename, filename, length, form, true, false, outcome);
+  STRIP_CHECKED(filename, filename, length, form, &run, false, outcome);
   return 0;
 }

@@ -6,6 +6,7 @@
 #include "strip/output_form.h"
 
 struct STRIP_OUTCOME;  // strip/strip_outcome.h
+struct IN_PLACE_RUN;   // strip/in_place.h
 
 // Strips `input_filename` into `output_filename` with CR LF line ends, then shows its failures
 // (REPORT_STRIP_OUTCOME); `form` keeps the colours instead, as ANSI text or an HTML page. "-" as
@@ -29,13 +30,14 @@ void STRIP_CHECKED_FILE(const char* input_filename, const char* output_filename,
 // left alone. A failure to set them is told, and the output stays whole. Off by default.
 extern bool STRIP_PRESERVE_TIMES;
 // Strips the named file `filename` in place: its stripped text is written to a new file beside it,
-// which then takes its place in one step (see in_place.h). Never staged. Returns 1, with
+// which then takes its place in one step (see in_place.h), as a file of the run `run`, which
+// keeps the files replaced before it. Never staged. Returns 1, with
 // `why_not` the reason (0 for an empty file), when it cannot be opened, is empty or is a
 // directory, as CHECK_EXIST gives 0; 2, with `stripped_as` the name it was stripped by, for a file
 // this run has stripped already by another name (it is not stripped again); 0 in every other
 // case, with what it met in `outcome`, as STRIP_CHECKED_FILE leaves it. `form` is a plain form:
 // the text, or its glyphs in UTF-8.
-int STRIP_IN_PLACE(const char* filename, int& why_not, const char*& stripped_as,
+int STRIP_IN_PLACE(IN_PLACE_RUN& run, const char* filename, int& why_not, const char*& stripped_as,
                    STRIP_OUTCOME& outcome, OUTPUT_FORM form = OUTPUT_FORM::PLAIN);
 
 // Input bytes per block of the loop; the progress hook is called once per block.

@@ -13,10 +13,8 @@ namespace {
 
 class StripInPlace : public StripFixture {
  protected:
-  void SetUp() override {
-    StripFixture::SetUp();
-    IN_PLACE_FORGET();
-  }
+  // The run the files are stripped in place for: a fresh one for each test.
+  IN_PLACE_RUN replacing;
 
   // True when `directory` holds no temporary file of an in-place run.
   static bool NO_TEMPORARY_FILE_IN(const std::string& directory) {
@@ -39,7 +37,7 @@ TEST_F(StripInPlace, FileIsReplacedByItsStrippedText) {
   int why_not = 0;
   const char* stripped_as = nullptr;
   STRIP_OUTCOME outcome;
-  EXPECT_EQ(STRIP_IN_PLACE(name.c_str(), why_not, stripped_as, outcome), 0);
+  EXPECT_EQ(STRIP_IN_PLACE(replacing, name.c_str(), why_not, stripped_as, outcome), 0);
   EXPECT_FALSE(outcome.UNFINISHED());
   REPORT_STRIP_OUTCOME(outcome);
   EXPECT_FALSE(FAILURE_SHOWN()) << MODEL_ROW(1);
@@ -68,7 +66,7 @@ TEST_F(StripInPlace, FileReplacedWhileItIsReadIsLeftToItsNewcomer) {
   int why_not = 0;
   const char* stripped_as = nullptr;
   STRIP_OUTCOME outcome;
-  EXPECT_EQ(STRIP_IN_PLACE(name.c_str(), why_not, stripped_as, outcome), 0);
+  EXPECT_EQ(STRIP_IN_PLACE(replacing, name.c_str(), why_not, stripped_as, outcome), 0);
   if (swap_refused) {
     GTEST_SKIP() << "this system puts no file in place of one that is open (Windows, Wine)";
   }
