@@ -38,6 +38,13 @@ void SET_CURSOR_HIDDEN(TERMINAL_RENDERER& t, bool hidden) {
   if (IS_EMERGENCY_RENDERER(t)) EMERGENCY_CURSOR_HIDDEN = hidden ? 1 : 0;
 }
 
+// The restore's word on the cursor may be "hidden" while it is shown, never the other way: it is
+// raised before the hiding is written and lowered only once a showing has gone out, so that a
+// stop between a write and the note of it never leaves the cursor hidden at the shell's prompt.
+void MAY_BE_HIDDEN(TERMINAL_RENDERER& t) {
+  if (IS_EMERGENCY_RENDERER(t)) EMERGENCY_CURSOR_HIDDEN = 1;
+}
+
 void SEND_BUFFER(TERMINAL_RENDERER& t) {
   if (t.used == 0 || !t.alive) {
     t.used = 0;
@@ -53,10 +60,15 @@ void SEND_BUFFER(TERMINAL_RENDERER& t) {
   };
   bool go_on = true;
   if (t.hide_cursor && !t.cursor_hidden) {
+    MAY_BE_HIDDEN(t);
     go_on = take(TERMINAL_WRITE_IN_FOREGROUND(t.fd, HIDE_CURSOR, sizeof HIDE_CURSOR - 1, false));
-    if (go_on) SET_CURSOR_HIDDEN(t, true);
+    if (go_on) t.cursor_hidden = true;
   }
-  if (go_on) take(TERMINAL_WRITE_IN_FOREGROUND(t.fd, t.buffer, t.used, false));
+  // A showing in the buffer (RENDERER_SHOW_CURSOR) counts once it is out.
+  if (go_on && take(TERMINAL_WRITE_IN_FOREGROUND(t.fd, t.buffer, t.used, false)) &&
+      !t.cursor_hidden) {
+    SET_CURSOR_HIDDEN(t, false);
+  }
   t.used = 0;
 }
 
@@ -255,7 +267,7 @@ void RENDERER_SHOW_CURSOR(TERMINAL_RENDERER& renderer) {
   renderer.hide_cursor = false;
   if (!renderer.cursor_hidden) return;
   SEND(renderer, SHOW_CURSOR, sizeof SHOW_CURSOR - 1);
-  SET_CURSOR_HIDDEN(renderer, false);
+  renderer.cursor_hidden = false;  // the restore's word changes once it is written (SEND_BUFFER)
 }
 
 bool RENDERER_MISSED(const TERMINAL_RENDERER& renderer) {
