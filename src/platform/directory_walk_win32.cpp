@@ -163,6 +163,6 @@ bool DIRECTORY_MAKE(const char* name) {
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     return true;
   }
-  SET_ERRNO_ALONE(ENOTDIR);
+  SYSTEM_ERROR_ALONE(ENOTDIR);
   return false;
 }

@@ -10,6 +10,7 @@
 #include <cwchar>
 
 #include "platform/file_names.h"
+#include "platform/system_error.h"
 #include "platform/system_errors_win32.h"
 #include "platform/wide_names_win32.h"
 
@@ -72,7 +73,7 @@ bool FILE_NAME_IS_DIRECTORY(const char* name) {
     return false;
   }
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return true;
-  SET_ERRNO_ALONE(ENOTDIR);
+  SYSTEM_ERROR_ALONE(ENOTDIR);
   return false;
 }
 

@@ -5,6 +5,8 @@
 // First, so that the system headers after it find windows.h included and its clash undone.
 #include "platform/windows_api_win32.h"
 // clang-format on
+#include "platform/files_win32.h"
+
 #include <aclapi.h>
 #include <fcntl.h>
 #include <io.h>
@@ -19,7 +21,6 @@
 
 #include "platform/file_times.h"
 #include "platform/files.h"
-#include "platform/files_win32.h"
 #include "platform/system_error.h"
 #include "platform/system_errors_win32.h"
 #include "platform/wide_names_win32.h"
@@ -49,7 +50,7 @@ void SET_ERRNO_FROM_LAST_ERROR() {
   if (error != NO_ERROR) {
     SET_ERRNO(error);
   } else {
-    SET_ERRNO_ALONE(EIO);
+    SYSTEM_ERROR_ALONE(EIO);
   }
 }
 
@@ -106,10 +107,6 @@ HANDLE OPEN_SYSTEM(const char* name, DWORD access, DWORD disposition, DWORD flag
   if (!WIDE_NAME(name, wide)) return INVALID_HANDLE_VALUE;
   return CREATE_FILE(wide, access, disposition, flags, security);
 }
-
-namespace {
-
-}  // namespace
 
 bool STANDARD_INFO_OF(HANDLE file, FILE_STANDARD_INFO& info) {
   return GetFileInformationByHandleEx(file, FileStandardInfo, &info, sizeof info);
@@ -293,7 +290,7 @@ int FILE_CREATE(const char* name) {
   const DWORD attributes = GetFileAttributesW(wide);
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
       !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    SET_ERRNO_ALONE(EACCES);
+    SYSTEM_ERROR_ALONE(EACCES);
     return -1;
   }
   return DESCRIPTOR(CREATE_FILE(wide, GENERIC_WRITE, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL),
@@ -359,7 +356,7 @@ bool BOUND(int fd) {
 // go to the system handle and are raw anyway; the mode keeps the C runtime from translating too.
 int STANDARD(int fd) {
   if (STARTED_CLOSED[fd] || !BOUND(fd)) {
-    SET_ERRNO_ALONE(EBADF);
+    SYSTEM_ERROR_ALONE(EBADF);
     return -1;
   }
   _setmode(fd, _O_BINARY);
@@ -511,7 +508,7 @@ bool FILE_WRITE_ALL(int handle, const void* bytes, std::size_t size) {
       return false;
     }
     if (put == 0) {
-      SET_ERRNO_ALONE(ENOSPC);
+      SYSTEM_ERROR_ALONE(ENOSPC);
       return false;
     }
     next += put;
@@ -675,7 +672,7 @@ bool FILE_REAL_NAME(const char*, int handle, char (&real)[FILE_NAME_MAX]) {
                                        nullptr, nullptr);
   if (size > 0) return true;
   real[0] = '\0';
-  SET_ERRNO_ALONE(ENAMETOOLONG);
+  SYSTEM_ERROR_ALONE(ENAMETOOLONG);
   return false;
 }
 

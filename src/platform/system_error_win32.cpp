@@ -73,11 +73,6 @@ void SET_ERRNO(unsigned long error) {
   LAST = {errno, error};
 }
 
-void SET_ERRNO_ALONE(int value) {
-  errno = value;
-  LAST = {value, 0};
-}
-
 SYSTEM_ERROR LAST_SYSTEM_ERROR() {
   // errno set by other code since (the C runtime, or a caller's own) has no code of ours.
   const int number = errno;
@@ -90,7 +85,8 @@ void SET_SYSTEM_ERROR(SYSTEM_ERROR error) {
 }
 
 SYSTEM_ERROR SYSTEM_ERROR_ALONE(int number) {
-  SET_ERRNO_ALONE(number);
+  errno = number;
+  LAST = {number, 0};
   return {number, 0};
 }
 

@@ -3,9 +3,6 @@
 // always the one of this failure.
 #pragma once
 
-// Sets errno for the system error `error` and keeps `error` as what it stands for.
+// Sets errno for the system error `error` and keeps `error` as what it stands for. A failure
+// no system call gave is set by SYSTEM_ERROR_ALONE (system_error.h).
 void SET_ERRNO(unsigned long error);
-
-// Sets errno to `value` for a failure no system call gave: its reason is then the system's usual
-// words for that value, never those of an older failure that gave the same value.
-void SET_ERRNO_ALONE(int value);

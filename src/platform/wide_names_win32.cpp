@@ -3,7 +3,7 @@
 
 #include <cerrno>
 
-#include "platform/system_errors_win32.h"
+#include "platform/system_error.h"
 #include "platform/windows_api_win32.h"
 
 bool WIDE_NAME(const char* name, wchar_t (&wide)[WIDE_NAME_MAX]) {
@@ -11,7 +11,7 @@ bool WIDE_NAME(const char* name, wchar_t (&wide)[WIDE_NAME_MAX]) {
   const int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, wide,
                                         static_cast<int>(WIDE_NAME_MAX));
   if (units > 0) return true;
-  SET_ERRNO_ALONE(GetLastError() == ERROR_INSUFFICIENT_BUFFER ? ENAMETOOLONG : EINVAL);
+  SYSTEM_ERROR_ALONE(GetLastError() == ERROR_INSUFFICIENT_BUFFER ? ENAMETOOLONG : EINVAL);
   return false;
 }
 
