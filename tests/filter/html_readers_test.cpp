@@ -18,6 +18,15 @@ namespace {
 
 // The classes the writer gives a span of `attribute`: the foreground, a background other than
 // black (the page's own) and blink, joined by dots as the page tool lists them.
+// The name Chromium goes by on this machine, or "" when it is not installed.
+std::string CHROMIUM() {
+  std::string browser;
+  for (const char* name : {"chromium", "chromium-browser"}) {
+    if (HAVE_TOOL(name)) browser = name;
+  }
+  return browser;
+}
+
 std::string CLASSES(int attribute) {
   std::ostringstream classes;
   classes << "f" << (attribute & 0x0F);
@@ -71,10 +80,7 @@ TEST(HtmlReaders, TidyFindsNoErrorAndNoWarning) {
 }
 
 TEST(HtmlReaders, ChromiumDrawsTheCgaColoursAtTheFixturesCells) {
-  std::string browser;
-  for (const char* name : {"chromium", "chromium-browser"}) {
-    if (HAVE_TOOL(name)) browser = name;
-  }
+  const std::string browser = CHROMIUM();
   if (browser.empty()) GTEST_SKIP() << "Chromium is not installed";
   if (!HAVE_TOOL("/usr/bin/python3")) GTEST_SKIP() << "/usr/bin/python3 is not installed";
   // Four rows of eight cells: full blocks in yellow, blanks on blue, full blocks in blinking red
@@ -118,10 +124,7 @@ TEST(HtmlReaders, ChromiumDrawsTheCgaColoursAtTheFixturesCells) {
 // the default zoom and at 125 %: neither holds a black pixel, and the panel no row without its
 // blue, as on the DOS screen (rows taller than the font's cells left a black line between them).
 TEST(HtmlReaders, ChromiumDrawsPanelsAndBlocksWithNoGapBetweenRows) {
-  std::string browser;
-  for (const char* name : {"chromium", "chromium-browser"}) {
-    if (HAVE_TOOL(name)) browser = name;
-  }
+  const std::string browser = CHROMIUM();
   if (browser.empty()) GTEST_SKIP() << "Chromium is not installed";
   if (!HAVE_TOOL("/usr/bin/python3")) GTEST_SKIP() << "/usr/bin/python3 is not installed";
   std::string input;
